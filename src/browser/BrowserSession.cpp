@@ -1,0 +1,73 @@
+#include "BrowserSession.h"
+
+#include "frmTabs.h"
+#include "core/CommandLine.h"
+#include "core/SettingsStore.h"
+#include "core/modDefenitions.h"
+#include "core/modSaveSettings.h"
+#include "downloads/DownloadListView.h"
+
+#include <QApplication>
+#include <QPointer>
+
+namespace {
+QPointer<frmTabs> firstWindow;
+bool firstWindowAssigned = false;
+}
+
+frmTabs *FirstBrowserWindow()
+{
+    return firstWindow;
+}
+
+void RegisterBrowserWindow(frmTabs *window)
+{
+    if (firstWindowAssigned)
+        return;
+    firstWindowAssigned = true;
+    firstWindow = window;
+}
+
+frmTabs *EnsureFirstBrowserWindow()
+{
+    if (!firstWindowAssigned)
+        new frmTabs; // registers itself
+    return firstWindow;
+}
+
+void ResetBrowserSession()
+{
+    firstWindow = nullptr;
+    firstWindowAssigned = false;
+}
+
+void LoadAllSettings()
+{
+    SettingsStore store;
+    LoadSettings(store, [](const DownloadEntries &entries) {
+        if (frmTabs *window = EnsureFirstBrowserWindow())
+            window->lstDownloadList->addEntries(entries);
+    });
+}
+
+void SaveDownloadListAndSettings()
+{
+    SettingsStore store;
+    // Once the first window has closed its list is already stored; later closes keep it.
+    std::optional<DownloadEntries> rows;
+    if (frmTabs *window = FirstBrowserWindow())
+        rows = window->lstDownloadList->entries();
+    SaveDownloadList(store, rows);
+    SaveSettings(store);
+}
+
+int Main(QApplication &app)
+{
+    ProgramState &state = State();
+    state.SplashAutoClose = true;
+    const QStringList words = SplitCommandLine(QuotedArgumentText(app.arguments().mid(1)), 20);
+    state.CommandLineURL = JoinCommandLineWords(words);
+    LoadAllSettings();
+    EnsureFirstBrowserWindow()->show();
+    return app.exec();
+}

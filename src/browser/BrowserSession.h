@@ -1,0 +1,27 @@
+// What ties the browser windows of one run together: the first window, start-up and
+// the saving every window close does.
+#pragma once
+
+class QApplication;
+class frmTabs;
+
+// The window start-up showed, while it is open; null once it has closed.
+frmTabs *FirstBrowserWindow();
+
+// The first window, created (not shown) when start-up has not made it yet.
+frmTabs *EnsureFirstBrowserWindow();
+
+// Called by every new window; the first one of the run becomes the first window.
+void RegisterBrowserWindow(frmTabs *window);
+
+// Reads the store into the program-wide state and the first window's download list.
+void LoadAllSettings();
+
+// The download list of the first window, then all settings.
+void SaveDownloadListAndSettings();
+
+// Start-up: command line, associations, settings, the first window. Returns the exit code.
+int Main(QApplication &app);
+
+// Forget the first window (tests start each case afresh).
+void ResetBrowserSession();

@@ -1,0 +1,358 @@
+#include "HtmlView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QWebEngineCertificateError>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineUrlRequestInterceptor>
+
+class OfflineInterceptor : public QWebEngineUrlRequestInterceptor {
+public:
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        if (!offline)
+            return;
+        static const QStringList networkSchemes = {QStringLiteral("http"), QStringLiteral("https"),
+                                                   QStringLiteral("ftp"), QStringLiteral("ws"),
+                                                   QStringLiteral("wss")};
+        if (networkSchemes.contains(info.requestUrl().scheme()))
+            info.block(true);
+    }
+    std::atomic<bool> offline{false};
+};
+
+QWebEngineProfile *BrowserProfile()
+{
+    static QPointer<QWebEngineProfile> profile;
+    if (!profile)
+        profile = new QWebEngineProfile(QStringLiteral("kestrova-vantorell"), qApp);
+    return profile;
+}
+
+HtmlPage::HtmlPage(QWebEngineProfile *profile, QObject *parent)
+    : QWebEnginePage(profile, parent)
+{
+}
+
+bool HtmlPage::acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame)
+{
+    bool cancel = false;
+    emit navigationStarting(url, isMainFrame, &cancel);
+    return !cancel;
+}
+
+QWebEnginePage *HtmlPage::createWindow(WebWindowType)
+{
+    // New windows are decided in NewWindow2; a request nobody took is refused.
+    return nullptr;
+}
+
+namespace {
+QString &homePageAddress()
+{
+    static QString address = QStringLiteral("about:blank");
+    return address;
+}
+
+const double zoomFactors[] = {0.7, 0.85, 1.0, 1.15, 1.3};
+
+QUrl urlFromAddress(const QString &address)
+{
+    if (address == QLatin1String("about:blank"))
+        return QUrl(address);
+    const QFileInfo file(address);
+    if (file.isAbsolute() && file.exists())
+        return QUrl::fromLocalFile(file.absoluteFilePath());
+    return QUrl::fromUserInput(address);
+}
+
+QString textOf(const QVariant &value)
+{
+    return value.isValid() ? value.toString() : QString();
+}
+}
+
+HtmlView::HtmlView(QWidget *parent)
+    : QWebEngineView(parent)
+    , m_page(new HtmlPage(BrowserProfile(), this))
+    , m_interceptor(std::make_unique<OfflineInterceptor>())
+{
+    setPage(m_page);
+    m_page->setUrlRequestInterceptor(m_interceptor.get());
+
+    connect(m_page, &HtmlPage::navigationStarting, this, &HtmlView::BeforeNavigate2);
+    connect(m_page, &QWebEnginePage::newWindowRequested, this, &HtmlView::NewWindow2);
+    connect(m_page, &QWebEnginePage::loadStarted, this, [this] {
+        m_busy = true;
+        m_certificateError = false;
+        emit DownloadBegin();
+    });
+    connect(m_page, &QWebEnginePage::loadProgress, this, &HtmlView::ProgressChange);
+    connect(m_page, &QWebEnginePage::loadFinished, this, &HtmlView::onLoadFinished);
+    connect(m_page, &QWebEnginePage::linkHovered, this, &HtmlView::StatusTextChange);
+    connect(m_page, &QWebEnginePage::titleChanged, this, &HtmlView::TitleChange);
+    connect(m_page, &QWebEnginePage::windowCloseRequested, this, &HtmlView::WindowClosing);
+    connect(m_page, &QWebEnginePage::geometryChangeRequested, this, &HtmlView::WindowSetGeometry);
+    connect(m_page, &QWebEnginePage::certificateError, this,
+            [this](const QWebEngineCertificateError &) { m_certificateError = true; });
+    connect(this, &QWebEngineView::printFinished, this, [this](bool) { m_printer.reset(); });
+}
+
+HtmlView::~HtmlView()
+{
+    // The page goes before the interceptor it points at.
+    m_page->setUrlRequestInterceptor(nullptr);
+    setPage(nullptr);
+    delete m_page;
+}
+
+void HtmlView::onLoadFinished(bool)
+{
+    m_busy = false;
+    const bool secure = url().scheme() == QLatin1String("https") && !m_certificateError;
+    emit SetSecureLockIcon(secure ? 1 : 0);
+    emit DownloadComplete();
+    emit DocumentComplete(url());
+}
+
+void HtmlView::Navigate2(const QString &address)
+{
+    if (address.isEmpty())
+        return;
+    load(urlFromAddress(address));
+}
+
+void HtmlView::GoBack() { triggerPageAction(QWebEnginePage::Back); }
+void HtmlView::GoForward() { triggerPageAction(QWebEnginePage::Forward); }
+void HtmlView::GoHome() { Navigate2(homePage()); }
+void HtmlView::Stop() { triggerPageAction(QWebEnginePage::Stop); }
+void HtmlView::Refresh() { triggerPageAction(QWebEnginePage::Reload); }
+
+void HtmlView::setHomePage(const QString &address)
+{
+    homePageAddress() = address.isEmpty() ? QStringLiteral("about:blank") : address;
+}
+
+QString HtmlView::homePage()
+{
+    return homePageAddress();
+}
+
+QString HtmlView::LocationURL() const
+{
+    return url().toString();
+}
+
+QString HtmlView::LocationName() const
+{
+    return title();
+}
+
+bool HtmlView::Offline() const
+{
+    return m_interceptor->offline;
+}
+
+void HtmlView::setOffline(bool offline)
+{
+    m_interceptor->offline = offline;
+}
+
+namespace {
+QWebEnginePage::WebAction editAction(int command)
+{
+    switch (command) {
+    case OLECMDID_CUT: return QWebEnginePage::Cut;
+    case OLECMDID_COPY: return QWebEnginePage::Copy;
+    case OLECMDID_PASTE: return QWebEnginePage::Paste;
+    case OLECMDID_SELECTALL: return QWebEnginePage::SelectAll;
+    default: return QWebEnginePage::NoWebAction;
+    }
+}
+}
+
+int HtmlView::QueryStatusWB(int command) const
+{
+    const QWebEnginePage::WebAction action = editAction(command);
+    if (action != QWebEnginePage::NoWebAction)
+        return OLECMDF_SUPPORTED | (m_page->action(action)->isEnabled() ? OLECMDF_ENABLED : 0);
+    switch (command) {
+    case OLECMDID_SAVE:
+    case OLECMDID_SAVEAS:
+    case OLECMDID_PRINT:
+    case OLECMDID_PRINTPREVIEW:
+    case OLECMDID_PROPERTIES:
+        return OLECMDF_SUPPORTED | (url().isEmpty() || m_printer ? 0 : OLECMDF_ENABLED);
+    case OLECMDID_PAGESETUP:
+    case OLECMDID_ZOOM:
+        return OLECMDF_SUPPORTED | OLECMDF_ENABLED;
+    default:
+        return 0;
+    }
+}
+
+bool HtmlView::ExecWB(int command, int option, const QVariant &in)
+{
+    if (!(QueryStatusWB(command) & OLECMDF_ENABLED))
+        return false;
+    const QWebEnginePage::WebAction action = editAction(command);
+    if (action != QWebEnginePage::NoWebAction) {
+        triggerPageAction(action);
+        return true;
+    }
+    switch (command) {
+    case OLECMDID_SAVE:
+    case OLECMDID_SAVEAS:
+        triggerPageAction(QWebEnginePage::SavePage);
+        return true;
+    case OLECMDID_PRINT:
+        print(option != OLECMDEXECOPT_DONTPROMPTUSER);
+        return true;
+    case OLECMDID_PRINTPREVIEW: {
+        // The engine prints asynchronously; the preview has to wait for each rendering.
+        QPrintPreviewDialog preview(this);
+        connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *printer) {
+            QEventLoop rendering;
+            connect(this, &QWebEngineView::printFinished, &rendering, &QEventLoop::quit);
+            QWebEngineView::print(printer);
+            rendering.exec();
+        });
+        preview.exec();
+        return true;
+    }
+    case OLECMDID_PAGESETUP: {
+        if (!m_printer)
+            m_printer = std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter());
+        QPageSetupDialog dialog(m_printer.get(), this);
+        dialog.exec();
+        m_printer.reset();
+        return true;
+    }
+    case OLECMDID_PROPERTIES:
+        return false;
+    case OLECMDID_ZOOM: {
+        const int level = in.toInt();
+        if (level < 0 || level > 4)
+            return false;
+        m_zoomLevel = level;
+        setZoomFactor(zoomFactors[level]);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void HtmlView::print(bool prompt)
+{
+    m_printer = std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter());
+    if (prompt) {
+        QPrintDialog dialog(m_printer.get(), this);
+        if (dialog.exec() != QDialog::Accepted) {
+            m_printer.reset();
+            return;
+        }
+    }
+    QWebEngineView::print(m_printer.get());
+}
+
+QString HtmlView::jsonLiteral(const QString &text)
+{
+    // A one-element array is always valid JSON; the script takes element 0.
+    const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(json) + QStringLiteral("[0]");
+}
+
+void HtmlView::runScript(const QString &script, std::function<void(const QVariant &)> done)
+{
+    QPointer<HtmlView> guard(this);
+    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                          [guard, done](const QVariant &result) {
+                              if (guard && done)
+                                  done(result);
+                          });
+}
+
+void HtmlView::documentElements(int fields, std::function<void(QVector<ElementInfo>)> done)
+{
+    const QString script = QStringLiteral(
+        "(function(f){var all=document.getElementsByTagName('*');var out=new Array(all.length);"
+        "function s(v){return typeof v==='string'?v:'';}"
+        "for(var i=0;i<all.length;i++){var e=all[i];"
+        "out[i]=[e.tagName,s(e.href),s(e.name),s(e.content),(f&1)?e.innerHTML:'',(f&2)?e.outerHTML:''];}"
+        "return out;})(%1)").arg(fields);
+    runScript(script, [done](const QVariant &result) {
+        const QVariantList rows = result.toList();
+        QVector<ElementInfo> elements;
+        elements.reserve(rows.size());
+        for (const QVariant &row : rows) {
+            const QVariantList v = row.toList();
+            if (v.size() < 6)
+                continue;
+            elements.append({textOf(v[0]), textOf(v[1]), textOf(v[2]), textOf(v[3]), textOf(v[4]),
+                             textOf(v[5])});
+        }
+        done(std::move(elements));
+    });
+}
+
+void HtmlView::documentElementCount(std::function<void(int)> done)
+{
+    runScript(QStringLiteral("document.getElementsByTagName('*').length"),
+              [done](const QVariant &result) { done(result.toInt()); });
+}
+
+void HtmlView::rootInnerHTML(std::function<void(QString)> done)
+{
+    // The root element's markup; a document whose root is empty falls back to element 1.
+    runScript(QStringLiteral(
+                  "(function(){var r=document.documentElement;var t=r?r.innerHTML:'';"
+                  "if(!t){var a=document.getElementsByTagName('*');if(a.length>1)t=a[1].innerHTML;}"
+                  "return t;})()"),
+              [done](const QVariant &result) { done(textOf(result)); });
+}
+
+void HtmlView::bodyInnerHTML(std::function<void(QString)> done)
+{
+    runScript(QStringLiteral("document.body?document.body.innerHTML:''"),
+              [done](const QVariant &result) { done(textOf(result)); });
+}
+
+void HtmlView::bodyInnerText(std::function<void(QString)> done)
+{
+    runScript(QStringLiteral("document.body?document.body.innerText:''"),
+              [done](const QVariant &result) { done(textOf(result)); });
+}
+
+void HtmlView::setBodyInnerHTML(const QString &markup, std::function<void(bool)> done)
+{
+    runScript(QStringLiteral("(function(v){if(!document.body)return false;"
+                             "document.body.innerHTML=v;return true;})(%1)")
+                  .arg(jsonLiteral(markup)),
+              [done](const QVariant &result) {
+                  if (done)
+                      done(result.toBool());
+              });
+}
+
+void HtmlView::setBodyInnerText(const QString &text, std::function<void(bool)> done)
+{
+    runScript(QStringLiteral("(function(v){if(!document.body)return false;"
+                             "document.body.innerText=v;return true;})(%1)")
+                  .arg(jsonLiteral(text)),
+              [done](const QVariant &result) {
+                  if (done)
+                      done(result.toBool());
+              });
+}

@@ -1,0 +1,132 @@
+// The HTML view the windows use: a web engine view that speaks in the terms the rest of
+// the program knows (Navigate2, BeforeNavigate2, ExecWB ...). Nothing else in the program
+// talks to the engine directly.
+#pragma once
+
+#include <QPointer>
+#include <QUrl>
+#include <QVariant>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QPrinter;
+class QWebEngineNewWindowRequest;
+class QWebEngineProfile;
+class OfflineInterceptor;
+
+// Standard commands of ExecWB / QueryStatusWB.
+enum OleCommand {
+    OLECMDID_SAVE = 3,
+    OLECMDID_SAVEAS = 4,
+    OLECMDID_PRINT = 6,
+    OLECMDID_PRINTPREVIEW = 7,
+    OLECMDID_PAGESETUP = 8,
+    OLECMDID_PROPERTIES = 10,
+    OLECMDID_CUT = 11,
+    OLECMDID_COPY = 12,
+    OLECMDID_PASTE = 13,
+    OLECMDID_SELECTALL = 17,
+    OLECMDID_ZOOM = 19,
+};
+enum OleCommandOption { OLECMDEXECOPT_DODEFAULT = 0, OLECMDEXECOPT_PROMPTUSER = 1, OLECMDEXECOPT_DONTPROMPTUSER = 2 };
+enum OleCommandStatus { OLECMDF_SUPPORTED = 1, OLECMDF_ENABLED = 2 };
+
+// What the document listing returns for each element.
+struct ElementInfo {
+    QString TagName;
+    QString href;
+    QString name;
+    QString content;
+    QString innerHTML;
+    QString outerHTML;
+};
+
+// Which of the heavier fields a listing needs; the others come back empty.
+enum ElementField { ElementInnerHTML = 1, ElementOuterHTML = 2 };
+
+class HtmlPage : public QWebEnginePage {
+    Q_OBJECT
+public:
+    HtmlPage(QWebEngineProfile *profile, QObject *parent);
+
+signals:
+    // Raised before every navigation, main frame and frames alike; set *cancel to stop it.
+    void navigationStarting(const QUrl &url, bool isMainFrame, bool *cancel);
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
+    QWebEnginePage *createWindow(WebWindowType type) override;
+};
+
+class HtmlView : public QWebEngineView {
+    Q_OBJECT
+public:
+    explicit HtmlView(QWidget *parent = nullptr);
+    ~HtmlView() override;
+
+    // Navigation. An address is taken as typed: an existing file path, a full URL, or
+    // something the engine can complete (a bare host gets "http://").
+    void Navigate2(const QString &address);
+    void Navigate(const QString &address) { Navigate2(address); }
+    void GoBack();
+    void GoForward();
+    void GoHome();
+    void Stop();
+    void Refresh();
+    static void setHomePage(const QString &address);
+    static QString homePage();
+
+    bool ExecWB(int command, int option = OLECMDEXECOPT_DODEFAULT, const QVariant &in = QVariant());
+    int QueryStatusWB(int command) const;
+
+    QString LocationURL() const;
+    QString LocationName() const;
+    bool Busy() const { return m_busy; }
+    bool Offline() const;
+    void setOffline(bool offline);
+    int zoomLevel() const { return m_zoomLevel; }
+
+    // The document, through script. Callbacks run later on the UI thread; they are not
+    // called when the view is gone by then.
+    void documentElements(int fields, std::function<void(QVector<ElementInfo>)> done);
+    void documentElementCount(std::function<void(int)> done);
+    void rootInnerHTML(std::function<void(QString)> done);
+    void bodyInnerHTML(std::function<void(QString)> done);
+    void bodyInnerText(std::function<void(QString)> done);
+    void setBodyInnerHTML(const QString &markup, std::function<void(bool)> done = {});
+    void setBodyInnerText(const QString &text, std::function<void(bool)> done = {});
+
+    // Runs script in our own world; values go in only through jsonLiteral().
+    void runScript(const QString &script, std::function<void(const QVariant &)> done);
+    static QString jsonLiteral(const QString &text);
+
+signals:
+    void BeforeNavigate2(const QUrl &url, bool isMainFrame, bool *cancel);
+    void NewWindow2(QWebEngineNewWindowRequest &request);
+    void DownloadBegin();
+    void DownloadComplete();
+    void DocumentComplete(const QUrl &url);
+    void ProgressChange(int percent);
+    void StatusTextChange(const QString &text);
+    void TitleChange(const QString &title);
+    void SetSecureLockIcon(int secureLockIcon);
+    void WindowClosing();
+    void WindowSetGeometry(const QRect &geometry);
+
+private:
+    void onLoadFinished(bool ok);
+    void print(bool prompt);
+
+    HtmlPage *m_page = nullptr;
+    std::unique_ptr<OfflineInterceptor> m_interceptor;
+    std::unique_ptr<QPrinter> m_printer;
+    bool m_busy = false;
+    bool m_certificateError = false;
+    int m_zoomLevel = 2;
+};
+
+// The one engine profile every view shares: cookies, cache and downloads.
+QWebEngineProfile *BrowserProfile();

@@ -1,0 +1,19 @@
+// Reading and writing everything the program remembers between runs.
+#pragma once
+
+#include "downloads/DownloadEntry.h"
+
+#include <functional>
+#include <optional>
+
+class SettingsStore;
+
+// Receives the stored download list when it has entries; the receiver is where the
+// first browser window gets created, so it is not called for an empty list.
+using DownloadListReceiver = std::function<void(const DownloadEntries &)>;
+
+void LoadSettings(SettingsStore &store, const DownloadListReceiver &receiveDownloadList);
+void SaveSettings(SettingsStore &store);
+
+// Writes the given list; with no list (the first window is gone) the stored one stays.
+void SaveDownloadList(SettingsStore &store, const std::optional<DownloadEntries> &rows);

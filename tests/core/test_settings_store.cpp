@@ -1,0 +1,211 @@
+#include "SettingsFixture.h"
+
+#include <QFile>
+
+namespace {
+const QString DM = "Download Manager Options";
+constexpr StoreApp IV = StoreApp::InitializeVariables;
+constexpr StoreApp DL = StoreApp::DownloadList;
+constexpr StoreApp SO = StoreApp::SoundOptions;
+
+class SettingsStoreTest : public SettingsFixture {};
+
+TEST_F(SettingsStoreTest, AnEmptyStoreGivesTheCompleteDefaultState)
+{
+    EXPECT_TRUE(load().isEmpty());
+    EXPECT_EQ(receiverCalls, 0);
+    const ProgramState &s = State();
+    EXPECT_EQ(s.FileTypeCount, 0);
+    for (const QString &slot : s.FileTypes)
+        EXPECT_EQ(slot, FileTypeEndMarker);
+    EXPECT_TRUE(s.DownloadPrompt);
+    EXPECT_TRUE(s.DownloadQueue);
+    EXPECT_TRUE(s.PopUpPrompt);
+    EXPECT_FALSE(s.AutoDownloadSource);
+    EXPECT_TRUE(s.AutoColorCode);
+    EXPECT_EQ(s.DefaultSaveDirectory, installFolder());
+    EXPECT_EQ(s.TagColor, 255);
+    EXPECT_EQ(s.FontColor, 0);
+    EXPECT_TRUE(s.LaunchMaximized);
+    EXPECT_FALSE(s.RememberWindowPosition);
+    EXPECT_EQ(s.CtrlNAction, QString("OpenBlank"));
+    EXPECT_TRUE(s.ToolBarOn);
+    EXPECT_EQ(s.ThemeIndex, 0);
+    EXPECT_TRUE(s.LaunchSplashScreen);
+    for (bool on : {s.SoundsOn, s.TabsSounds, s.PageSourceSounds, s.DownloadSounds, s.PageToolsSounds,
+                    s.OtherSounds})
+        EXPECT_TRUE(on);
+}
+
+TEST_F(SettingsStoreTest, FileTypesArePaddedCutAndMissingSlotsBecomeBlanks)
+{
+    put(IV, DM, "Number of File Types", "3");
+    put(IV, DM, "File Type 0", ".ZIPARCHIVE");
+    put(IV, DM, "File Type 2", ".MP3");
+    load();
+    const ProgramState &s = State();
+    EXPECT_EQ(s.FileTypeCount, 3);
+    EXPECT_EQ(s.FileTypes[0], QString(".ZIPARCHIV"));
+    EXPECT_EQ(s.FileTypes[1], QString(10, ' '));
+    EXPECT_EQ(s.FileTypes[2], QString(".MP3      "));
+    EXPECT_EQ(s.FileTypes[3], FileTypeEndMarker);
+    EXPECT_EQ(s.FileTypes[100], FileTypeEndMarker);
+}
+
+TEST_F(SettingsStoreTest, SavingFewerFileTypesLeavesOldKeysUnread)
+{
+    ProgramState &s = State();
+    s.FileTypeCount = 5;
+    for (int i = 0; i < 5; ++i)
+        s.FileTypes[i] = QString(".T%1").arg(i);
+    SaveSettings(*store());
+    EXPECT_EQ(get(IV, DM, "File Type 0"), QString(".T0       ")); // full ten characters
+    s.FileTypeCount = 3;
+    SaveSettings(*store());
+    EXPECT_EQ(get(IV, DM, "File Type 4"), QString(".T4       "));
+    ResetState();
+    load();
+    EXPECT_EQ(State().FileTypeCount, 3);
+    EXPECT_EQ(State().FileTypes[3], FileTypeEndMarker);
+}
+
+TEST_F(SettingsStoreTest, EverySettingRoundTrips)
+{
+    ProgramState &s = State();
+    s.DownloadPrompt = false;
+    s.PopUpPrompt = false;
+    s.AutoDownloadSource = true;
+    s.DefaultSaveDirectory = "/home/u/Downloads, mine";
+    s.TagColor = 0x00FF8040;
+    s.FontColor = -1;
+    s.LaunchMaximized = false;
+    s.RememberWindowPosition = true;
+    s.LaunchX = -120;
+    s.LaunchY = 32767;
+    s.LaunchHeight = 4000;
+    s.LaunchWidth = 7620;
+    s.CtrlNAction = "OpenWebSite";
+    s.ThemeIndex = 2;
+    s.LaunchSplashScreen = false;
+    s.SoundsOn = false;
+    s.PageToolsSounds = false;
+    s.TabsSounds = true;
+    SaveSettings(*store());
+    const ProgramState saved = s;
+    ResetState();
+    load();
+    EXPECT_EQ(State().DefaultSaveDirectory, saved.DefaultSaveDirectory);
+    EXPECT_EQ(State().TagColor, saved.TagColor);
+    EXPECT_EQ(State().FontColor, saved.FontColor);
+    EXPECT_EQ(State().LaunchX, saved.LaunchX);
+    EXPECT_EQ(State().LaunchY, saved.LaunchY);
+    EXPECT_EQ(State().LaunchHeight, 4000);
+    EXPECT_EQ(State().LaunchWidth, 7620);
+    EXPECT_EQ(State().CtrlNAction, QString("OpenWebSite"));
+    EXPECT_EQ(State().ThemeIndex, 2);
+    EXPECT_FALSE(State().DownloadPrompt);
+    EXPECT_FALSE(State().PopUpPrompt);
+    EXPECT_TRUE(State().AutoDownloadSource);
+    EXPECT_FALSE(State().LaunchMaximized);
+    EXPECT_TRUE(State().RememberWindowPosition);
+    EXPECT_FALSE(State().LaunchSplashScreen);
+    EXPECT_FALSE(State().SoundsOn);
+    EXPECT_FALSE(State().PageToolsSounds);
+    EXPECT_TRUE(State().TabsSounds);
+    EXPECT_EQ(get(IV, "Launch Options", "Remeber Window Position"), QString("True"));
+    EXPECT_EQ(get(SO, "Sound Options", "SoundsOnOff"), QString("False"));
+}
+
+TEST_F(SettingsStoreTest, TheToolbarSwitchIsReadButNeverWritten)
+{
+    put(IV, "System Options", "ToolBar On", "False");
+    load();
+    EXPECT_FALSE(State().ToolBarOn);
+    State().ToolBarOn = true;
+    SaveSettings(*store());
+    EXPECT_EQ(get(IV, "System Options", "ToolBar On"), QString("False"));
+
+    // Switched off for a run only: the next start shows the toolbar again.
+    QFile::remove(SettingsStore::filePath(installFolder(), IV));
+    State().ToolBarOn = false;
+    SaveSettings(*store());
+    ResetState();
+    load();
+    EXPECT_TRUE(State().ToolBarOn);
+}
+
+TEST_F(SettingsStoreTest, SoundsDefaultToOnWhenEveryOtherKeyIsPresent)
+{
+    SaveSettings(*store()); // writes every other key
+    QFile::remove(SettingsStore::filePath(installFolder(), SO));
+    ResetState();
+    load();
+    EXPECT_TRUE(State().SoundsOn);
+    EXPECT_TRUE(State().DownloadSounds);
+}
+
+TEST_F(SettingsStoreTest, BooleansReadAnyCaseAndNumbers)
+{
+    const struct {
+        const char *text;
+        bool expected;
+    } cases[] = {{"true", true}, {"FALSE", false}, {"0", false}, {"-1", true}, {"2.5", true},
+                 {"maybe", false /* default of "Download" */}};
+    for (const auto &c : cases) {
+        put(IV, "Page Source Option", "Download", c.text);
+        load();
+        EXPECT_EQ(State().AutoDownloadSource, c.expected) << c.text;
+    }
+}
+
+TEST_F(SettingsStoreTest, DownloadListKeysCarryALeadingBlank)
+{
+    put(DL, "Download List", "Number of Items", "2");
+    put(DL, "Priority", " 1", "3");
+    put(DL, "URL", " 1", "http://127.0.0.1/a.zip");
+    put(DL, "Date and Time", " 1", "12/16/2026 -- 11:00:00");
+    put(DL, "Date and Time Attempt", " 1", "");
+    put(DL, "URL", "2", "not read"); // no blank: not an entry key
+    put(DL, "Priority", " 2", "1");
+    const DownloadEntries entries = load();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(receiverCalls, 1);
+    EXPECT_EQ(entries[0], (DownloadEntry{"3", "http://127.0.0.1/a.zip", "12/16/2026 -- 11:00:00", ""}));
+    EXPECT_EQ(entries[1], (DownloadEntry{"1", "---", "---", "---"}));
+}
+
+TEST_F(SettingsStoreTest, DownloadListRoundTripsAndNoListKeepsTheStoredOne)
+{
+    const DownloadEntries rows = {{"1", "http://127.0.0.1/x.zip", "a -- b", ""},
+                                  {"5", "file,with,commas", "c -- d", "e - f"}};
+    SaveDownloadList(*store(), rows);
+    EXPECT_EQ(get(DL, "URL", " 2"), QString("file,with,commas"));
+    EXPECT_EQ(load(), rows);
+    // The first window has gone: nothing is written, the stored list stays.
+    SaveDownloadList(*store(), std::nullopt);
+    EXPECT_EQ(load(), rows);
+    SaveDownloadList(*store(), DownloadEntries{});
+    EXPECT_TRUE(load().isEmpty());
+    EXPECT_EQ(receiverCalls, 0);
+}
+
+TEST_F(SettingsStoreTest, ZeroItemsNeverCallsTheReceiver)
+{
+    put(DL, "Download List", "Number of Items", "0");
+    put(DL, "URL", " 1", "x");
+    load();
+    EXPECT_EQ(receiverCalls, 0);
+}
+
+TEST_F(SettingsStoreTest, InstallationsKeepTheirOwnStores)
+{
+    QTemporaryDir other;
+    State().ThemeIndex = 2;
+    SaveSettings(*store());
+    ResetState();
+    LoadSettings(*std::make_unique<SettingsStore>(other.path()), {});
+    EXPECT_EQ(State().ThemeIndex, 0);
+    EXPECT_NE(SettingsStore::filePath(installFolder(), IV), SettingsStore::filePath(other.path(), IV));
+    EXPECT_NE(SettingsStore::filePath(installFolder(), IV), SettingsStore::filePath(installFolder(), DL));
+}
+} // namespace

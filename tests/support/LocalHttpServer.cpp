@@ -1,0 +1,52 @@
+#include "LocalHttpServer.h"
+
+#include <QTcpSocket>
+
+LocalHttpServer::LocalHttpServer(QObject *parent)
+    : QObject(parent)
+{
+    m_server.listen(QHostAddress::LocalHost, 0);
+    connect(&m_server, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+}
+
+void LocalHttpServer::addPage(const QString &path, const QByteArray &body, const QByteArray &contentType)
+{
+    m_pages.insert(path, {contentType, body});
+}
+
+QUrl LocalHttpServer::url(const QString &path) const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
+}
+
+void LocalHttpServer::serve(QTcpSocket *socket)
+{
+    QByteArray request = socket->property("buffer").toByteArray() + socket->readAll();
+    if (!request.contains("\r\n\r\n")) {
+        socket->setProperty("buffer", request);
+        return;
+    }
+    socket->setProperty("buffer", QByteArray());
+    const QList<QByteArray> firstLine = request.left(request.indexOf("\r\n")).split(' ');
+    const QString path = firstLine.size() > 1 ? QString::fromLatin1(firstLine[1]) : QString();
+    m_requests[path] += 1;
+    emit requested(path);
+    QByteArray response;
+    const auto page = m_pages.constFind(path);
+    if (page == m_pages.constEnd()) {
+        const QByteArray body = "not found";
+        response = "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    } else {
+        response = "HTTP/1.1 200 OK\r\nContent-Type: " + page->first + "\r\nContent-Length: "
+            + QByteArray::number(page->second.size()) + "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n"
+            + page->second;
+    }
+    socket->write(response);
+    socket->disconnectFromHost();
+}

@@ -1,0 +1,28 @@
+// A tiny HTTP server on 127.0.0.1 for tests: fixed pages by path.
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QTcpServer>
+#include <QUrl>
+
+class LocalHttpServer : public QObject {
+    Q_OBJECT
+public:
+    explicit LocalHttpServer(QObject *parent = nullptr);
+
+    void addPage(const QString &path, const QByteArray &body,
+                 const QByteArray &contentType = "text/html; charset=utf-8");
+    QUrl url(const QString &path) const;
+    int requestCount(const QString &path) const { return m_requests.value(path); }
+
+signals:
+    void requested(const QString &path);
+
+private:
+    void serve(class QTcpSocket *socket);
+
+    QTcpServer m_server;
+    QHash<QString, QPair<QByteArray, QByteArray>> m_pages;
+    QHash<QString, int> m_requests;
+};

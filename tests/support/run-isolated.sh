@@ -1,0 +1,11 @@
+#!/bin/sh
+# Runs one test program in a throwaway home, so no test touches the user's settings,
+# desktop registrations or favorites.
+set -u
+home=$(mktemp -d "${TMPDIR:-/tmp}/kv-test-XXXXXX")
+trap 'rm -rf "$home"' EXIT INT TERM
+mkdir -p "$home/config" "$home/data" "$home/cache" "$home/runtime"
+chmod 700 "$home/runtime"
+export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
+       XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime"
+"$@"
