@@ -184,10 +184,12 @@ QWebEnginePage::WebAction editAction(int command)
 
 int HtmlView::QueryStatusWB(int command) const
 {
+    // Select All works on any document; the others follow the engine's editing state.
     const QWebEnginePage::WebAction action = editAction(command);
-    if (action != QWebEnginePage::NoWebAction)
+    if (action != QWebEnginePage::NoWebAction && command != OLECMDID_SELECTALL)
         return OLECMDF_SUPPORTED | (m_page->action(action)->isEnabled() ? OLECMDF_ENABLED : 0);
     switch (command) {
+    case OLECMDID_SELECTALL:
     case OLECMDID_SAVE:
     case OLECMDID_SAVEAS:
     case OLECMDID_PRINT:

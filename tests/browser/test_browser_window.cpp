@@ -1,0 +1,152 @@
+#include "browser/BrowserSession.h"
+#include "browser/HtmlView.h"
+#include "browser/frmTabs.h"
+#include "core/AppPath.h"
+#include "core/BuildSetting.h"
+#include "core/SettingsStore.h"
+#include "core/modDefenitions.h"
+#include "core/modSaveSettings.h"
+#include "downloads/DownloadListView.h"
+#include "support/GuiTest.h"
+#include "support/LocalHttpServer.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTemporaryDir>
+
+class TestBrowserWindow : public QObject {
+    Q_OBJECT
+
+    LocalHttpServer server;
+    QTemporaryDir install;
+
+    static DownloadEntries storedList()
+    {
+        DownloadEntries entries;
+        SettingsStore store;
+        LoadSettings(store, [&](const DownloadEntries &e) { entries = e; });
+        return entries;
+    }
+
+    static void closeAndWait(frmTabs *window)
+    {
+        QPointer<frmTabs> guard(window);
+        window->close();
+        QTRY_VERIFY(guard.isNull());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        SetAppPathOverride(install.path());
+        server.addPage("/maker", "<html><head><title>Maker</title></head><body>maker</body></html>");
+        OverrideBuildSetting(BuildSetting::MakerSiteURL, server.url("/maker").toString());
+    }
+
+    void init()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<frmTabs *>(w))
+                closeAndWait(static_cast<frmTabs *>(w));
+        ResetState();
+        ResetBrowserSession();
+        QFile::remove(SettingsStore::filePath(AppPath(), StoreApp::DownloadList));
+        QFile::remove(SettingsStore::filePath(AppPath(), StoreApp::InitializeVariables));
+        State().ToolBarOn = true;
+    }
+
+    void opensTheMakersSiteWithoutACommandLine()
+    {
+        auto *window = new frmTabs;
+        QCOMPARE(window->txtURL->text(), server.url("/maker").toString());
+        QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("Kestrova Vantorell - Maker"), 20000);
+        QTRY_COMPARE(window->SB->currentMessage(), QString("Document complete."));
+        QVERIFY(frmTabs::FormLoadedByName("FRMTABS"));
+        QVERIFY(!frmTabs::FormLoadedByName("frmFavorites"));
+        closeAndWait(window);
+        QVERIFY(!frmTabs::FormLoadedByName("frmTabs"));
+    }
+
+    void opensTheQuotedPathFromTheCommandLine()
+    {
+        const QString path = install.filePath("My Page.html");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<html><head><title>Local</title></head><body>local</body></html>");
+        file.close();
+        State().CommandLineURL = "  \"" + path + "\"";
+        auto *window = new frmTabs;
+        QCOMPARE(window->txtURL->text().right(12), QString("My Page.html"));
+        QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("Kestrova Vantorell - Local"), 20000);
+        QCOMPARE(window->WB->url(), QUrl::fromLocalFile(path));
+        // A second window of the run starts at the same address.
+        auto *second = new frmTabs;
+        QTRY_COMPARE_WITH_TIMEOUT(second->WB->url(), QUrl::fromLocalFile(path), 20000);
+        closeAndWait(second);
+        closeAndWait(window);
+    }
+
+    void everyCloseSavesAndTheFirstWindowsListOutlivesIt()
+    {
+        const DownloadEntries rows = {{"1", "http://127.0.0.1/a.zip", "d -- t", ""}};
+        auto *first = new frmTabs;
+        QCOMPARE(FirstBrowserWindow(), first);
+        first->lstDownloadList->addEntries(rows);
+        auto *second = new frmTabs;
+        second->lstDownloadList->addEntry({"2", "http://127.0.0.1/other.zip", "x", ""});
+        State().ThemeIndex = 1;
+        closeAndWait(second);
+        QCOMPARE(storedList(), rows); // the first window's list, saved by another's close
+        SettingsStore store;
+        QCOMPARE(store.read(StoreApp::InitializeVariables, "System Options", "Theme", ""), QString("1"));
+
+        closeAndWait(first);
+        QVERIFY(FirstBrowserWindow() == nullptr);
+        auto *third = new frmTabs;
+        QVERIFY(FirstBrowserWindow() == nullptr); // a later window never becomes the first
+        closeAndWait(third);
+        QCOMPARE(storedList(), rows);
+    }
+
+    void aStoredListCreatesTheFirstWindowUnshown()
+    {
+        SettingsStore store;
+        SaveDownloadList(store, DownloadEntries{{"1", "u1", "a", ""}, {"4", "u2", "b", "c"}});
+        store.flush();
+        LoadAllSettings();
+        frmTabs *first = FirstBrowserWindow();
+        QVERIFY(first);
+        QVERIFY(!first->isVisible());
+        QCOMPARE(first->lstDownloadList->rowCount(), 2);
+        QCOMPARE(first->lstDownloadList->entry(1).AttemptedAt, QString("c"));
+        closeAndWait(first);
+    }
+
+    void windowPositionIsRecordedOnlyWhenAskedFor()
+    {
+        State().LaunchMaximized = false;
+        State().LaunchX = 111;
+        State().LaunchWidth = 9000;
+        State().LaunchHeight = 6000;
+        auto *window = new frmTabs;
+        window->show();
+        closeAndWait(window);
+        QCOMPARE(State().LaunchX, qint16(111));
+
+        State().RememberWindowPosition = true;
+        window = new frmTabs;
+        window->show();
+        window->resize(700, 500);
+        QTRY_COMPARE(window->width(), 700);
+        closeAndWait(window);
+        QVERIFY(State().LaunchWidth >= 700 * 15 - 15);
+        SettingsStore store;
+        QCOMPARE(store.read(StoreApp::InitializeVariables, "Launch Options", "Width", ""),
+                 QString::number(State().LaunchWidth));
+    }
+};
+
+KV_GUI_TEST_MAIN(TestBrowserWindow)
+#include "test_browser_window.moc"

@@ -1,0 +1,174 @@
+#include "browser/HtmlView.h"
+#include "support/GuiTest.h"
+#include "support/LocalHttpServer.h"
+
+#include <QWebEngineNewWindowRequest>
+
+class TestHtmlView : public QObject {
+    Q_OBJECT
+
+    LocalHttpServer server;
+
+    // Loads a page and waits until the engine is done with it.
+    bool loadInto(HtmlView &view, const QString &path)
+    {
+        QSignalSpy done(&view, &HtmlView::DocumentComplete);
+        view.Navigate2(server.url(path).toString());
+        return done.wait(20000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        server.addPage("/page", "<html><head><title>T1</title>"
+                                "<meta name=\"keywords\" content=\"k1\"></head><body>"
+                                "<a href=\"/next\" name=\"n1\">x</a><iframe src=\"/frame\"></iframe>"
+                                "</body></html>");
+        server.addPage("/frame", "<html><body>frame</body></html>");
+        server.addPage("/next", "<html><body>next</body></html>");
+        server.addPage("/popup", "<html><body>popup</body></html>");
+        server.addPage("/blocked", "<html><body>blocked</body></html>");
+    }
+
+    void beforeNavigateSeesMainFrameAndFramesAndCanCancel()
+    {
+        HtmlView view;
+        QList<QPair<QString, bool>> seen;
+        connect(&view, &HtmlView::BeforeNavigate2, this, [&](const QUrl &url, bool mainFrame, bool *cancel) {
+            seen.append({url.path(), mainFrame});
+            if (url.path() == "/frame" || url.path() == "/blocked")
+                *cancel = true;
+        });
+        QVERIFY(loadInto(view, "/page"));
+        QVERIFY(seen.contains(qMakePair(QString("/page"), true)));
+        QVERIFY(seen.contains(qMakePair(QString("/frame"), false)));
+        QCOMPARE(server.requestCount("/frame"), 0);
+
+        view.Navigate2(server.url("/blocked").toString());
+        QTRY_VERIFY(seen.contains(qMakePair(QString("/blocked"), true)));
+        QCOMPARE(server.requestCount("/blocked"), 0);
+        QCOMPARE(view.url().path(), QString("/page"));
+    }
+
+    void documentListingAndBodyAccessGoThroughJson()
+    {
+        HtmlView view;
+        QVERIFY(loadInto(view, "/page"));
+        QCOMPARE(view.LocationName(), QString("T1"));
+        QVERIFY(!view.Busy());
+
+        QVector<ElementInfo> elements;
+        bool listed = false;
+        view.documentElements(ElementOuterHTML, [&](QVector<ElementInfo> e) {
+            elements = e;
+            listed = true;
+        });
+        QTRY_VERIFY(listed);
+        QStringList tags;
+        for (const ElementInfo &e : elements)
+            tags << e.TagName;
+        QCOMPARE(tags.mid(0, 3), QStringList({"HTML", "HEAD", "TITLE"}));
+        const auto meta = std::find_if(elements.begin(), elements.end(), [](const ElementInfo &e) { return e.TagName == "META"; });
+        QVERIFY(meta != elements.end());
+        QCOMPARE(meta->content, QString("k1"));
+        QCOMPARE(meta->name, QString("keywords"));
+        QVERIFY(meta->innerHTML.isEmpty()); // not asked for
+        QVERIFY(meta->outerHTML.startsWith("<meta"));
+        const auto link = std::find_if(elements.begin(), elements.end(), [](const ElementInfo &e) { return e.TagName == "A"; });
+        QCOMPARE(link->href, server.url("/next").toString());
+
+        // Text that would break out of a script literal arrives unchanged.
+        const QString tricky = "a\"b'c\\d</script>${x}\u2028é";
+        bool written = false;
+        view.setBodyInnerText(tricky, [&](bool ok) { written = ok; });
+        QTRY_VERIFY(written);
+        QString text;
+        bool read = false;
+        view.bodyInnerText([&](QString t) {
+            text = t;
+            read = true;
+        });
+        QTRY_VERIFY(read);
+        QCOMPARE(text, tricky);
+
+        QString root;
+        read = false;
+        view.rootInnerHTML([&](QString t) {
+            root = t;
+            read = true;
+        });
+        QTRY_VERIFY(read);
+        QVERIFY(root.contains("<body>"));
+    }
+
+    void newWindowRequestsCanBeRefusedRedirectedOrRead()
+    {
+        HtmlView view;
+        HtmlView other;
+        QVERIFY(loadInto(view, "/page"));
+        const QString open = QString("window.open(%1)").arg(HtmlView::jsonLiteral(server.url("/popup").toString()));
+
+        // Refused: nobody opens it.
+        QUrl requested;
+        auto refuse = connect(&view, &HtmlView::NewWindow2, this,
+                              [&](QWebEngineNewWindowRequest &r) { requested = r.requestedUrl(); });
+        view.runScript(open, {});
+        QTRY_COMPARE(requested.path(), QString("/popup"));
+        QCOMPARE(server.requestCount("/popup"), 0);
+        disconnect(refuse);
+
+        // Redirected into a view of our choosing.
+        connect(&view, &HtmlView::NewWindow2, this, [&](QWebEngineNewWindowRequest &r) { r.openIn(other.page()); });
+        QSignalSpy otherDone(&other, &HtmlView::DocumentComplete);
+        view.runScript(open, {});
+        QTRY_COMPARE(other.url().path(), QString("/popup"));
+        QCOMPARE(view.url().path(), QString("/page"));
+    }
+
+    void offlineRefusesNetworkRequests()
+    {
+        HtmlView view;
+        view.setOffline(true);
+        QVERIFY(view.Offline());
+        QVERIFY(loadInto(view, "/next"));
+        QCOMPARE(server.requestCount("/next"), 0);
+        view.setOffline(false);
+        QVERIFY(loadInto(view, "/next"));
+        QCOMPARE(server.requestCount("/next"), 1);
+    }
+
+    void commandsAndTheirStatus()
+    {
+        HtmlView view;
+        QVERIFY(loadInto(view, "/next"));
+        QVERIFY(view.QueryStatusWB(OLECMDID_COPY) & OLECMDF_SUPPORTED);
+        QVERIFY(view.QueryStatusWB(OLECMDID_SELECTALL) & OLECMDF_ENABLED);
+        QCOMPARE(view.QueryStatusWB(12345), 0);
+        QVERIFY(!view.ExecWB(12345));
+
+        QVERIFY(view.ExecWB(OLECMDID_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, 4));
+        QCOMPARE(view.zoomLevel(), 4);
+        QVERIFY(view.zoomFactor() > 1.0);
+        QVERIFY(view.ExecWB(OLECMDID_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, 0));
+        QVERIFY(view.zoomFactor() < 1.0);
+        QVERIFY(!view.ExecWB(OLECMDID_ZOOM, OLECMDEXECOPT_DONTPROMPTUSER, 5));
+        QCOMPARE(view.zoomLevel(), 0);
+    }
+
+    void loadEventsArriveInOrder()
+    {
+        HtmlView view;
+        QStringList events;
+        connect(&view, &HtmlView::DownloadBegin, this, [&] { events << "begin"; });
+        connect(&view, &HtmlView::DownloadComplete, this, [&] { events << "complete"; });
+        connect(&view, &HtmlView::DocumentComplete, this, [&] { events << "document"; });
+        QSignalSpy secure(&view, &HtmlView::SetSecureLockIcon);
+        QVERIFY(loadInto(view, "/next"));
+        QCOMPARE(events, QStringList({"begin", "complete", "document"}));
+        QCOMPARE(secure.count(), 1);
+        QCOMPARE(secure.first().first().toInt(), 0); // plain http is not secure
+    }
+};
+
+KV_GUI_TEST_MAIN(TestHtmlView)
+#include "test_htmlview.moc"

@@ -1,0 +1,25 @@
+// main() for widget and engine tests: the engine needs shared GL contexts set before the
+// application object exists.
+#pragma once
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+#define KV_GUI_TEST_MAIN(TestClass)                                                   \
+    int main(int argc, char **argv)                                                   \
+    {                                                                                 \
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                   \
+        QApplication app(argc, argv);                                                 \
+        QCoreApplication::setApplicationName(QStringLiteral("kestrova-vantorell"));   \
+        TestClass test;                                                               \
+        return QTest::qExec(&test, argc, argv);                                       \
+    }
+
+// Waits for a view's next document-complete; the view must be an HtmlView.
+template <typename View>
+bool waitForDocument(View *view, int timeoutMs = 20000)
+{
+    QSignalSpy done(view, &View::DocumentComplete);
+    return done.wait(timeoutMs);
+}
