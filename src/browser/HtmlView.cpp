@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -74,7 +75,8 @@ QUrl urlFromAddress(const QString &address)
     const QFileInfo file(address);
     if (file.isAbsolute() && file.exists())
         return QUrl::fromLocalFile(file.absoluteFilePath());
-    return QUrl::fromUserInput(address);
+    // A relative path that names an existing file opens that file, not a host of that name.
+    return QUrl::fromUserInput(address, QDir::currentPath());
 }
 
 QString textOf(const QVariant &value)

@@ -1,21 +1,14 @@
 #include "SettingsStore.h"
 
 #include "AppPath.h"
+#include "IniFile.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
 
 namespace {
 const char *const applicationSuffixes[] = {"Initialize Variables", "Download List", "Sound Options"};
-
-QString key(const QString &section, const QString &key)
-{
-    return section + QLatin1Char('/') + key;
-}
 }
 
 SettingsStore::SettingsStore(const QString &appFolder)
@@ -44,54 +37,38 @@ QString SettingsStore::filePath(const QString &appFolder, StoreApp app)
         + QLatin1String(applicationSuffixes[static_cast<int>(app)]) + QStringLiteral(".ini");
 }
 
-QSettings &SettingsStore::settings(StoreApp app)
+IniFile &SettingsStore::file(StoreApp app)
 {
-    std::unique_ptr<QSettings> &slot = m_files[static_cast<int>(app)];
+    std::unique_ptr<IniFile> &slot = m_files[static_cast<int>(app)];
     if (!slot) {
-        const QString path = filePath(m_appFolder, app);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        slot = std::make_unique<QSettings>(path, QSettings::IniFormat);
+        slot = std::make_unique<IniFile>(filePath(m_appFolder, app));
+        slot->load();
     }
     return *slot;
 }
 
-QString SettingsStore::read(StoreApp app, const QString &section, const QString &keyName,
+QString SettingsStore::read(StoreApp app, const QString &section, const QString &key,
                             const QString &defaultText)
 {
-    const QVariant value = settings(app).value(key(section, keyName));
-    if (!value.isValid())
-        return defaultText;
-    // A hand-edited value with bare commas comes back as a list; keep it as one text.
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(QStringLiteral(", "));
-    if (!value.canConvert<QString>())
-        return defaultText;
-    return value.toString();
+    return file(app).value(section, key, defaultText);
 }
 
 int SettingsStore::keyCount(StoreApp app, const QString &section)
 {
-    QSettings &file = settings(app);
-    file.beginGroup(section);
-    const int count = file.childKeys().size();
-    file.endGroup();
-    return count;
+    return file(app).keyCount(section);
 }
 
-void SettingsStore::write(StoreApp app, const QString &section, const QString &keyName,
-                          const QString &text)
+void SettingsStore::write(StoreApp app, const QString &section, const QString &key, const QString &text)
 {
-    settings(app).setValue(key(section, keyName), text);
+    file(app).setValue(section, key, text);
 }
 
 bool SettingsStore::flush()
 {
     bool ok = true;
-    for (std::unique_ptr<QSettings> &file : m_files) {
-        if (!file)
-            continue;
-        file->sync();
-        ok = ok && file->status() == QSettings::NoError;
+    for (std::unique_ptr<IniFile> &slot : m_files) {
+        if (slot && slot->isDirty())
+            ok = slot->save() && ok;
     }
     return ok;
 }

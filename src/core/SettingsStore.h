@@ -5,7 +5,7 @@
 #include <QString>
 #include <memory>
 
-class QSettings;
+class IniFile;
 
 enum class StoreApp { InitializeVariables, DownloadList, SoundOptions };
 
@@ -31,8 +31,8 @@ public:
     static QString filePath(const QString &appFolder, StoreApp app);
 
 private:
-    QSettings &settings(StoreApp app);
+    IniFile &file(StoreApp app);
 
     QString m_appFolder;
-    std::unique_ptr<QSettings> m_files[3];
+    std::unique_ptr<IniFile> m_files[3];
 };

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs the benchmarks against their baselines. Usage: bench/run.sh [build folder]
+set -euo pipefail
+build=${1:-build}
+here=$(cd "$(dirname "$0")" && pwd)
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-background-networking --disable-component-update"
+[ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
+
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache"
+
+echo "== settings: load + save everything vs raw QSettings"
+"$build/bench/bench_settings"
+
+echo "== start-up to the first document vs a bare engine window (median of 5, alternating)"
+page="$here/fixtures/start-page.html"
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+elapsed() { local t0 t1; t0=$(date +%s%N); "$@" >/dev/null 2>&1; t1=$(date +%s%N); echo $(( (t1 - t0) / 1000000 )); }
+"$build/bench/bench_minimal_webengine" "$page" >/dev/null 2>&1 # warm the caches
+base=(); ours=()
+for _ in 1 2 3 4 5; do
+  base+=("$(elapsed "$build/bench/bench_minimal_webengine" "$page")")
+  ours+=("$(elapsed "$build/bench/bench_browser_startup" "$page")")
+done
+b=$(printf '%s\n' "${base[@]}" | median); o=$(printf '%s\n' "${ours[@]}" | median)
+echo "bare engine window: ${b} ms, kestrova-vantorell: ${o} ms, ratio $(awk -v o="$o" -v b="$b" 'BEGIN {printf "%.2f", o / b}')"
