@@ -2,32 +2,47 @@
 
 #include "BrowserSession.h"
 #include "HtmlView.h"
+#include "PictureBox.h"
+#include "ToolStrip.h"
+#include "ViewCustomizer.h"
+#include "WebBrowserTab.h"
 #include "core/AppPath.h"
 #include "core/BuildSetting.h"
 #include "core/CommandLine.h"
+#include "core/SoundCues.h"
 #include "core/Twips.h"
 #include "core/modDefenitions.h"
 #include "downloads/DownloadListView.h"
+#include "downloads/DownloadManagerTab.h"
+#include "pagetools/PageToolsTab.h"
+#include "source/PageSourceTab.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTimer>
-#include <QToolButton>
-#include <QVBoxLayout>
 #include <cstdlib>
+#include <cmath>
+#include <stdexcept>
 
 namespace {
 const QString WindowCaption = QStringLiteral("Kestrova Vantorell");
+const char *const imageListNames[] = {"DeleteAll", "HTML", "META", "Offline", "Online", "Print", "Secure", "NotSecure", "lt"};
+const char *const themePictureNames[] = {"Back", "Refresh", "Stop", "Forward", "Go", "Background"};
+constexpr int ImageOffline = 4, ImageOnline = 5, ImageSecure = 7, ImageNotSecure = 8;
 
-// Sizes the layout keeps, in twips.
-constexpr int BannerWidthTwips = 7215;
-constexpr int BannerHeightTwips = 975;
-constexpr int MinimumWidthTwips = 7620;
-constexpr int MinimumHeightTwips = 4000;
+// Runs one step of a routine whose failing steps are skipped.
+template <typename Step>
+void skippingFailure(Step step)
+{
+    try {
+        step();
+    } catch (...) {
+    }
+}
 }
 
 frmTabs::frmTabs(QWidget *parent)
@@ -38,6 +53,7 @@ frmTabs::frmTabs(QWidget *parent)
     RegisterBrowserWindow(this);
     buildControls();
     connectViewEvents();
+    connectToolBar();
 
     // Opening sequence.
     State().ThemeSoundsPath = AppPath() + QStringLiteral("/Themes/Sounds");
@@ -53,134 +69,284 @@ frmTabs::~frmTabs() = default;
 
 void frmTabs::buildControls()
 {
-    auto *central = new QWidget(this);
-    auto *column = new QVBoxLayout(central);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    clientArea = new QWidget(this);
+    clientArea->setObjectName(QStringLiteral("clientArea"));
+    clientArea->installEventFilter(this);
+    setCentralWidget(clientArea);
 
-    // The top band: dark grey, with the banner strip centred in it.
-    auto *band = new QWidget(central);
-    band->setObjectName(QStringLiteral("topBand"));
-    band->setAutoFillBackground(true);
-    QPalette bandPalette = band->palette();
-    bandPalette.setColor(QPalette::Window, QColor(0x40, 0x40, 0x40));
-    band->setPalette(bandPalette);
-    auto *bandRow = new QHBoxLayout(band);
-    bandRow->setContentsMargins(0, 0, 0, 0);
-    frmBanner = new QWidget(band);
-    frmBanner->setObjectName(QStringLiteral("frmBanner"));
-    frmBanner->setFixedSize(TwipsToPixels(BannerWidthTwips), TwipsToPixels(BannerHeightTwips));
-    WBBanner = new HtmlView(frmBanner);
-    WBBanner->setObjectName(QStringLiteral("WBBanner"));
-    WBBanner->setGeometry(frmBanner->rect());
-    bandRow->addStretch();
-    bandRow->addWidget(frmBanner);
-    bandRow->addStretch();
-    column->addWidget(band);
+    buildBanner();
 
-    TB = new QTabWidget(central);
+    TB = new QTabWidget(clientArea);
     TB->setObjectName(QStringLiteral("TB"));
-    TB->addTab(buildWebBrowserTab(), QStringLiteral(" Web Browser"));
-    auto *sourceTab = new QWidget(TB);
-    sourceTab->setObjectName(QStringLiteral("tabPageSource"));
-    TB->addTab(sourceTab, QStringLiteral(" Page Source"));
-    lstDownloadList = new DownloadListView(TB);
-    TB->addTab(lstDownloadList, QStringLiteral(" Download Manager"));
-    WB2 = new HtmlView(TB);
-    WB2->setObjectName(QStringLiteral("WB2"));
-    TB->addTab(WB2, QStringLiteral(" Page Tools"));
-    column->addWidget(TB, 1);
-    setCentralWidget(central);
+    webBrowserTab = new WebBrowserTab(TB);
+    pageSourceTab = new PageSourceTab(TB, webBrowserTab->WB);
+    downloadManagerTab = new DownloadManagerTab(TB);
+    pageToolsTab = new PageToolsTab(TB);
+    TB->addTab(webBrowserTab, QStringLiteral(" Web Browser"));
+    TB->addTab(pageSourceTab, QStringLiteral(" Page Source"));
+    TB->addTab(downloadManagerTab, QStringLiteral(" Download Manager"));
+    TB->addTab(pageToolsTab, QStringLiteral(" Page Tools"));
+    for (ToolTab *tab : {static_cast<ToolTab *>(webBrowserTab), static_cast<ToolTab *>(pageSourceTab),
+                         static_cast<ToolTab *>(downloadManagerTab), static_cast<ToolTab *>(pageToolsTab)})
+        connect(tab, &ToolTab::pageGeometryChanged, this, [this, tab] {
+            if (tab == tabInFront())
+                LayOutWindow();
+        });
+    connect(TB, &QTabWidget::currentChanged, this, &frmTabs::onTabChanged);
 
-    SB = new QStatusBar(this);
+    SB = new QStatusBar(clientArea);
     SB->setObjectName(QStringLiteral("SB"));
-    setStatusBar(SB);
+    SB->setSizeGripEnabled(false);
+    SB->setFixedHeight(TwipsToPixels(330));
+
+    frmToolBar = webBrowserTab->frmToolBar;
+    txtURL = webBrowserTab->txtURL;
+    picGo = webBrowserTab->picGo;
+    picOnline = webBrowserTab->picOnline;
+    picSecure = webBrowserTab->picSecure;
+    WB = webBrowserTab->WB;
+    WB2 = pageToolsTab->WB2;
+    lstDownloadList = downloadManagerTab->lstDownloadList;
 }
 
-QWidget *frmTabs::buildWebBrowserTab()
+void frmTabs::buildBanner()
 {
-    auto *page = new QWidget(TB);
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(8, 4, 8, 4);
-
-    frmToolBar = new QWidget(page);
-    frmToolBar->setObjectName(QStringLiteral("frmToolBar"));
-    auto *row = new QHBoxLayout(frmToolBar);
-    row->setContentsMargins(0, 0, 0, 0);
-    txtURL = new QLineEdit(frmToolBar);
-    txtURL->setObjectName(QStringLiteral("txtURL"));
-    txtURL->installEventFilter(this);
-    picGo = new QToolButton(frmToolBar);
-    picGo->setObjectName(QStringLiteral("picGo"));
-    picGo->setText(QStringLiteral("Go"));
-    picGo->setToolTip(QStringLiteral("Go to the URL Specified"));
-    row->addWidget(txtURL, 2);
-    row->addWidget(picGo);
-    row->addStretch(1);
-    column->addWidget(frmToolBar);
-
-    WB = new HtmlView(page);
-    WB->setObjectName(QStringLiteral("WB"));
-    column->addWidget(WB, 1);
-
-    connect(txtURL, &QLineEdit::returnPressed, this, &frmTabs::GoToAddress);
-    connect(picGo, &QToolButton::clicked, this, &frmTabs::GoToAddress);
-    return page;
+    frmBanner = new QWidget(clientArea);
+    frmBanner->setObjectName(QStringLiteral("frmBanner"));
+    frmBanner->setGeometry(TwipsToPixels(840), 0, TwipsToPixels(BannerWidth), TwipsToPixels(BannerHeight));
+    // The view is larger than its frame and set up and left of it, so its border and
+    // scroll bars stay out of sight.
+    WBBanner = new HtmlView(frmBanner);
+    WBBanner->setObjectName(QStringLiteral("WBBanner"));
+    WBBanner->setGeometry(TwipsToPixels(-125), TwipsToPixels(-235), TwipsToPixels(BannerViewWidth),
+                          TwipsToPixels(BannerViewHeight));
 }
 
 void frmTabs::connectViewEvents()
 {
-    connect(WB, &HtmlView::StatusTextChange, SB, [this](const QString &text) { SB->showMessage(text); });
-    connect(WB, &HtmlView::DownloadBegin, this,
-            [this] { SB->showMessage(QStringLiteral("Downloading page...")); });
+    connect(WB, &HtmlView::StatusTextChange, this, [this](const QString &text) { SB->showMessage(text); });
+    connect(WB, &HtmlView::DownloadBegin, this, [this] { SB->showMessage(QStringLiteral("Downloading page...")); });
     connect(WB, &HtmlView::ProgressChange, this, [this] {
         if (WB->Busy())
             SB->showMessage(SB->currentMessage() + QLatin1Char('.'));
     });
-    connect(WB, &HtmlView::DownloadComplete, this,
-            [this] { SB->showMessage(QStringLiteral("Document complete.")); });
+    connect(WB, &HtmlView::DownloadComplete, this, [this] {
+        SB->showMessage(QStringLiteral("Document complete."));
+        PlayCue(SoundCategory::Other, QStringLiteral("/websiteDone.wav"));
+    });
     connect(WB, &HtmlView::TitleChange, this,
             [this] { setWindowTitle(WindowCaption + QStringLiteral(" - ") + WB->LocationName()); });
-    connect(WB, &HtmlView::BeforeNavigate2, this, [this](const QUrl &url, bool, bool *) {
-        txtURL->setText(url.toString());
+    connect(WB, &HtmlView::DocumentComplete, this, [this] {
+        LayOutWindow();
+        if (State().AutoDownloadSource)
+            pageSourceTab->GetPageSource();
+        unsetCursor();
+    });
+    connect(WB, &HtmlView::SetSecureLockIcon, this, &frmTabs::showSecureState);
+    connect(WB, &HtmlView::BeforeNavigate2, this, [this](const QUrl &url, bool isMainFrame, bool *) {
+        // Frames never take over the address bar.
+        if (isMainFrame)
+            txtURL->setText(url.toString());
     });
     // A page that closes its window closes ours, with the usual saving; queued so the
     // engine's signal has returned before the view goes away.
-    connect(WB, &HtmlView::WindowClosing, this, &QWidget::close, Qt::QueuedConnection);
+    connect(WB, &HtmlView::WindowClosing, this, &frmTabs::CloseBrowserWindow, Qt::QueuedConnection);
+    // Pages may not move or size the window; it only lays itself out again.
+    connect(WB, &HtmlView::WindowSetGeometry, this, &frmTabs::LayOutWindow);
 }
 
-bool frmTabs::eventFilter(QObject *watched, QEvent *event)
+void frmTabs::connectToolBar()
 {
-    if (watched == txtURL && event->type() == QEvent::FocusIn)
-        QTimer::singleShot(0, txtURL, [this] { txtURL->selectAll(); });
-    return QMainWindow::eventFilter(watched, event);
+    connect(txtURL, &QLineEdit::returnPressed, this, &frmTabs::GoToAddress);
+    connect(picGo, &PictureBox::clicked, this, &frmTabs::GoToAddress);
+    connect(webBrowserTab->picBack, &PictureBox::clicked, WB, &HtmlView::GoBack);
+    connect(webBrowserTab->picForward, &PictureBox::clicked, WB, &HtmlView::GoForward);
+    connect(webBrowserTab->picRefresh, &PictureBox::clicked, WB, &HtmlView::Refresh);
+    connect(webBrowserTab->picStop, &PictureBox::clicked, WB, &HtmlView::Stop);
+    connect(picOnline, &PictureBox::clicked, this, &frmTabs::OfflineBrowsing);
+}
+
+void frmTabs::showSecureState(int secureLockIcon)
+{
+    const bool secure = secureLockIcon != 0;
+    picSecure->setPicture(imageListPicture(secure ? ImageSecure : ImageNotSecure));
+    picSecure->setToolTip(secure ? QStringLiteral("This page is Secure") : QStringLiteral("This page is not Secure"));
+}
+
+void frmTabs::OfflineBrowsing()
+{
+    m_offline = !m_offline;
+    WB->setOffline(m_offline);
+    picOnline->setPicture(imageListPicture(m_offline ? ImageOffline : ImageOnline));
+    picOnline->setToolTip(m_offline ? QStringLiteral("Browser is currently OffLine")
+                                    : QStringLiteral("Browser is currently OnLine"));
+    PlayCue(SoundCategory::Other, m_offline ? QStringLiteral("/goOffline.wav") : QStringLiteral("/backOnline.wav"));
+}
+
+QPixmap frmTabs::imageListPicture(int position) const
+{
+    if (position < 1 || position > int(std::size(imageListNames)))
+        return QPixmap();
+    return LoadPicture(AppPath() + QStringLiteral("/Images/ImageList/") + QLatin1String(imageListNames[position - 1])
+                       + QStringLiteral(".svg"));
+}
+
+QPixmap frmTabs::themePicture(int theme, int position) const
+{
+    if (theme < 0 || theme > 2 || position < 1 || position > int(std::size(themePictureNames)))
+        return QPixmap();
+    return LoadPicture(QStringLiteral("%1/Themes/Theme%2/%3.svg")
+                           .arg(AppPath())
+                           .arg(theme)
+                           .arg(QLatin1String(themePictureNames[position - 1])));
 }
 
 void frmTabs::InitBrowserWindow()
 {
     const ProgramState &state = State();
-    if (!state.ToolBarOn)
-        frmToolBar->hide();
-    applyLaunchPlacement();
-    TB->setCurrentIndex(0);
-    setWindowTitle(WindowCaption);
+    skippingFailure([this] { SetUpShadows(); });
+    skippingFailure([&] {
+        if (!state.ToolBarOn)
+            webBrowserTab->setToolBarShown(false);
+    });
+    skippingFailure([this] { applyLaunchPlacement(); });
+    skippingFailure([this] {
+        // Ctrl+N and Ctrl+O do nothing inside the preview and the banner.
+        for (HtmlView *view : {WB2, WBBanner}) {
+            auto *customizer = new ViewCustomizer(this);
+            customizer->disableKey(Qt::Key_N, Qt::ControlModifier);
+            customizer->disableKey(Qt::Key_O, Qt::ControlModifier);
+            customizer->attach(view);
+            m_customizers.append(customizer);
+        }
+    });
+    skippingFailure([&] { SetUpTheme(state.ThemeIndex); });
+    skippingFailure([this] {
+        const QSignalBlocker quiet(TB); // opening on the first tab is not a tab switch
+        TB->setCurrentIndex(0);
+    });
+    skippingFailure([this] { setWindowTitle(WindowCaption); });
+    skippingFailure([this] {
+        showSecureState(0);
+        picOnline->setPicture(imageListPicture(ImageOnline));
+    });
     State().CurrentPageTool = 0;
 }
 
 void frmTabs::applyLaunchPlacement()
 {
     const ProgramState &state = State();
-    const int minimumWidth = TwipsToPixels(MinimumWidthTwips);
-    const int minimumHeight = TwipsToPixels(MinimumHeightTwips);
     if (state.LaunchMaximized) {
-        resize(qMax(width(), minimumWidth * 2), qMax(height(), minimumHeight * 2));
         setWindowState(windowState() | Qt::WindowMaximized);
         return;
     }
     setWindowState(windowState() & ~Qt::WindowMaximized);
     move(TwipsToPixels(state.LaunchX), TwipsToPixels(state.LaunchY));
-    resize(qMax(TwipsToPixels(state.LaunchWidth), minimumWidth),
-           qMax(TwipsToPixels(state.LaunchHeight), minimumHeight));
+    // The stored sizes are outer sizes; the frame is known only once the window shows.
+    m_launchOuterSize = QSize(TwipsToPixels(state.LaunchWidth), TwipsToPixels(state.LaunchHeight));
+    resize(m_launchOuterSize);
+}
+
+void frmTabs::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_launchOuterSize.isValid() && !isMaximized()) {
+        resize(m_launchOuterSize - (frameGeometry().size() - size()));
+        m_launchOuterSize = QSize();
+    }
+}
+
+void frmTabs::SetUpTheme(qint16 theme)
+{
+    PictureBox *buttons[] = {webBrowserTab->picBack, webBrowserTab->picRefresh, webBrowserTab->picStop,
+                             webBrowserTab->picForward, webBrowserTab->picGo};
+    for (int i = 0; i < 5; ++i)
+        buttons[i]->setPicture(themePicture(theme, i + 1));
+    imgBackGround = themePicture(theme, 6);
+    clientArea->update(); // PaintBackground
+}
+
+void frmTabs::SetUpShadows()
+{
+    pageSourceTab->VmnuPageSource->SetUpShadows();
+    downloadManagerTab->VmnuDM->SetUpShadows();
+    pageToolsTab->VmnuPageInfo->SetUpShadows();
+}
+
+void frmTabs::PaintBackground(QPainter &painter)
+{
+    painter.fillRect(clientArea->rect(), QColor(0x40, 0x40, 0x40));
+    if (imgBackGround.isNull())
+        return;
+    const int stripWidth = TwipsToPixels(std::round(PixelsToTwips(imgBackGround.width())));
+    if (stripWidth <= 0)
+        return;
+    const int outerWidth = frameGeometry().width();
+    for (int x = 0; x <= outerWidth; x += stripWidth)
+        painter.drawPixmap(x, 0, imgBackGround);
+}
+
+ToolTab *frmTabs::tabInFront() const
+{
+    return qobject_cast<ToolTab *>(TB->currentWidget());
+}
+
+void frmTabs::onTabChanged()
+{
+    PlayCue(SoundCategory::Tabs, QStringLiteral("/tabSwitch.wav"));
+    LayOutWindow();
+}
+
+void frmTabs::LayOutWindow()
+{
+    if (m_laying)
+        return;
+    m_laying = true;
+    try {
+        const bool minimized = isMinimized();
+        const QSize frameExtra = frameGeometry().size() - size();
+        if (!minimized && PixelsToTwips(frameGeometry().width()) < MinimumWidth)
+            resize(TwipsToPixels(MinimumWidth) - frameExtra.width(), height());
+        // The test reads the client height; the change writes the outer height.
+        if (!minimized && PixelsToTwips(clientArea->height()) < MinimumClientHeight)
+            resize(width(), TwipsToPixels(MinimumClientHeight) - frameExtra.height());
+        if (!minimized) {
+            const double outerWidth = PixelsToTwips(frameGeometry().width());
+            const double clientWidth = PixelsToTwips(clientArea->width());
+            const double clientHeight = PixelsToTwips(clientArea->height());
+            const double sbHeight = PixelsToTwips(SB->height());
+            SB->setGeometry(0, clientArea->height() - SB->height(), clientArea->width(), SB->height());
+            frmBanner->move(TwipsToPixels(outerWidth / 2 - BannerViewWidth / 2), frmBanner->y());
+            // While the window system catches up with a minimum-size change the client
+            // can be briefly smaller than the tab control's top; nothing goes negative.
+            const double tbHeight = qMax(0.0, clientHeight - (TabTop + sbHeight));
+            TB->setGeometry(0, TwipsToPixels(TabTop), TwipsToPixels(clientWidth), TwipsToPixels(tbHeight));
+            if (ToolTab *tab = tabInFront())
+                tab->layOut(clientWidth, PixelsToTwips(TB->width()), PixelsToTwips(TB->height()), sbHeight);
+        }
+    } catch (const std::exception &error) {
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Resize Error"),
+                        QStringLiteral("An error occured while resizing the application window.\n"
+                                       "Error: Form_Resize()  380\nError Description:%1\nSource: %2")
+                            .arg(QString::fromUtf8(error.what()), WindowCaption),
+                        QMessageBox::Ok, this);
+        box.exec();
+    }
+    m_laying = false;
+}
+
+bool frmTabs::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == clientArea) {
+        if (event->type() == QEvent::Paint) {
+            QPainter painter(clientArea);
+            PaintBackground(painter);
+            return true;
+        }
+        if (event->type() == QEvent::Resize)
+            LayOutWindow();
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void frmTabs::GoToAddress()

@@ -2,13 +2,21 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPixmap>
+#include <QVector>
 
 class DownloadListView;
+class DownloadManagerTab;
 class HtmlView;
+class PageSourceTab;
+class PageToolsTab;
+class PictureBox;
 class QLineEdit;
 class QStatusBar;
 class QTabWidget;
-class QToolButton;
+class ToolTab;
+class ViewCustomizer;
+class WebBrowserTab;
 
 class frmTabs : public QMainWindow {
     Q_OBJECT
@@ -26,30 +34,69 @@ public:
     static bool FormLoadedByName(const QString &name);
     static void UnloadApplication();
 
+    void LayOutWindow();
+    void SetUpTheme(qint16 theme);
+    void SetUpShadows();
+    void OfflineBrowsing();
+    bool isOffline() const { return m_offline; }
+
+    // The window's image list, by position from 1: DeleteAll, HTML, META, Offline,
+    // Online, Print, Secure, NotSecure, lt.
+    QPixmap imageListPicture(int position) const;
+    // The theme's pictures in the order Back, Refresh, Stop, Forward, Go, background.
+    QPixmap themePicture(int theme, int position) const;
+
     // Controls other parts of the program reach.
-    QWidget *frmToolBar = nullptr;
-    QLineEdit *txtURL = nullptr;
-    QToolButton *picGo = nullptr;
+    QWidget *clientArea = nullptr;
     QTabWidget *TB = nullptr;
     QStatusBar *SB = nullptr;
+    QWidget *frmBanner = nullptr;
+    HtmlView *WBBanner = nullptr;
+    WebBrowserTab *webBrowserTab = nullptr;
+    PageSourceTab *pageSourceTab = nullptr;
+    DownloadManagerTab *downloadManagerTab = nullptr;
+    PageToolsTab *pageToolsTab = nullptr;
+    // Shortcuts to the controls of the tabs.
+    QWidget *frmToolBar = nullptr;
+    QLineEdit *txtURL = nullptr;
+    PictureBox *picGo = nullptr;
+    PictureBox *picOnline = nullptr;
+    PictureBox *picSecure = nullptr;
     HtmlView *WB = nullptr;
     HtmlView *WB2 = nullptr;
-    HtmlView *WBBanner = nullptr;
-    QWidget *frmBanner = nullptr;
     DownloadListView *lstDownloadList = nullptr;
+    QPixmap imgBackGround;
+
+    static constexpr double TabTop = 960;
+    static constexpr double BannerWidth = 7215;
+    static constexpr double BannerHeight = 975;
+    static constexpr double BannerViewWidth = 7620;
+    static constexpr double BannerViewHeight = 3420;
+    static constexpr double MinimumWidth = 7620;
+    static constexpr double MinimumClientHeight = 4000;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildControls();
-    QWidget *buildWebBrowserTab();
+    void buildBanner();
     void connectViewEvents();
+    void connectToolBar();
     void InitBrowserWindow();
     void applyLaunchPlacement();
+    void PaintBackground(class QPainter &painter);
     void recordWindowPosition();
     void closingSteps();
+    void onTabChanged();
+    void showSecureState(int secureLockIcon);
+    ToolTab *tabInFront() const;
 
+    QVector<ViewCustomizer *> m_customizers;
     bool m_unloading = false;
+    bool m_offline = false;
+    bool m_laying = false;
+    QSize m_launchOuterSize;
 };

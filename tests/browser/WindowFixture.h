@@ -1,0 +1,36 @@
+// Helpers for tests that open real browser windows.
+#pragma once
+
+#include "browser/BrowserSession.h"
+#include "browser/frmTabs.h"
+#include "core/AppPath.h"
+#include "core/modDefenitions.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+
+// The built program's folder, with its themes, sounds and pictures.
+inline QString StageDir()
+{
+    return QString::fromLocal8Bit(qgetenv("KV_TEST_STAGE_DIR"));
+}
+
+inline void CloseAndWait(frmTabs *window)
+{
+    QPointer<frmTabs> guard(window);
+    window->close();
+    QTRY_VERIFY(guard.isNull());
+}
+
+// Closes every browser window and starts from a fresh state with the stored defaults.
+inline void FreshSession()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *window = qobject_cast<frmTabs *>(w))
+            CloseAndWait(window);
+    ResetState();
+    ResetBrowserSession();
+    State().ToolBarOn = true;
+    State().CommandLineURL.clear();
+}

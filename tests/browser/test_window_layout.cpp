@@ -1,0 +1,192 @@
+// The window's layout in twips (at 96 DPI, 15 twips a pixel), themes, tab switching and
+// the keys the preview and banner views refuse.
+#include "WindowFixture.h"
+#include "browser/HtmlView.h"
+#include "browser/PictureBox.h"
+#include "browser/ToolStrip.h"
+#include "browser/WebBrowserTab.h"
+#include "core/BuildSetting.h"
+#include "core/SoundCues.h"
+#include "core/Twips.h"
+#include "downloads/DownloadListView.h"
+#include "downloads/DownloadManagerTab.h"
+#include "pagetools/PageToolsTab.h"
+#include "support/GuiTest.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QStatusBar>
+#include <QTabWidget>
+
+class TestWindowLayout : public QObject {
+    Q_OBJECT
+
+    static double tw(int pixels) { return PixelsToTwips(pixels); }
+
+    frmTabs *openNormal(int widthTwips, int heightTwips)
+    {
+        State().LaunchMaximized = false;
+        State().LaunchX = 0;
+        State().LaunchY = 0;
+        State().LaunchWidth = qint16(widthTwips);
+        State().LaunchHeight = qint16(heightTwips);
+        auto *window = new frmTabs;
+        window->show();
+        QTest::qWaitForWindowExposed(window);
+        return window;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        SetAppPathOverride(StageDir());
+        OverrideBuildSetting(BuildSetting::MakerSiteURL, "about:blank");
+        QCOMPARE(TwipsPerPixel(), 15.0);
+    }
+
+    void init() { FreshSession(); }
+
+    void opensAtTheStoredPlaceOrMaximised()
+    {
+        frmTabs *window = openNormal(12000, 9000);
+        QCOMPARE(window->frameGeometry().size(), QSize(800, 600));
+        QVERIFY(!window->isMaximized());
+        CloseAndWait(window);
+        State().LaunchMaximized = true;
+        window = new frmTabs;
+        QVERIFY(window->windowState() & Qt::WindowMaximized);
+        CloseAndWait(window);
+    }
+
+    void theTabControlAndTheFrontTabStretchToTheWindow()
+    {
+        frmTabs *window = openNormal(12000, 9000);
+        QWidget *client = window->clientArea;
+        const double clientWidth = tw(client->width()), clientHeight = tw(client->height());
+        const double sb = tw(window->SB->height());
+        QCOMPARE(tw(window->TB->y()), 960.0);
+        QCOMPARE(tw(window->TB->width()), clientWidth);
+        QCOMPARE(tw(window->TB->height()), clientHeight - (960 + sb));
+        QCOMPARE(window->SB->geometry().bottom(), client->height() - 1);
+
+        WebBrowserTab *tab = window->webBrowserTab;
+        const QRectF view = tab->twipsRect(window->WB);
+        QCOMPARE(view.left(), 120.0);
+        QCOMPARE(view.top(), 720.0);
+        QCOMPARE(view.width(), clientWidth - 240);
+        QVERIFY(qAbs(view.height() - (tw(window->TB->height()) - 720 - sb / 2)) <= 15);
+        QVERIFY(qAbs(tw(window->txtURL->width()) - tw(window->TB->width()) / 1.5) <= 15);
+        QVERIFY(qAbs(tw(window->picGo->x()) - (tw(window->txtURL->geometry().right() + 1) + 100)) <= 15);
+        // The banner frame is centred on the window's outer width.
+        QCOMPARE(tw(window->frmBanner->x()), std::round((tw(window->frameGeometry().width()) / 2 - 3810) / 15) * 15);
+        CloseAndWait(window);
+    }
+
+    void tooSmallWindowsSnapToTheMinimum()
+    {
+        frmTabs *window = openNormal(12000, 9000);
+        window->resize(300, 150);
+        QTRY_COMPARE(tw(window->frameGeometry().width()), 7620.0);
+        // The outer height is set; the client stays a little below the minimum.
+        QTRY_VERIFY(qAbs(tw(window->frameGeometry().height()) - 4000.0) <= 15);
+        // Minimised, nothing changes.
+        const QRect tabs = window->TB->geometry();
+        window->showMinimized();
+        window->LayOutWindow();
+        QCOMPARE(window->TB->geometry(), tabs);
+        CloseAndWait(window);
+    }
+
+    void selectingATabLaysItOutAndPlaysItsCue()
+    {
+        frmTabs *window = openNormal(12000, 9000);
+        State().SoundsOn = State().TabsSounds = true;
+        QSignalSpy cues(&SoundCuePlayer::instance(), &SoundCuePlayer::started);
+        window->resize(900, 650);
+        QTRY_COMPARE(window->width(), 900);
+        window->TB->setCurrentIndex(2);
+        QCOMPARE(cues.count(), 1);
+        QVERIFY(cues.first().first().toString().endsWith("/Themes/Sounds0/tabSwitch.wav"));
+        DownloadManagerTab *tab = window->downloadManagerTab;
+        const double tbWidth = tw(window->TB->width()), tbHeight = tw(window->TB->height());
+        const double sb = tw(window->SB->height());
+        const QRectF list = tab->twipsRect(window->lstDownloadList);
+        QCOMPARE(list.topLeft(), QPointF(840, 360));
+        QVERIFY(qAbs(list.width() - (tbWidth - 940)) <= 15);
+        QVERIFY(qAbs(list.height() - (tbHeight - 2 * sb)) <= 15);
+
+        State().TabsSounds = false;
+        window->TB->setCurrentIndex(3);
+        QCOMPARE(cues.count(), 1);
+        PageToolsTab *tools = window->pageToolsTab;
+        const QRectF preview = tools->twipsRect(window->WB2);
+        const QRectF links = tools->twipsRect(tools->lstLinks);
+        QVERIFY(qAbs(preview.height() - ((tbHeight - 2 * sb) / 2 + 50)) <= 15);
+        QVERIFY(qAbs(links.top() - (preview.top() + preview.height())) <= 15);
+        QVERIFY(!tools->lstValues->isVisible());
+        CloseAndWait(window);
+    }
+
+    void shadowsSitUnderTheirButtons()
+    {
+        frmTabs *window = openNormal(12000, 9000);
+        for (ToolStrip *strip : {window->downloadManagerTab->VmnuDM, window->pageToolsTab->VmnuPageInfo}) {
+            for (int i = 0; i < strip->buttonCount(); ++i) {
+                QCOMPARE(strip->shadow(i)->geometry(), strip->button(i)->geometry().translated(3, 3)); // 50 twips
+                QVERIFY(strip->children().indexOf(strip->shadow(i)) < strip->children().indexOf(strip->button(i)));
+            }
+        }
+        CloseAndWait(window);
+    }
+
+    void withoutTheToolbarTheViewMovesUp()
+    {
+        State().ToolBarOn = false;
+        frmTabs *window = openNormal(12000, 9000);
+        QVERIFY(!window->frmToolBar->isVisible());
+        QCOMPARE(window->webBrowserTab->twipsRect(window->WB).top(), 360.0);
+        CloseAndWait(window);
+    }
+
+    void themesChangeTheButtonsAndTheTiledStrip()
+    {
+        frmTabs *window = openNormal(15000, 9000); // 1000 pixels: more than three strips
+        const QImage back0 = window->webBrowserTab->picBack->picture().toImage();
+        QVERIFY(!back0.isNull());
+        window->SetUpTheme(2);
+        QVERIFY(window->webBrowserTab->picBack->picture().toImage() != back0);
+        QCOMPARE(window->imgBackGround.size(), QSize(300, 70));
+        window->frmBanner->hide(); // look at the background alone
+        const QImage painted = window->clientArea->grab().toImage();
+        for (int x : {0, 300, 600, 900})
+            QCOMPARE(painted.pixel(x + 10, 5), painted.pixel(10, 5));
+        CloseAndWait(window);
+    }
+
+    void previewAndBannerIgnoreCtrlNAndCtrlO()
+    {
+        frmTabs *window = openNormal(12000, 9000);
+        auto *newWindow = new QAction(window);
+        newWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+        window->addAction(newWindow);
+        QSignalSpy triggered(newWindow, &QAction::triggered);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+
+        window->TB->setCurrentIndex(3);
+        QWidget *preview = window->WB2->focusProxy() ? window->WB2->focusProxy() : window->WB2;
+        preview->setFocus();
+        QTest::keyClick(preview, Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(triggered.count(), 0);
+
+        window->TB->setCurrentIndex(0);
+        window->txtURL->setFocus();
+        QTest::keyClick(window->txtURL, Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(triggered.count(), 1);
+        CloseAndWait(window);
+    }
+};
+
+KV_GUI_TEST_MAIN(TestWindowLayout)
+#include "test_window_layout.moc"
