@@ -22,8 +22,11 @@ class TestWindowEvents : public QObject {
     frmTabs *openAt(const QString &path)
     {
         OverrideBuildSetting(BuildSetting::MakerSiteURL, server.url(path).toString());
+        State().LaunchWidth = 12000;
+        State().LaunchHeight = 9000;
         auto *window = new frmTabs;
         window->show();
+        QTest::qWaitFor([window] { return window->frameGeometry().size() == QSize(800, 600); });
         return window;
     }
 
@@ -76,6 +79,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("Kestrova Vantorell - Next"), 20000);
         QCOMPARE(server.requestCount("/next"), 1);
 
+        QVERIFY(QTest::qWaitForWindowActive(window));
         window->txtURL->setFocus();
         QTRY_COMPARE(window->txtURL->selectedText(), window->txtURL->text());
         CloseAndWait(window);
