@@ -12,7 +12,11 @@
 #include "core/SoundCues.h"
 #include "core/Twips.h"
 #include "core/modDefenitions.h"
+#include "downloads/DownloadDialog.h"
 #include "downloads/DownloadListView.h"
+#include "downloads/DownloadStamps.h"
+#include "downloads/FileTypeTable.h"
+#include "downloads/frmPrompForQueue.h"
 #include "downloads/DownloadManagerTab.h"
 #include "pagetools/PageToolsTab.h"
 #include "source/PageSourceTab.h"
@@ -107,6 +111,8 @@ void frmTabs::buildControls()
     WB = webBrowserTab->WB;
     WB2 = pageToolsTab->WB2;
     lstDownloadList = downloadManagerTab->lstDownloadList;
+    downloadManagerTab->setDownloadView(WB2);
+    InstallDownloadHandler(BrowserProfile());
 }
 
 void frmTabs::buildBanner()
@@ -143,11 +149,7 @@ void frmTabs::connectViewEvents()
         unsetCursor();
     });
     connect(WB, &HtmlView::SetSecureLockIcon, this, &frmTabs::showSecureState);
-    connect(WB, &HtmlView::BeforeNavigate2, this, [this](const QUrl &url, bool isMainFrame, bool *) {
-        // Frames never take over the address bar.
-        if (isMainFrame)
-            txtURL->setText(url.toString());
-    });
+    connect(WB, &HtmlView::BeforeNavigate2, this, &frmTabs::InterceptDownload);
     // A page that closes its window closes ours, with the usual saving; queued so the
     // engine's signal has returned before the view goes away.
     connect(WB, &HtmlView::WindowClosing, this, &frmTabs::CloseBrowserWindow, Qt::QueuedConnection);
@@ -164,6 +166,31 @@ void frmTabs::connectToolBar()
     connect(webBrowserTab->picRefresh, &PictureBox::clicked, WB, &HtmlView::Refresh);
     connect(webBrowserTab->picStop, &PictureBox::clicked, WB, &HtmlView::Stop);
     connect(picOnline, &PictureBox::clicked, this, &frmTabs::OfflineBrowsing);
+}
+
+void frmTabs::InterceptDownload(const QUrl &url, bool isMainFrame, bool *cancel)
+{
+    const QString address = url.toString();
+    // Frames never take over the address bar, but their navigations are examined too.
+    if (isMainFrame)
+        txtURL->setText(address);
+    const ProgramState &state = State();
+    if (!state.DownloadQueue || !MatchesFileType(address))
+        return;
+    QString priority = QStringLiteral("1");
+    if (state.DownloadPrompt) {
+        frmPrompForQueue::Ask(this, address, false);
+        if (state.QueuePromptResult == QLatin1String("NOW"))
+            return; // the view's own download handling takes the file
+        if (state.QueuePromptResult != QLatin1String("OK")) {
+            *cancel = true;
+            return;
+        }
+        priority = state.QueuePromptPriority;
+    }
+    lstDownloadList->addEntry({priority, address, AddedStamp(), QString()});
+    *cancel = true;
+    PlayCue(SoundCategory::Download, QStringLiteral("/requestDownload.wav"));
 }
 
 void frmTabs::showSecureState(int secureLockIcon)

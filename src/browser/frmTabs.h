@@ -38,6 +38,8 @@ public:
     void SetUpTheme(qint16 theme);
     void SetUpShadows();
     void OfflineBrowsing();
+    // Queues navigations of the main view to listed file types instead of loading them.
+    void InterceptDownload(const QUrl &url, bool isMainFrame, bool *cancel);
     bool isOffline() const { return m_offline; }
 
     // The window's image list, by position from 1: DeleteAll, HTML, META, Offline,

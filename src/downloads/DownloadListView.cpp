@@ -54,3 +54,9 @@ DownloadEntries DownloadListView::entries() const
         rows.append(entry(i));
     return rows;
 }
+
+QTreeWidgetItem *DownloadListView::selectedRow() const
+{
+    const QList<QTreeWidgetItem *> selected = selectedItems();
+    return selected.isEmpty() ? nullptr : selected.first();
+}

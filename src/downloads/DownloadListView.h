@@ -15,4 +15,6 @@ public:
     DownloadEntry entry(int row) const;
     DownloadEntries entries() const;
     int rowCount() const { return topLevelItemCount(); }
+    // The row the list reports as selected, or none.
+    QTreeWidgetItem *selectedRow() const;
 };

@@ -1,0 +1,16 @@
+#include "MessageBox.h"
+
+#include "BuildSetting.h"
+
+QMessageBox::StandardButton ShowMessage(QWidget *parent, const QString &text, const QString &title,
+                                        QMessageBox::StandardButtons buttons, QMessageBox::Icon icon)
+{
+    QMessageBox box(icon, title.isEmpty() ? ProgramTitle() : title, text, buttons, parent);
+    box.setObjectName(QStringLiteral("messageBox"));
+    return QMessageBox::StandardButton(box.exec());
+}
+
+bool AskYesNo(QWidget *parent, const QString &text, const QString &title)
+{
+    return ShowMessage(parent, text, title, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
