@@ -14,6 +14,9 @@ export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XD
 echo "== settings: load + save everything vs raw QSettings"
 "$build/bench/bench_settings"
 
+echo "== download list with 10,000 rows"
+"$build/bench/bench_download_list"
+
 echo "== start-up to the first document vs a bare engine window (median of 5, alternating)"
 page="$here/fixtures/start-page.html"
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
