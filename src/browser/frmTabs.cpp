@@ -145,7 +145,7 @@ void frmTabs::connectViewEvents()
     connect(WB, &HtmlView::DocumentComplete, this, [this] {
         LayOutWindow();
         if (State().AutoDownloadSource)
-            pageSourceTab->GetPageSource();
+            GetPageSource();
         unsetCursor();
     });
     connect(WB, &HtmlView::SetSecureLockIcon, this, &frmTabs::showSecureState);
@@ -191,6 +191,16 @@ void frmTabs::InterceptDownload(const QUrl &url, bool isMainFrame, bool *cancel)
     lstDownloadList->addEntry({priority, address, AddedStamp(), QString()});
     *cancel = true;
     PlayCue(SoundCategory::Download, QStringLiteral("/requestDownload.wav"));
+}
+
+void frmTabs::ColorCodeTags()
+{
+    pageSourceTab->ColorCodeTags();
+}
+
+void frmTabs::GetPageSource()
+{
+    pageSourceTab->GetPageSource();
 }
 
 void frmTabs::showSecureState(int secureLockIcon)

@@ -38,6 +38,8 @@ public:
     void SetUpTheme(qint16 theme);
     void SetUpShadows();
     void OfflineBrowsing();
+    void ColorCodeTags();
+    void GetPageSource();
     // Queues navigations of the main view to listed file types instead of loading them.
     void InterceptDownload(const QUrl &url, bool isMainFrame, bool *cancel);
     bool isOffline() const { return m_offline; }

@@ -14,7 +14,7 @@ struct PrintDialogResult {
     qint16 FromPage = 0;
     qint16 ToPage = 0;
     qint16 Copies = 0;
-    qint16 Accepted = 0;
+    bool Accepted = false;
 };
 
 struct ProgramState {

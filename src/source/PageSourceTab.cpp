@@ -1,13 +1,46 @@
 #include "PageSourceTab.h"
 
+#include "ColorCode.h"
+#include "Rtf.h"
 #include "browser/HtmlView.h"
 #include "browser/ToolStrip.h"
+#include "core/CommonDialogs.h"
+#include "core/MessageBox.h"
 #include "core/SoundCues.h"
+#include "core/modDefenitions.h"
+#include "core/modPrintTextBox.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QInputDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextEdit>
+
+namespace {
+const FileFilters SaveFilters = {{QStringLiteral("Text Files"), QStringLiteral("*.txt")},
+                                 {QStringLiteral("Rich Text Files"), QStringLiteral("*.rtf")},
+                                 {QStringLiteral("HTML Document"), QStringLiteral("*.htm*")}};
+
+// How long the colour coding works before it lets the window's events through.
+constexpr int PassSliceMs = 10;
+
+QString decodeText(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return QStringDecoder(QStringDecoder::Latin1).decode(bytes);
+}
+}
 
 PageSourceTab::PageSourceTab(QWidget *parent, HtmlView *pageView)
     : ToolTab(parent)
@@ -28,19 +61,23 @@ PageSourceTab::PageSourceTab(QWidget *parent, HtmlView *pageView)
         buttons[i].topTwips = 360 + 600 * i;
     VmnuPageSource = new ToolStrip(this, QStringLiteral("VmnuPageSource"), QStringLiteral("VmnuPageSourceMenuItem"),
                                    QStringLiteral("lblPageSource"), buttons);
-    connect(VmnuPageSource, &ToolStrip::commandRequested, this, &PageSourceTab::commandRequested);
+    connect(VmnuPageSource, &ToolStrip::commandRequested, this, &PageSourceTab::PageSourceCommand);
 
     RTBPageSource = new QTextEdit(this);
     RTBPageSource->setObjectName(QStringLiteral("RTBPageSource"));
     RTBPageSource->setAcceptRichText(false);
     RTBPageSource->setLineWrapMode(QTextEdit::NoWrap);
-    RTBPageSource->setFontFamily(QStringLiteral("DejaVu Sans Mono"));
+    RTBPageSource->document()->setDefaultFont(QFont(QStringLiteral("DejaVu Sans Mono"), 10));
 
     PBColorHTMLTags = new QProgressBar(this);
     PBColorHTMLTags->setObjectName(QStringLiteral("PBColorHTMLTags"));
     PBColorHTMLTags->hide();
     lblProgrss = new QLabel(this);
     lblProgrss->setObjectName(QStringLiteral("lblProgrss"));
+    lblProgrss->setAlignment(Qt::AlignCenter);
+    lblProgrss->setAutoFillBackground(true);
+    lblProgrss->setStyleSheet(QStringLiteral("background: #8080ff;"));
+    lblProgrss->setFont(QFont(QStringLiteral("DejaVu Sans"), 12));
     lblProgrss->hide();
 }
 
@@ -52,12 +89,256 @@ void PageSourceTab::layOut(double, double tbWidth, double tbHeight, double sbHei
     place(VmnuPageSource, StripLeft, StripTop, ToolStrip::WidthTwips, editorHeight);
 }
 
+void PageSourceTab::PageSourceCommand(int command)
+{
+    switch (command) {
+    case 1: open(); break;
+    case 2: save(true); break;
+    case 3: print(); break;
+    case 4: find(); break;
+    case 5: erase(); break;
+    case 6:
+        window()->setCursor(Qt::BusyCursor);
+        GetPageSource();
+        window()->unsetCursor();
+        break;
+    case 7: upload(); break;
+    case 8: ColorCodeTags(); break;
+    case 9:
+        if (RTBPageSource->textCursor().hasSelection())
+            RTBPageSource->cut();
+        break;
+    case 10:
+        if (RTBPageSource->textCursor().hasSelection())
+            RTBPageSource->copy();
+        break;
+    case 11:
+        RTBPageSource->textCursor().insertText(QApplication::clipboard()->text());
+        break;
+    default:
+        break;
+    }
+}
+
+void PageSourceTab::applyFontColour()
+{
+    QTextCursor all(RTBPageSource->document());
+    all.select(QTextCursor::Document);
+    QTextCharFormat format;
+    format.setForeground(ColourFromValue(State().FontColor));
+    all.mergeCharFormat(format);
+    QTextCursor caret(RTBPageSource->document());
+    RTBPageSource->setTextCursor(caret);
+}
+
 void PageSourceTab::GetPageSource()
 {
     PlayCue(SoundCategory::PageSource, QStringLiteral("/getSource.wav"));
-    QPointer<QTextEdit> editor(RTBPageSource);
-    m_pageView->rootInnerHTML([editor](const QString &markup) {
-        if (editor)
-            editor->setPlainText(markup);
+    QPointer<PageSourceTab> guard(this);
+    // The root element's markup; when that is empty, the next element's.
+    m_pageView->runScript(QStringLiteral("(function(){var a=document.getElementsByTagName('*');"
+                                         "if(!a.length)return null;var t=a[0].innerHTML;"
+                                         "if(!t){if(a.length<2)return null;t=a[1].innerHTML;}return t;})()"),
+                          [guard](const QVariant &result) {
+                              if (!guard || result.typeId() != QMetaType::QString)
+                                  return; // no document, or nothing to show: stop quietly
+                              guard->RTBPageSource->setPlainText(result.toString());
+                              guard->applyFontColour();
+                              if (State().AutoColorCode)
+                                  guard->ColorCodeTags();
+                          });
+}
+
+void PageSourceTab::ColorCodeTags()
+{
+    PlayCue(SoundCategory::PageSource, QStringLiteral("/colorCode.wav"));
+    QTextDocument *document = RTBPageSource->document();
+    const QRectF editor = twipsRect(RTBPageSource);
+    RTBPageSource->hide();
+    place(lblProgrss, editor.left() + 100, 1080, editor.width() - 1000, 375);
+    lblProgrss->setText(QStringLiteral("Now ColorCoding HTML Source..."));
+    lblProgrss->show();
+    place(PBColorHTMLTags, editor.left() + 100, 1440, editor.width() - 1000, 375);
+    PBColorHTMLTags->setRange(0, qMax(0, document->characterCount() - 1));
+    PBColorHTMLTags->setValue(0);
+    PBColorHTMLTags->show();
+    window()->repaint();
+
+    ++m_passes;
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false); // a pass is not something to undo tag by tag
+    QTextCharFormat tagFormat;
+    tagFormat.setForeground(ColourFromValue(State().TagColor));
+    QPointer<PageSourceTab> guard(this);
+    QPointer<QTextDocument> guardedDocument(document);
+    // One edit block for the whole pass: the document lays itself out once, at the end,
+    // instead of after every tag (a long line would otherwise be laid out again each time).
+    QTextCursor batch(document);
+    batch.beginEditBlock();
+    ColorCodeScanner scanner;
+    QString text = document->toPlainText();
+    int revision = document->revision();
+    QElapsedTimer slice;
+    bool running = true;
+    while (running) {
+        slice.start();
+        while (slice.elapsed() < PassSliceMs) {
+            const ColorCodeScanner::Step step = scanner.step(text);
+            if (step == ColorCodeScanner::Step::Stop) {
+                running = false;
+                break;
+            }
+            if (step == ColorCodeScanner::Step::Tag) {
+                batch.setPosition(scanner.range().start);
+                batch.setPosition(scanner.range().start + scanner.range().length, QTextCursor::KeepAnchor);
+                batch.mergeCharFormat(tagFormat);
+            }
+        }
+        PBColorHTMLTags->setValue(qMin(scanner.scanPosition(), PBColorHTMLTags->maximum()));
+        if (!running)
+            break;
+        QCoreApplication::processEvents();
+        // A closed window ends the pass at once; nothing more is touched.
+        if (!guard || window()->property("unloaded").toBool()) {
+            if (guardedDocument)
+                batch.endEditBlock();
+            return;
+        }
+        if (document->revision() != revision) {
+            // Someone edited meanwhile: go on over the text as it is now.
+            text = document->toPlainText();
+            revision = document->revision();
+            scanner.textChanged();
+        }
+    }
+    batch.endEditBlock();
+    document->setUndoRedoEnabled(undo);
+    QTextCursor caret(document);
+    caret.setPosition(qMin(1, document->characterCount() - 1));
+    RTBPageSource->setTextCursor(caret);
+    RTBPageSource->show();
+    PBColorHTMLTags->hide();
+    lblProgrss->hide();
+    --m_passes;
+    emit colorCodingFinished();
+}
+
+int PageSourceTab::Find(const QString &text, int start)
+{
+    if (text.isEmpty())
+        return -1;
+    const int found = int(RTBPageSource->toPlainText().indexOf(text, qMax(0, start), Qt::CaseInsensitive));
+    if (found < 0)
+        return -1;
+    QTextCursor cursor(RTBPageSource->document());
+    cursor.setPosition(found);
+    cursor.setPosition(found + int(text.size()), QTextCursor::KeepAnchor);
+    RTBPageSource->setTextCursor(cursor);
+    return found;
+}
+
+void PageSourceTab::open()
+{
+    const QString path = ShowOpenFileDialog({{QStringLiteral("All Files"), QStringLiteral("*.*")}},
+                                            QStringLiteral("Find File to Open"), window());
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ShowMessage(window(), QStringLiteral("The file %1 could not be opened.\n%2").arg(path, file.errorString()),
+                    QStringLiteral("Open File"), QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    RTBPageSource->setCurrentCharFormat(QTextCharFormat()); // no colour carried over
+    if (LooksLikeRtf(bytes))
+        ReadRtf(bytes, RTBPageSource->document());
+    else
+        RTBPageSource->setPlainText(decodeText(bytes));
+    if (path.toUpper().contains(QLatin1String(".HTM")))
+        ColorCodeTags();
+}
+
+bool PageSourceTab::saveTo(const QString &path)
+{
+    const QByteArray bytes = path.toUpper().contains(QLatin1String(".RTF"))
+        ? WriteRtf(*RTBPageSource->document())
+        : RTBPageSource->toPlainText().toUtf8();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        ShowMessage(window(), QStringLiteral("The file %1 could not be saved.\n%2").arg(path, file.errorString()),
+                    QStringLiteral("Save File"), QMessageBox::Ok, QMessageBox::Warning);
+        return false;
+    }
+    return true;
+}
+
+void PageSourceTab::save(bool withHtmlFilter)
+{
+    const FileFilters filters = withHtmlFilter ? SaveFilters : SaveFilters.mid(0, 2);
+    const QString path = ShowSaveFileDialog(filters, QStringLiteral("Save File As..."), window());
+    if (!path.isEmpty())
+        saveTo(path);
+}
+
+void PageSourceTab::print()
+{
+    ShowPrintDialog(window());
+    const PrintDialogResult &result = State().PrintDialog;
+    if (!result.Accepted)
+        return;
+    for (int copy = 0; copy < result.Copies; ++copy) {
+        const QString failure = PrintRichText(*RTBPageSource->document(), 0, 0, 0, 0);
+        if (!failure.isEmpty()) {
+            ShowMessage(window(), QStringLiteral("The text could not be printed.\n%1").arg(failure),
+                        QStringLiteral("Print"), QMessageBox::Ok, QMessageBox::Warning);
+            return;
+        }
+    }
+}
+
+void PageSourceTab::find()
+{
+    bool ok = false;
+    const QString answer = QInputDialog::getText(window(), QStringLiteral("Find a string"),
+                                                 QStringLiteral("Enter a string to search for:"), QLineEdit::Normal,
+                                                 LastFindText, &ok);
+    if (!ok || answer.isEmpty())
+        return; // nothing to look for: the text and the search stay as they are
+    if (answer.toUpper() != LastFindText.toUpper())
+        FindPosition = 0;
+    if (Find(answer, FindPosition) < 0)
+        return;
+    const QTextCursor selection = RTBPageSource->textCursor();
+    FindPosition = selection.selectionStart() + int(selection.selectedText().size());
+    LastFindText = selection.selectedText();
+}
+
+void PageSourceTab::erase()
+{
+    const QMessageBox::StandardButton answer =
+        ShowMessage(window(), QStringLiteral("Would you like to save your work before clearing?"),
+                    QStringLiteral("Clear all text"), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                    QMessageBox::Warning);
+    if (answer == QMessageBox::Cancel)
+        return;
+    if (answer == QMessageBox::Yes) {
+        const QString path = ShowSaveFileDialog(SaveFilters.mid(0, 2), QStringLiteral("Save File As..."), window());
+        if (path.isEmpty() || !saveTo(path))
+            return; // nothing is lost: the text stays
+    }
+    PlayCue(SoundCategory::PageSource, QStringLiteral("/eraseCode.wav"));
+    RTBPageSource->clear();
+}
+
+void PageSourceTab::upload()
+{
+    PlayCue(SoundCategory::PageSource, QStringLiteral("/seeCodeBrowser.wav"));
+    QPointer<PageSourceTab> guard(this);
+    // The text goes to the page as a value, never as script.
+    m_pageView->setBodyInnerHTML(RTBPageSource->toPlainText(), [guard](bool ok) {
+        if (!ok && guard)
+            ShowMessage(guard->window(), QStringLiteral("The page has no body to take the source."),
+                        QStringLiteral("Upload Source"), QMessageBox::Ok, QMessageBox::Warning);
     });
 }

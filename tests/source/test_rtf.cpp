@@ -1,0 +1,79 @@
+#include "source/Rtf.h"
+#include "support/GuiTest.h"
+
+#include <QRandomGenerator>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+class TestRtf : public QObject {
+    Q_OBJECT
+
+    static QColor colourAt(const QTextDocument &document, int position)
+    {
+        QTextCursor cursor(const_cast<QTextDocument *>(&document));
+        cursor.setPosition(position + 1);
+        return cursor.charFormat().foreground().color();
+    }
+
+private slots:
+    void roundTripKeepsTextAndColours()
+    {
+        QTextDocument document;
+        QTextCursor cursor(&document);
+        QTextCharFormat red, blue;
+        red.setForeground(QColor(255, 0, 0));
+        blue.setForeground(QColor(0, 0, 255));
+        const QString first = "<html>{braces} back\\slash\ttab é ✓ \u00ff";
+        cursor.insertText("<b>", red);
+        cursor.insertText(first, blue);
+        cursor.insertText("\nsecond line", QTextCharFormat());
+        const QString text = document.toPlainText();
+
+        const QByteArray rtf = WriteRtf(document);
+        QVERIFY(LooksLikeRtf(rtf));
+        QVERIFY(rtf.contains("\\colortbl"));
+        QTextDocument back;
+        ReadRtf(rtf, &back);
+        QCOMPARE(back.toPlainText(), text);
+        QCOMPARE(colourAt(back, 0), QColor(255, 0, 0));
+        QCOMPARE(colourAt(back, 4), QColor(0, 0, 255));
+        QCOMPARE(back.blockCount(), 2);
+    }
+
+    void readsRtfOfOtherProgramsAsTextWithColours()
+    {
+        const QByteArray rtf =
+            "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
+            "{\\colortbl ;\\red0\\green128\\blue0;}{\\*\\generator Writer;}{\\info{\\title T}}"
+            "\\pard\\f0\\fs24 Hello {\\cf1 green} caf\\'e9\\par \\u8364? euro\\tab end}";
+        QTextDocument document;
+        ReadRtf(rtf, &document);
+        QCOMPARE(document.toPlainText(), QString("Hello green café\n€ euro\tend"));
+        QCOMPARE(colourAt(document, 6), QColor(0, 128, 0));
+        QVERIFY(colourAt(document, 12) != QColor(0, 128, 0)); // the group's colour ended with it
+    }
+
+    void damagedRtfNeverCrashesOrHangs()
+    {
+        QTextDocument document;
+        const QByteArray broken[] = {"{\\rtf1", "{\\rtf1 \\'", "{\\rtf1 \\'zz \\u", "{\\rtf1 }}}}}} text",
+                                     QByteArray(5000, '{') + "deep" + QByteArray(10, '}'),
+                                     "{\\rtf1{\\colortbl;\\red999\\green-5;}\\cf77 x}", "{\\rtf1 \\u-4000000000? x}"};
+        for (const QByteArray &rtf : broken)
+            ReadRtf(rtf, &document);
+        QVERIFY(document.toPlainText().endsWith(" x"));
+        QRandomGenerator random(42);
+        for (int round = 0; round < 200; ++round) {
+            QByteArray rtf = "{\\rtf1 ";
+            for (int i = 0; i < 300; ++i) {
+                static const char alphabet[] = "{}\\'abcdefuc0123456789- ;\n*";
+                rtf += random.bounded(4) ? alphabet[random.bounded(int(sizeof alphabet) - 1)] : char(random.bounded(256));
+            }
+            ReadRtf(rtf, &document);
+        }
+    }
+};
+
+KV_GUI_TEST_MAIN(TestRtf)
+#include "test_rtf.moc"
