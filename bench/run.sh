@@ -17,6 +17,12 @@ echo "== settings: load + save everything vs raw QSettings"
 echo "== download list with 10,000 rows"
 "$build/bench/bench_download_list"
 
+echo "== colour coding a generated 0.9 MB page vs pygmentize on the same file"
+page_big="$home/generated.html"
+"$build/bench/bench_colorcode" "$page_big" 2>/dev/null | grep -E 'page|ms'
+t0=$(date +%s%N); pygmentize -l html -f rtf "$page_big" >/dev/null; t1=$(date +%s%N)
+echo "pygmentize -l html -f rtf: $(( (t1 - t0) / 1000000 )) ms"
+
 echo "== start-up to the first document vs a bare engine window (median of 5, alternating)"
 page="$here/fixtures/start-page.html"
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }

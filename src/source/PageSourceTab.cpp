@@ -22,7 +22,7 @@
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 namespace {
 const FileFilters SaveFilters = {{QStringLiteral("Text Files"), QStringLiteral("*.txt")},
@@ -63,10 +63,9 @@ PageSourceTab::PageSourceTab(QWidget *parent, HtmlView *pageView)
                                    QStringLiteral("lblPageSource"), buttons);
     connect(VmnuPageSource, &ToolStrip::commandRequested, this, &PageSourceTab::PageSourceCommand);
 
-    RTBPageSource = new QTextEdit(this);
+    RTBPageSource = new QPlainTextEdit(this);
     RTBPageSource->setObjectName(QStringLiteral("RTBPageSource"));
-    RTBPageSource->setAcceptRichText(false);
-    RTBPageSource->setLineWrapMode(QTextEdit::NoWrap);
+    RTBPageSource->setLineWrapMode(QPlainTextEdit::NoWrap);
     RTBPageSource->document()->setDefaultFont(QFont(QStringLiteral("DejaVu Sans Mono"), 10));
 
     PBColorHTMLTags = new QProgressBar(this);
@@ -170,11 +169,9 @@ void PageSourceTab::ColorCodeTags()
     QTextCharFormat tagFormat;
     tagFormat.setForeground(ColourFromValue(State().TagColor));
     QPointer<PageSourceTab> guard(this);
-    QPointer<QTextDocument> guardedDocument(document);
-    // One edit block for the whole pass: the document lays itself out once, at the end,
-    // instead of after every tag (a long line would otherwise be laid out again each time).
+    // Each slice of the pass is one edit block: the document takes in the slice's
+    // changes at once instead of after every tag.
     QTextCursor batch(document);
-    batch.beginEditBlock();
     ColorCodeScanner scanner;
     QString text = document->toPlainText();
     int revision = document->revision();
@@ -182,6 +179,7 @@ void PageSourceTab::ColorCodeTags()
     bool running = true;
     while (running) {
         slice.start();
+        batch.beginEditBlock();
         while (slice.elapsed() < PassSliceMs) {
             const ColorCodeScanner::Step step = scanner.step(text);
             if (step == ColorCodeScanner::Step::Stop) {
@@ -194,16 +192,14 @@ void PageSourceTab::ColorCodeTags()
                 batch.mergeCharFormat(tagFormat);
             }
         }
+        batch.endEditBlock();
         PBColorHTMLTags->setValue(qMin(scanner.scanPosition(), PBColorHTMLTags->maximum()));
         if (!running)
             break;
         QCoreApplication::processEvents();
         // A closed window ends the pass at once; nothing more is touched.
-        if (!guard || window()->property("unloaded").toBool()) {
-            if (guardedDocument)
-                batch.endEditBlock();
+        if (!guard || window()->property("unloaded").toBool())
             return;
-        }
         if (document->revision() != revision) {
             // Someone edited meanwhile: go on over the text as it is now.
             text = document->toPlainText();
@@ -211,7 +207,6 @@ void PageSourceTab::ColorCodeTags()
             scanner.textChanged();
         }
     }
-    batch.endEditBlock();
     document->setUndoRedoEnabled(undo);
     QTextCursor caret(document);
     caret.setPosition(qMin(1, document->characterCount() - 1));

@@ -6,7 +6,7 @@
 class HtmlView;
 class QLabel;
 class QProgressBar;
-class QTextEdit;
+class QPlainTextEdit;
 class ToolStrip;
 
 class PageSourceTab : public ToolTab {
@@ -32,7 +32,7 @@ public:
     int Find(const QString &text, int start);
 
     ToolStrip *VmnuPageSource = nullptr;
-    QTextEdit *RTBPageSource = nullptr;
+    QPlainTextEdit *RTBPageSource = nullptr;
     QProgressBar *PBColorHTMLTags = nullptr;
     QLabel *lblProgrss = nullptr;
 

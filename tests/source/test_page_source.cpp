@@ -21,7 +21,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBlock>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 class TestPageSource : public QObject {
     Q_OBJECT
@@ -30,7 +30,7 @@ class TestPageSource : public QObject {
     QTemporaryDir files;
     frmTabs *window = nullptr;
     PageSourceTab *tab = nullptr;
-    QTextEdit *editor = nullptr;
+    QPlainTextEdit *editor = nullptr;
 
     // The next open or save dialog answers with this path (empty: cancelled).
     QStringList fileAnswers;
