@@ -87,28 +87,45 @@ QString textOf(const QVariant &value)
 
 HtmlView::HtmlView(QWidget *parent)
     : QWebEngineView(parent)
-    , m_page(new HtmlPage(BrowserProfile(), this))
     , m_interceptor(std::make_unique<OfflineInterceptor>())
 {
-    setPage(m_page);
-    m_page->setUrlRequestInterceptor(m_interceptor.get());
+    attachPage(new HtmlPage(BrowserProfile(), this));
+    connect(this, &QWebEngineView::printFinished, this, [this](bool) { m_printer.reset(); });
+}
 
-    connect(m_page, &HtmlPage::navigationStarting, this, &HtmlView::BeforeNavigate2);
-    connect(m_page, &QWebEnginePage::newWindowRequested, this, &HtmlView::NewWindow2);
-    connect(m_page, &QWebEnginePage::loadStarted, this, [this] {
+void HtmlView::attachPage(HtmlPage *page)
+{
+    HtmlPage *old = m_page;
+    m_page = page;
+    setPage(page);
+    page->setUrlRequestInterceptor(m_interceptor.get());
+    connect(page, &HtmlPage::navigationStarting, this, &HtmlView::BeforeNavigate2);
+    connect(page, &QWebEnginePage::newWindowRequested, this, &HtmlView::NewWindow2);
+    connect(page, &QWebEnginePage::loadStarted, this, [this] {
         m_busy = true;
         m_certificateError = false;
         emit DownloadBegin();
     });
-    connect(m_page, &QWebEnginePage::loadProgress, this, &HtmlView::ProgressChange);
-    connect(m_page, &QWebEnginePage::loadFinished, this, &HtmlView::onLoadFinished);
-    connect(m_page, &QWebEnginePage::linkHovered, this, &HtmlView::StatusTextChange);
-    connect(m_page, &QWebEnginePage::titleChanged, this, &HtmlView::TitleChange);
-    connect(m_page, &QWebEnginePage::windowCloseRequested, this, &HtmlView::WindowClosing);
-    connect(m_page, &QWebEnginePage::geometryChangeRequested, this, &HtmlView::WindowSetGeometry);
-    connect(m_page, &QWebEnginePage::certificateError, this,
+    connect(page, &QWebEnginePage::loadProgress, this, &HtmlView::ProgressChange);
+    connect(page, &QWebEnginePage::loadFinished, this, &HtmlView::onLoadFinished);
+    connect(page, &QWebEnginePage::linkHovered, this, &HtmlView::StatusTextChange);
+    connect(page, &QWebEnginePage::titleChanged, this, &HtmlView::TitleChange);
+    connect(page, &QWebEnginePage::windowCloseRequested, this, &HtmlView::WindowClosing);
+    connect(page, &QWebEnginePage::geometryChangeRequested, this, &HtmlView::WindowSetGeometry);
+    connect(page, &QWebEnginePage::certificateError, this,
             [this](const QWebEngineCertificateError &) { m_certificateError = true; });
-    connect(this, &QWebEngineView::printFinished, this, [this](bool) { m_printer.reset(); });
+    if (old) {
+        old->setUrlRequestInterceptor(nullptr);
+        old->deleteLater();
+    }
+}
+
+void HtmlView::adopt(QWebEngineNewWindowRequest &request)
+{
+    auto *fresh = new HtmlPage(BrowserProfile(), this);
+    request.openIn(fresh);
+    attachPage(fresh);
+    fresh->setZoomFactor(zoomFactors[m_zoomLevel]);
 }
 
 HtmlView::~HtmlView()

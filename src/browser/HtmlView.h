@@ -67,6 +67,10 @@ public:
     explicit HtmlView(QWidget *parent = nullptr);
     ~HtmlView() override;
 
+    // Takes over a new-window request: the requested page, with whatever the request
+    // carries (posted data, opener), replaces what this view showed.
+    void adopt(QWebEngineNewWindowRequest &request);
+
     // Navigation. An address is taken as typed: an existing file path, a full URL, or
     // something the engine can complete (a bare host gets "http://").
     void Navigate2(const QString &address);
@@ -117,6 +121,7 @@ signals:
     void WindowSetGeometry(const QRect &geometry);
 
 private:
+    void attachPage(HtmlPage *page);
     void onLoadFinished(bool ok);
     void print(bool prompt);
 

@@ -19,6 +19,7 @@
 #include "downloads/frmPrompForQueue.h"
 #include "downloads/DownloadManagerTab.h"
 #include "pagetools/PageToolsTab.h"
+#include "popups/frmNewWindow.h"
 #include "source/PageSourceTab.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@
 #include <QPainter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QWebEngineNewWindowRequest>
 #include <cstdlib>
 #include <cmath>
 #include <stdexcept>
@@ -85,7 +87,7 @@ void frmTabs::buildControls()
     webBrowserTab = new WebBrowserTab(TB);
     pageSourceTab = new PageSourceTab(TB, webBrowserTab->WB);
     downloadManagerTab = new DownloadManagerTab(TB);
-    pageToolsTab = new PageToolsTab(TB);
+    pageToolsTab = new PageToolsTab(TB, webBrowserTab->WB);
     TB->addTab(webBrowserTab, QStringLiteral(" Web Browser"));
     TB->addTab(pageSourceTab, QStringLiteral(" Page Source"));
     TB->addTab(downloadManagerTab, QStringLiteral(" Download Manager"));
@@ -153,6 +155,10 @@ void frmTabs::connectViewEvents()
     // A page that closes its window closes ours, with the usual saving; queued so the
     // engine's signal has returned before the view goes away.
     connect(WB, &HtmlView::WindowClosing, this, &frmTabs::CloseBrowserWindow, Qt::QueuedConnection);
+    connect(WB, &HtmlView::NewWindow2, this, &frmTabs::onMainViewNewWindow);
+    // The banner's requests load in this window's main view; the preview opens nothing.
+    connect(WBBanner, &HtmlView::NewWindow2, this,
+            [this](QWebEngineNewWindowRequest &request) { WB->Navigate2(request.requestedUrl().toString()); });
     // Pages may not move or size the window; it only lays itself out again.
     connect(WB, &HtmlView::WindowSetGeometry, this, &frmTabs::LayOutWindow);
 }
@@ -191,6 +197,21 @@ void frmTabs::InterceptDownload(const QUrl &url, bool isMainFrame, bool *cancel)
     lstDownloadList->addEntry({priority, address, AddedStamp(), QString()});
     *cancel = true;
     PlayCue(SoundCategory::Download, QStringLiteral("/requestDownload.wav"));
+}
+
+void frmTabs::onMainViewNewWindow(QWebEngineNewWindowRequest &request)
+{
+    if (!State().PopUpPrompt) {
+        // Pop-ups replace one another in this window; posted data is not sent again.
+        WB->Navigate(request.requestedUrl().toString());
+        return;
+    }
+    frmNewWindow::Ask(this);
+    if (State().NewWindowChoice != QLatin1String("OpenNew"))
+        return; // refused: nothing opens and this page stays
+    auto *window = new frmTabs;
+    window->WB->adopt(request);
+    window->show();
 }
 
 void frmTabs::ColorCodeTags()

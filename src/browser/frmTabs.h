@@ -96,6 +96,7 @@ private:
     void closingSteps();
     void onTabChanged();
     void showSecureState(int secureLockIcon);
+    void onMainViewNewWindow(class QWebEngineNewWindowRequest &request);
     ToolTab *tabInFront() const;
 
     QVector<ViewCustomizer *> m_customizers;

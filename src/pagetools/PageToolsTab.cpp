@@ -2,11 +2,82 @@
 
 #include "browser/HtmlView.h"
 #include "browser/ToolStrip.h"
+#include "core/SoundCues.h"
+#include "core/modDefenitions.h"
 
 #include <QListWidget>
+#include <QPointer>
+#include <QRandomGenerator>
 
-PageToolsTab::PageToolsTab(QWidget *parent)
+void PageToolValues::clear()
+{
+    m_snapshot = MarkupSnapshot();
+    m_texts.clear();
+}
+
+void PageToolValues::setSnapshot(MarkupSnapshot snapshot)
+{
+    m_texts.clear();
+    m_snapshot = std::move(snapshot);
+}
+
+void PageToolValues::setTexts(QStringList texts)
+{
+    m_snapshot = MarkupSnapshot();
+    m_texts = std::move(texts);
+}
+
+QString PageToolValues::value(int index) const
+{
+    return m_texts.isEmpty() ? m_snapshot.innerHTML(index) : m_texts.value(index);
+}
+
+namespace {
+const char *const listingSounds[] = {"/viewLinks.wav", "/viewImages.wav", "/HTMLTags.wav", "/METATags.wav"};
+
+// One walk over the document in document order. Links and images give their resolved
+// addresses; META elements their markup; all elements their tag names and one marked
+// serialisation of the whole document (see MarkupSnapshot).
+const char *const listingScript = R"JS(
+(function (command, nonce) {
+  // Only HTML documents are listed (an SVG or XML document gives nothing).
+  if (!(document.documentElement instanceof HTMLElement)) return null;
+  var all = document.getElementsByTagName('*');
+  var n = all.length, out = [], i, e;
+  function text(v) { return typeof v === 'string' ? v : ''; }
+  if (command === 1 || command === 2) {
+    var tag = command === 1 ? 'A' : 'IMG';
+    for (i = 0; i < n; i++) {
+      e = all[i];
+      if (e.tagName === tag) out.push(text(command === 1 ? e.href : e.src));
+    }
+    return { names: out };
+  }
+  if (command === 4) {
+    var markup = [];
+    for (i = 0; i < n; i++) {
+      e = all[i];
+      if (e.tagName === 'META') { out.push('META'); markup.push(text(e.outerHTML)); }
+    }
+    return { names: out, values: markup };
+  }
+  var root = document.documentElement.cloneNode(true);
+  var copies = [root].concat(Array.prototype.slice.call(root.getElementsByTagName('*')));
+  if (copies.length !== n) return { names: [], values: [] };
+  for (i = 0; i < n; i++) {
+    out.push(String(all[i].tagName).toUpperCase());
+    var c = copies[i], into = c.tagName === 'TEMPLATE' && c.content ? c.content : c;
+    into.insertBefore(document.createComment(nonce + i + 's'), into.firstChild);
+    into.appendChild(document.createComment(nonce + i + 'e'));
+  }
+  return { names: out, marked: root.outerHTML };
+})(%1, %2)
+)JS";
+}
+
+PageToolsTab::PageToolsTab(QWidget *parent, HtmlView *pageView)
     : ToolTab(parent)
+    , m_pageView(pageView)
 {
     setObjectName(QStringLiteral("tabPageTools"));
     // From the top the buttons stand in the order 0, 1, 3, 2.
@@ -18,16 +89,14 @@ PageToolsTab::PageToolsTab(QWidget *parent)
     };
     VmnuPageInfo = new ToolStrip(this, QStringLiteral("VmnuPageInfo"), QStringLiteral("VmnuPageToolsMenuItem"),
                                  QStringLiteral("lblPageTools"), buttons);
-    connect(VmnuPageInfo, &ToolStrip::commandRequested, this, &PageToolsTab::commandRequested);
+    connect(VmnuPageInfo, &ToolStrip::commandRequested, this, &PageToolsTab::PageToolsCommand);
 
     WB2 = new HtmlView(this);
     WB2->setObjectName(QStringLiteral("WB2"));
     lstLinks = new QListWidget(this);
     lstLinks->setObjectName(QStringLiteral("lstLinks"));
     lstLinks->setUniformItemSizes(true);
-    lstValues = new QListWidget(this);
-    lstValues->setObjectName(QStringLiteral("lstValues"));
-    lstValues->hide();
+    connect(lstLinks, &QListWidget::itemClicked, this, &PageToolsTab::previewSelected);
 }
 
 void PageToolsTab::layOut(double, double tbWidth, double tbHeight, double sbHeight)
@@ -38,4 +107,59 @@ void PageToolsTab::layOut(double, double tbWidth, double tbHeight, double sbHeig
     const double previewHeight = (tbHeight - 2 * sbHeight) / 2 + 50;
     place(WB2, WorkLeft, WorkTop, previewWidth, previewHeight);
     place(lstLinks, WorkLeft, WorkTop + previewHeight, previewWidth, previewHeight + 5);
+}
+
+void PageToolsTab::PageToolsCommand(int command)
+{
+    if (command < 1 || command > 4)
+        return;
+    State().CurrentPageTool = qint16(command);
+    WB2->Navigate2(QStringLiteral("about:blank"));
+    PlayCue(SoundCategory::PageTools, QLatin1String(listingSounds[command - 1]));
+    lstLinks->clear();
+    if (command > 2)
+        lstValues.clear();
+    // A fresh marker for every run, so no text of the page can pass for one.
+    const QString nonce = QStringLiteral("kv%1_").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    QPointer<PageToolsTab> guard(this);
+    m_pageView->runScript(QString::fromLatin1(listingScript).arg(command).arg(HtmlView::jsonLiteral(nonce)),
+                          [guard, command, nonce](const QVariant &result) {
+                              if (guard)
+                                  guard->showListing(command, result, nonce);
+                          });
+}
+
+void PageToolsTab::showListing(int command, const QVariant &result, const QString &nonce)
+{
+    const QVariantMap listing = result.toMap();
+    const QVariantList names = listing.value(QStringLiteral("names")).toList();
+    QStringList entries;
+    entries.reserve(names.size());
+    for (const QVariant &name : names)
+        entries.append(name.toString());
+    if (command == 3) {
+        lstValues.setSnapshot(MarkupSnapshot::fromMarked(listing.value(QStringLiteral("marked")).toString(), nonce,
+                                                         int(entries.size())));
+    } else if (command == 4) {
+        QStringList values;
+        for (const QVariant &value : listing.value(QStringLiteral("values")).toList())
+            values.append(value.toString());
+        values.resize(entries.size()); // the two lists always stay in step
+        lstValues.setTexts(values);
+    }
+    lstLinks->setUpdatesEnabled(false);
+    lstLinks->addItems(entries);
+    lstLinks->setUpdatesEnabled(true);
+    emit listingFinished(command);
+}
+
+void PageToolsTab::previewSelected()
+{
+    const int row = lstLinks->currentRow();
+    if (row < 0 || !lstLinks->currentItem() || !lstLinks->currentItem()->isSelected())
+        return;
+    if (State().CurrentPageTool > 2)
+        WB2->setBodyInnerText(lstValues.value(row)); // no document yet: nothing happens
+    else
+        WB2->Navigate2(lstLinks->item(row)->text());
 }

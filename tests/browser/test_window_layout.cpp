@@ -125,7 +125,6 @@ private slots:
         const QRectF links = tools->twipsRect(tools->lstLinks);
         QVERIFY(qAbs(preview.height() - ((tbHeight - 2 * sb) / 2 + 50)) <= 15);
         QVERIFY(qAbs(links.top() - (preview.top() + preview.height())) <= 15);
-        QVERIFY(!tools->lstValues->isVisible());
         CloseAndWait(window);
     }
 

@@ -35,6 +35,7 @@ void LocalHttpServer::serve(QTcpSocket *socket)
     const QList<QByteArray> firstLine = request.left(request.indexOf("\r\n")).split(' ');
     const QString path = firstLine.size() > 1 ? QString::fromLatin1(firstLine[1]) : QString();
     m_requests[path] += 1;
+    m_methods[path] = firstLine.isEmpty() ? QString() : QString::fromLatin1(firstLine[0]);
     emit requested(path);
     QByteArray response;
     const auto page = m_pages.constFind(path);

@@ -15,6 +15,7 @@ public:
                  const QByteArray &contentType = "text/html; charset=utf-8");
     QUrl url(const QString &path) const;
     int requestCount(const QString &path) const { return m_requests.value(path); }
+    QString lastMethod(const QString &path) const { return m_methods.value(path); }
 
 signals:
     void requested(const QString &path);
@@ -25,4 +26,5 @@ private:
     QTcpServer m_server;
     QHash<QString, QPair<QByteArray, QByteArray>> m_pages;
     QHash<QString, int> m_requests;
+    QHash<QString, QString> m_methods;
 };
