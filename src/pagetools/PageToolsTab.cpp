@@ -61,16 +61,20 @@ const char *const listingScript = R"JS(
     }
     return { names: out, values: markup };
   }
-  var root = document.documentElement.cloneNode(true);
+  // The copy lives in a document of its own, so marking it leaves the page alone.
+  var scratch = document.implementation.createHTMLDocument('');
+  var root = scratch.importNode(document.documentElement, true);
   var copies = [root].concat(Array.prototype.slice.call(root.getElementsByTagName('*')));
-  if (copies.length !== n) return { names: [], values: [] };
+  if (copies.length !== n) return { names: '', marked: '' };
+  // Names first: reading the live collection after the copy changes would be slow.
+  for (i = 0; i < n; i++) out.push(String(all[i].tagName).toUpperCase());
   for (i = 0; i < n; i++) {
-    out.push(String(all[i].tagName).toUpperCase());
     var c = copies[i], into = c.tagName === 'TEMPLATE' && c.content ? c.content : c;
-    into.insertBefore(document.createComment(nonce + i + 's'), into.firstChild);
-    into.appendChild(document.createComment(nonce + i + 'e'));
+    if (!into.firstChild) continue; // nothing inside: its markup is empty, no markers needed
+    into.insertBefore(scratch.createComment(nonce + i + 's'), into.firstChild);
+    into.appendChild(scratch.createComment(nonce + i + 'e'));
   }
-  return { names: out, marked: root.outerHTML };
+  return { names: out.join('\n'), marked: root.outerHTML };
 })(%1, %2)
 )JS";
 }
@@ -131,12 +135,17 @@ void PageToolsTab::PageToolsCommand(int command)
 
 void PageToolsTab::showListing(int command, const QVariant &result, const QString &nonce)
 {
+
     const QVariantMap listing = result.toMap();
-    const QVariantList names = listing.value(QStringLiteral("names")).toList();
+    const QVariant names = listing.value(QStringLiteral("names"));
     QStringList entries;
-    entries.reserve(names.size());
-    for (const QVariant &name : names)
-        entries.append(name.toString());
+    if (names.typeId() == QMetaType::QString) {
+        if (!names.toString().isEmpty())
+            entries = names.toString().split(QLatin1Char('\n'));
+    } else {
+        for (const QVariant &name : names.toList())
+            entries.append(name.toString());
+    }
     if (command == 3) {
         lstValues.setSnapshot(MarkupSnapshot::fromMarked(listing.value(QStringLiteral("marked")).toString(), nonce,
                                                          int(entries.size())));
