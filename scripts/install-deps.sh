@@ -15,7 +15,7 @@ PACKAGES=(
   libssl-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
-  python3-pygments
+  python3-pygments desktop-file-utils xdg-utils shared-mime-info
 )
 
 missing=()

@@ -172,6 +172,14 @@ TOOL_ICONS = {
 for name, body in TOOL_ICONS.items():
     write(f"Images/Tools/{name}.svg", svg(32, 32, body))
 
+# --- the program's icon ----------------------------------------------------------------
+
+write("Images/kestrova-vantorell.svg", svg(64, 64,
+    '<circle cx="32" cy="32" r="29" fill="#1f6fb2" stroke="#0d3c63" stroke-width="3"/>'
+    '<path d="M3 32 H61 M32 3 Q14 32 32 61 Q50 32 32 3" fill="none" stroke="#cfe8ff" stroke-width="2.5"/>'
+    '<ellipse cx="32" cy="32" rx="29" ry="12" fill="none" stroke="#cfe8ff" stroke-width="2"/>'
+    '<path d="M38 40 L56 54 L50 56 L54 62 L50 63 L46 57 L41 60 Z" fill="#f4a340" stroke="#7a4a10" stroke-width="1.5"/>'))
+
 # --- sound cues -------------------------------------------------------------------------
 
 RATE = 22050

@@ -3,6 +3,7 @@
 #include "frmTabs.h"
 #include "core/CommandLine.h"
 #include "core/SettingsStore.h"
+#include "core/modCreateFileAssociation.h"
 #include "core/modDefenitions.h"
 #include "core/modSaveSettings.h"
 #include "downloads/DownloadListView.h"
@@ -67,6 +68,8 @@ int Main(QApplication &app)
     state.SplashAutoClose = true;
     const QStringList words = SplitCommandLine(QuotedArgumentText(app.arguments().mid(1)), 20);
     state.CommandLineURL = JoinCommandLineWords(words);
+    RegisterHtmlAssociations();
+    RegisterOpenNewCommand();
     LoadAllSettings();
     EnsureFirstBrowserWindow()->show();
     return app.exec();
