@@ -3,6 +3,7 @@
 #include "browser/BrowserSession.h"
 #include "browser/HtmlView.h"
 #include "browser/frmTabs.h"
+#include "core/BuildSetting.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -25,5 +26,8 @@ int main(int argc, char *argv[])
                 QCoreApplication::exit(0);
         });
     });
+    // Nothing leaves this machine: the banner asks the loopback.
+    OverrideBuildSetting(BuildSetting::ReachabilityHost, QStringLiteral("127.0.0.1"));
+    OverrideBuildSetting(BuildSetting::BannerPageURL, QStringLiteral("about:blank"));
     return Main(app);
 }

@@ -26,6 +26,9 @@ echo "pygmentize -l html -f rtf: $(( (t1 - t0) / 1000000 )) ms"
 echo "== page tools on large pages"
 "$build/bench/bench_pagetools" 2>/dev/null | grep entries
 
+echo "== banner cycles with the network unreachable"
+"$build/bench/bench_banner_stall" 2>/dev/null | grep cycles
+
 echo "== start-up to the first document vs a bare engine window (median of 5, alternating)"
 page="$here/fixtures/start-page.html"
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }

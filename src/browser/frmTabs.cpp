@@ -1,5 +1,6 @@
 #include "frmTabs.h"
 
+#include "BannerCheck.h"
 #include "BrowserSession.h"
 #include "HtmlView.h"
 #include "PictureBox.h"
@@ -28,7 +29,9 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QStatusBar>
+#include <QRandomGenerator>
 #include <QTabWidget>
+#include <QTimer>
 #include <QWebEngineNewWindowRequest>
 #include <cstdlib>
 #include <cmath>
@@ -69,6 +72,22 @@ frmTabs::frmTabs(QWidget *parent)
     GoToAddress();
     WB2->Navigate2(QStringLiteral("about:blank"));
     WBBanner->Navigate2(QStringLiteral("about:blank"));
+    BannerCycle();
+}
+
+void frmTabs::BannerCycle()
+{
+    m_bannerCheck->start(BuildSettingValue(BuildSetting::ReachabilityHost));
+}
+
+void frmTabs::showBanner(bool reachable)
+{
+    if (reachable) {
+        WBBanner->Navigate2(BuildSettingValue(BuildSetting::BannerPageURL));
+        return;
+    }
+    const int n = QRandomGenerator::global()->bounded(1, 3); // 1 or 2, drawn anew each time
+    WBBanner->Navigate2(AppPath() + QStringLiteral("/Kestrova_Banner%1.html").arg(n));
 }
 
 frmTabs::~frmTabs() = default;
@@ -119,6 +138,13 @@ void frmTabs::buildControls()
 
 void frmTabs::buildBanner()
 {
+    m_bannerCheck = new BannerCheck(this);
+    connect(m_bannerCheck, &BannerCheck::finished, this, &frmTabs::showBanner);
+    tmrBanner = new QTimer(this);
+    tmrBanner->setObjectName(QStringLiteral("tmrBanner"));
+    tmrBanner->setInterval(60000);
+    connect(tmrBanner, &QTimer::timeout, this, &frmTabs::BannerCycle);
+    tmrBanner->start();
     frmBanner = new QWidget(clientArea);
     frmBanner->setObjectName(QStringLiteral("frmBanner"));
     frmBanner->setGeometry(TwipsToPixels(840), 0, TwipsToPixels(BannerWidth), TwipsToPixels(BannerHeight));

@@ -35,6 +35,9 @@ public:
     static void UnloadApplication();
 
     void LayOutWindow();
+    // Decides, off this thread, whether the maker's server answers and then loads the
+    // server's banner or one of the two local ones.
+    void BannerCycle();
     void SetUpTheme(qint16 theme);
     void SetUpShadows();
     void OfflineBrowsing();
@@ -70,6 +73,7 @@ public:
     HtmlView *WB2 = nullptr;
     DownloadListView *lstDownloadList = nullptr;
     QPixmap imgBackGround;
+    class QTimer *tmrBanner = nullptr;
 
     static constexpr double TabTop = 960;
     static constexpr double BannerWidth = 7215;
@@ -99,7 +103,10 @@ private:
     void onMainViewNewWindow(class QWebEngineNewWindowRequest &request);
     ToolTab *tabInFront() const;
 
+    void showBanner(bool reachable);
+
     QVector<ViewCustomizer *> m_customizers;
+    class BannerCheck *m_bannerCheck = nullptr;
     bool m_unloading = false;
     bool m_offline = false;
     bool m_laying = false;

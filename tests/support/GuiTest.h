@@ -2,6 +2,8 @@
 // application object exists.
 #pragma once
 
+#include "core/BuildSetting.h"
+
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
@@ -12,6 +14,9 @@
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                   \
         QApplication app(argc, argv);                                                 \
         QCoreApplication::setApplicationName(QStringLiteral("kestrova-vantorell"));   \
+        /* the banner asks this machine only, and its server page is a blank one */   \
+        OverrideBuildSetting(BuildSetting::ReachabilityHost, QStringLiteral("127.0.0.1")); \
+        OverrideBuildSetting(BuildSetting::BannerPageURL, QStringLiteral("about:blank")); \
         TestClass test;                                                               \
         return QTest::qExec(&test, argc, argv);                                       \
     }
