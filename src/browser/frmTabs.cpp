@@ -1,6 +1,8 @@
 #include "frmTabs.h"
 
 #include "BannerCheck.h"
+#include "BrowserMenus.h"
+#include "PageCommandHelper.h"
 #include "BrowserSession.h"
 #include "HtmlView.h"
 #include "PictureBox.h"
@@ -23,6 +25,7 @@
 #include "popups/frmNewWindow.h"
 #include "source/PageSourceTab.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLineEdit>
@@ -61,12 +64,16 @@ frmTabs::frmTabs(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     RegisterBrowserWindow(this);
     buildControls();
+    BuildMenus(this);
+    buildKeys();
     connectViewEvents();
     connectToolBar();
 
     // Opening sequence.
     State().ThemeSoundsPath = AppPath() + QStringLiteral("/Themes/Sounds");
     InitBrowserWindow();
+    m_pageCommandHelper = new PageCommandHelper(this);
+    m_pageCommandHelper->attach(WB);
     WB->Navigate2(QStringLiteral("about:blank"));
     txtURL->setText(StartAddress(State().CommandLineURL, MakerSiteURL()));
     GoToAddress();
@@ -145,6 +152,9 @@ void frmTabs::buildBanner()
     tmrBanner->setInterval(60000);
     connect(tmrBanner, &QTimer::timeout, this, &frmTabs::BannerCycle);
     tmrBanner->start();
+    tmrRefresh = new QTimer(this);
+    tmrRefresh->setObjectName(QStringLiteral("tmrRefresh"));
+    connect(tmrRefresh, &QTimer::timeout, this, &frmTabs::onRefreshTick);
     frmBanner = new QWidget(clientArea);
     frmBanner->setObjectName(QStringLiteral("frmBanner"));
     frmBanner->setGeometry(TwipsToPixels(840), 0, TwipsToPixels(BannerWidth), TwipsToPixels(BannerHeight));
@@ -261,6 +271,8 @@ void frmTabs::OfflineBrowsing()
 {
     m_offline = !m_offline;
     WB->setOffline(m_offline);
+    if (QAction *entry = menuAction(QStringLiteral("mnuFileWorkOffline")))
+        entry->setChecked(m_offline);
     picOnline->setPicture(imageListPicture(m_offline ? ImageOffline : ImageOnline));
     picOnline->setToolTip(m_offline ? QStringLiteral("Browser is currently OffLine")
                                     : QStringLiteral("Browser is currently OnLine"));
@@ -290,8 +302,11 @@ void frmTabs::InitBrowserWindow()
     const ProgramState &state = State();
     skippingFailure([this] { SetUpShadows(); });
     skippingFailure([&] {
-        if (!state.ToolBarOn)
+        if (!state.ToolBarOn) {
             webBrowserTab->setToolBarShown(false);
+            if (QAction *entry = menuAction(QStringLiteral("mnuViewToolBarOn")))
+                entry->setChecked(false);
+        }
     });
     skippingFailure([this] { applyLaunchPlacement(); });
     skippingFailure([this] {

@@ -1,11 +1,16 @@
 // A browser window: the page view with its toolbar, the tool tabs and the banner strip.
 #pragma once
 
+#include "RefreshCountdown.h"
+
 #include <QMainWindow>
 #include <QPixmap>
 #include <QVector>
+#include <functional>
 
 class DownloadListView;
+class PageCommandHelper;
+class QAction;
 class DownloadManagerTab;
 class HtmlView;
 class PageSourceTab;
@@ -43,6 +48,28 @@ public:
     void OfflineBrowsing();
     void ColorCodeTags();
     void GetPageSource();
+
+    // Menu commands.
+    enum EditKind { EditCut, EditCopy, EditPaste, EditSelectAll };
+    void NewBlankWindow();
+    void NewWebSiteWindow();
+    void NewCurrentPageWindow();
+    void CtrlNCommand();
+    void OpenCommand();
+    void RunEnabledViewCommand(int command);
+    void EditCommand(EditKind kind);
+    void SetTextSize(int level);
+    void SelectTab(int tab);
+    void ToggleToolBar();
+    void StopAutomaticRefresh();
+    void StartAutomaticRefresh(QAction *entry, const RefreshCountdown &countdown);
+    void CustomRefresh();
+    void onRefreshTick();
+    void ShowHelp(bool index);
+    void About();
+    PageCommandHelper *pageCommandHelper() const { return m_pageCommandHelper; }
+    QAction *menuAction(const QString &name) const;
+    const RefreshCountdown &refreshCountdown() const { return m_refresh; }
     // Queues navigations of the main view to listed file types instead of loading them.
     void InterceptDownload(const QUrl &url, bool isMainFrame, bool *cancel);
     bool isOffline() const { return m_offline; }
@@ -74,6 +101,7 @@ public:
     DownloadListView *lstDownloadList = nullptr;
     QPixmap imgBackGround;
     class QTimer *tmrBanner = nullptr;
+    class QTimer *tmrRefresh = nullptr;
 
     static constexpr double TabTop = 960;
     static constexpr double BannerWidth = 7215;
@@ -104,9 +132,15 @@ private:
     ToolTab *tabInFront() const;
 
     void showBanner(bool reachable);
+    void buildKeys();
+    void checkOnly(const QStringList &entries, const QString &checked);
+    frmTabs *openNewWindow(const std::function<void(frmTabs *)> &navigate);
 
     QVector<ViewCustomizer *> m_customizers;
     class BannerCheck *m_bannerCheck = nullptr;
+    PageCommandHelper *m_pageCommandHelper = nullptr;
+    RefreshCountdown m_refresh;
+    QString m_refreshEntry = QStringLiteral("mnuActionRefreshNotAutomaticly");
     bool m_unloading = false;
     bool m_offline = false;
     bool m_laying = false;

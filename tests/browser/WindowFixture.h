@@ -26,8 +26,13 @@ inline void CloseAndWait(frmTabs *window)
 // Closes every browser window and starts from a fresh state with the stored defaults.
 inline void FreshSession()
 {
+    // Collected first: closing a window deletes its menus, which are top-level widgets too.
+    QList<QPointer<frmTabs>> windows;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (auto *window = qobject_cast<frmTabs *>(w))
+            windows << window;
+    for (const QPointer<frmTabs> &window : windows)
+        if (window)
             CloseAndWait(window);
     ResetState();
     ResetBrowserSession();

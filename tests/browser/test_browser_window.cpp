@@ -7,6 +7,7 @@
 #include "core/modDefenitions.h"
 #include "core/modSaveSettings.h"
 #include "downloads/DownloadListView.h"
+#include "WindowFixture.h"
 #include "support/GuiTest.h"
 #include "support/LocalHttpServer.h"
 
@@ -47,14 +48,9 @@ private slots:
 
     void init()
     {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<frmTabs *>(w))
-                closeAndWait(static_cast<frmTabs *>(w));
-        ResetState();
-        ResetBrowserSession();
+        FreshSession();
         QFile::remove(SettingsStore::filePath(AppPath(), StoreApp::DownloadList));
         QFile::remove(SettingsStore::filePath(AppPath(), StoreApp::InitializeVariables));
-        State().ToolBarOn = true;
     }
 
     void opensTheMakersSiteWithoutACommandLine()

@@ -166,24 +166,30 @@ private slots:
 
     void previewAndBannerIgnoreCtrlNAndCtrlO()
     {
+        State().CtrlNAction = "OpenBlank";
         frmTabs *window = openNormal(12000, 9000);
-        auto *newWindow = new QAction(window);
-        newWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-        window->addAction(newWindow);
-        QSignalSpy triggered(newWindow, &QAction::triggered);
         QVERIFY(QTest::qWaitForWindowActive(window));
+        auto windows = [] {
+            int n = 0;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                n += qobject_cast<frmTabs *>(w) && !w->property("unloaded").toBool();
+            return n;
+        };
 
         window->TB->setCurrentIndex(3);
         QWidget *preview = window->WB2->focusProxy() ? window->WB2->focusProxy() : window->WB2;
         preview->setFocus();
         QTest::keyClick(preview, Qt::Key_N, Qt::ControlModifier);
-        QCOMPARE(triggered.count(), 0);
+        QCOMPARE(windows(), 1);
 
+        // Elsewhere in the window each press of Ctrl+N opens one window.
         window->TB->setCurrentIndex(0);
         window->txtURL->setFocus();
         QTest::keyClick(window->txtURL, Qt::Key_N, Qt::ControlModifier);
-        QCOMPARE(triggered.count(), 1);
-        CloseAndWait(window);
+        QCOMPARE(windows(), 2);
+        QTest::keyClick(window->txtURL, Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(windows(), 3);
+        FreshSession();
     }
 };
 
