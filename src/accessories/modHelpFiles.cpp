@@ -46,6 +46,7 @@ public:
         const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
         QDir().mkpath(cache);
         engine = new QHelpEngine(cache + QStringLiteral("/help.qhc"), this);
+        engine->setReadOnly(false); // the collection is ours to write into
         engine->setupData();
         if (!engine->registeredDocumentations().contains(QLatin1String(Namespace)))
             engine->registerDocumentation(helpFile);

@@ -203,7 +203,10 @@ QWebEnginePage::WebAction editAction(int command)
 
 int HtmlView::QueryStatusWB(int command) const
 {
-    // Select All works on any document; the others follow the engine's editing state.
+    // Select All works on any document, Copy on any selection; Cut and Paste follow the
+    // engine's editing state.
+    if (command == OLECMDID_COPY)
+        return OLECMDF_SUPPORTED | (m_page->hasSelection() ? OLECMDF_ENABLED : 0);
     const QWebEnginePage::WebAction action = editAction(command);
     if (action != QWebEnginePage::NoWebAction && command != OLECMDID_SELECTALL)
         return OLECMDF_SUPPORTED | (m_page->action(action)->isEnabled() ? OLECMDF_ENABLED : 0);

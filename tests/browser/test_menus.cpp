@@ -1,0 +1,275 @@
+// Menu commands of a browser window against the real engine.
+#include "WindowFixture.h"
+#include "accessories/modHelpFiles.h"
+#include "browser/Dialog.h"
+#include "browser/HtmlView.h"
+#include "core/BuildSetting.h"
+#include "core/CommonDialogs.h"
+#include "source/PageSourceTab.h"
+#include "support/GuiTest.h"
+#include "support/LocalHttpServer.h"
+#include "support/ModalDriver.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QTimer>
+
+class TestMenus : public QObject {
+    Q_OBJECT
+
+    LocalHttpServer server;
+    frmTabs *window = nullptr;
+
+    static QList<frmTabs *> browserWindows()
+    {
+        QList<frmTabs *> windows;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *b = qobject_cast<frmTabs *>(w); b && !b->property("unloaded").toBool())
+                windows << b;
+        return windows;
+    }
+    static frmTabs *newest(frmTabs *except)
+    {
+        for (frmTabs *w : browserWindows())
+            if (w != except)
+                return w;
+        return nullptr;
+    }
+    static void answerOpenDialog(const QString &text, bool ok)
+    {
+        OnNextModal([=](QWidget *modal) {
+            auto *dialog = qobject_cast<Dialog *>(modal);
+            QVERIFY(dialog);
+            dialog->txtURL->setText(text);
+            (ok ? dialog->OKButton : dialog->CancelButton)->click();
+        });
+    }
+    static void answerInput(const QString &text, bool ok)
+    {
+        OnNextModal([=](QWidget *modal) {
+            auto *input = qobject_cast<QInputDialog *>(modal);
+            QVERIFY(input);
+            input->setTextValue(text);
+            ok ? input->accept() : input->reject();
+        });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        SetAppPathOverride(StageDir());
+        server.addPage("/page", "<html><head><title>Page</title></head><body><p id=p>some text</p></body></html>");
+        server.addPage("/other", "<html><head><title>Other</title></head><body>other</body></html>");
+        OverrideBuildSetting(BuildSetting::MakerSiteURL, server.url("/page").toString());
+    }
+
+    void init()
+    {
+        FreshSession();
+        window = new frmTabs;
+        window->show();
+        QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("Kestrova Vantorell - Page"), 20000);
+    }
+    void cleanup() { FreshSession(); }
+
+    void theMenuTreeHasItsEntries()
+    {
+        QCOMPARE(window->menuAction("mnuFileOpen")->shortcut(), QKeySequence("Ctrl+O"));
+        QCOMPARE(window->menuAction("mnuActionRefresh2Minutes")->text(), QString("Every &2 Minutes"));
+        QVERIFY(window->menuAction("mnuViewTextStandard")->isChecked());
+        QVERIFY(window->menuAction("mnuActionRefreshNotAutomaticly")->isChecked());
+        QVERIFY(window->menuAction("mnuViewToolBarOn")->isChecked());
+        QCOMPARE(window->menuAction("mnuViewPageTools")->shortcut(), QKeySequence("Ctrl+F4"));
+    }
+
+    void editFollowsTheTabInFront()
+    {
+        // Web Browser tab: Copy takes the address bar's selection first.
+        window->txtURL->setText("typed address");
+        window->txtURL->setSelection(0, 5);
+        window->EditCommand(frmTabs::EditCopy);
+        QCOMPARE(QApplication::clipboard()->text(), QString("typed"));
+        window->txtURL->deselect();
+        window->EditCommand(frmTabs::EditCopy); // nothing selected in the page
+        QCOMPARE(window->SB->currentMessage(), QString("Cannot perform this action at the moment."));
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        window->WB->setFocus();
+        window->EditCommand(frmTabs::EditSelectAll);
+        QTRY_VERIFY_WITH_TIMEOUT(window->WB->QueryStatusWB(OLECMDID_COPY) & OLECMDF_ENABLED, 10000);
+        window->EditCommand(frmTabs::EditCopy);
+        QTRY_COMPARE(QApplication::clipboard()->text(), QString("some text"));
+
+        // Page Source tab: the editor.
+        window->SelectTab(1);
+        QPlainTextEdit *editor = window->pageSourceTab->RTBPageSource;
+        editor->setPlainText("source text");
+        window->EditCommand(frmTabs::EditSelectAll);
+        QCOMPARE(editor->textCursor().selectedText(), QString("source text"));
+        window->EditCommand(frmTabs::EditCut);
+        QCOMPARE(editor->toPlainText(), QString());
+        window->EditCommand(frmTabs::EditPaste);
+        QCOMPARE(editor->toPlainText(), QString("source text"));
+
+        // Download Manager and Page Tools: nothing happens.
+        for (int tab : {2, 3}) {
+            window->SelectTab(tab);
+            QApplication::clipboard()->setText("kept");
+            window->SB->showMessage("before");
+            for (auto kind : {frmTabs::EditCut, frmTabs::EditCopy, frmTabs::EditPaste, frmTabs::EditSelectAll})
+                window->EditCommand(kind);
+            QCOMPARE(QApplication::clipboard()->text(), QString("kept"));
+            QCOMPARE(window->SB->currentMessage(), QString("before"));
+        }
+    }
+
+    void refreshChoicesArePerWindow()
+    {
+        auto *second = new frmTabs;
+        window->menuAction("mnuActionRefresh2Minutes")->trigger();
+        QCOMPARE(window->tmrRefresh->interval(), 60000);
+        QVERIFY(window->tmrRefresh->isActive());
+        QVERIFY(window->menuAction("mnuActionRefresh2Minutes")->isChecked());
+        QVERIFY(!window->menuAction("mnuActionRefreshNotAutomaticly")->isChecked());
+        QVERIFY(!second->tmrRefresh->isActive());
+        QVERIFY(second->menuAction("mnuActionRefreshNotAutomaticly")->isChecked());
+
+        // Three ticks to a refresh; the timer is driven by hand here.
+        QSignalSpy loads(window->WB, &HtmlView::DocumentComplete);
+        window->onRefreshTick();
+        window->onRefreshTick();
+        QTest::qWait(200);
+        QCOMPARE(loads.count(), 0);
+        window->onRefreshTick();
+        QVERIFY(loads.wait(20000));
+
+        window->menuAction("mnuActionRefresh5Seconds")->trigger();
+        QCOMPARE(window->tmrRefresh->interval(), 5000);
+        QVERIFY(!window->menuAction("mnuActionRefresh2Minutes")->isChecked());
+        window->onRefreshTick();
+        QVERIFY(loads.wait(20000));
+
+        window->menuAction("mnuActionRefreshNotAutomaticly")->trigger();
+        QVERIFY(!window->tmrRefresh->isActive());
+
+        // Text size is the window's own too.
+        window->menuAction("mnuViewTextLarge")->trigger();
+        QCOMPARE(window->WB->zoomLevel(), 4);
+        QVERIFY(window->menuAction("mnuViewTextLarge")->isChecked());
+        QVERIFY(!window->menuAction("mnuViewTextStandard")->isChecked());
+        QCOMPARE(second->WB->zoomLevel(), 2);
+        QVERIFY(second->menuAction("mnuViewTextStandard")->isChecked());
+    }
+
+    void customPeriods()
+    {
+        answerInput("2.5", true);
+        window->CustomRefresh();
+        QCOMPARE(window->refreshCountdown().tickMs(), 1000);
+        QCOMPARE(window->refreshCountdown().countdown(), 1);
+        QVERIFY(window->menuAction("mnuActionRefeshCustom")->isChecked());
+
+        QString message;
+        OnNextModal([&](QWidget *modal) {
+            auto *input = qobject_cast<QInputDialog *>(modal);
+            input->setTextValue("0.5");
+            OnNextModal([&](QWidget *box) {
+                message = qobject_cast<QMessageBox *>(box)->windowTitle() + ": " + qobject_cast<QMessageBox *>(box)->text();
+                qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+            });
+            input->accept();
+        });
+        window->CustomRefresh();
+        QCOMPARE(message, QString("Refresh Timer Settings: The value of the number of seconds between each refresh must be "
+                                  "between 1 and 3600 seconds."));
+        QCOMPARE(window->refreshCountdown().countdown(), 1); // the earlier choice stays
+        QVERIFY(window->menuAction("mnuActionRefeshCustom")->isChecked());
+
+        window->menuAction("mnuActionRefresh30Seconds")->trigger();
+        answerInput("no number", true);
+        window->menuAction("mnuActionRefeshCustom")->trigger();
+        QCOMPARE(window->tmrRefresh->interval(), 30000);
+        QVERIFY(window->menuAction("mnuActionRefresh30Seconds")->isChecked());
+        QVERIFY(!window->menuAction("mnuActionRefeshCustom")->isChecked());
+        answerInput("5", false);
+        window->CustomRefresh();
+        QCOMPARE(window->tmrRefresh->interval(), 30000);
+    }
+
+    void theOpenDialogAndTheNewWindowCommands()
+    {
+        // "Canceled" typed or Cancel pressed: nothing opens.
+        answerOpenDialog("Canceled", true);
+        window->NewWebSiteWindow();
+        answerOpenDialog(server.url("/other").toString(), false);
+        window->NewWebSiteWindow();
+        QCOMPARE(browserWindows().size(), 1);
+
+        // Browse... then cancelling the file dialog empties the text box.
+        RunFileDialog = [](QWidget *, const QString &title, const FileFilters &, FileDialogMode) {
+            return title == "Open a file." ? QString() : QString("unexpected");
+        };
+        OnNextModal([](QWidget *modal) {
+            auto *dialog = qobject_cast<Dialog *>(modal);
+            QCOMPARE(dialog->windowTitle(), QString("Dialog Caption"));
+            dialog->txtURL->setText("something");
+            dialog->cmdBrowse->click();
+            QCOMPARE(dialog->txtURL->text(), QString());
+            dialog->CancelButton->click();
+        });
+        window->OpenCommand();
+        QCOMPARE(State().OpenDialogResult, QString("Canceled"));
+
+        answerOpenDialog(server.url("/other").toString(), true);
+        window->NewWebSiteWindow();
+        frmTabs *opened = newest(window);
+        QVERIFY(opened);
+        QTRY_COMPARE_WITH_TIMEOUT(opened->windowTitle(), QString("Kestrova Vantorell - Other"), 20000);
+
+        // The current page of the window the command is given in: its address bar as typed.
+        opened->txtURL->setText(server.url("/page").toString() + "?typed");
+        opened->NewCurrentPageWindow();
+        QTRY_COMPARE(browserWindows().size(), 3);
+        frmTabs *third = nullptr;
+        for (frmTabs *w : browserWindows())
+            if (w != window && w != opened)
+                third = w;
+        QTRY_COMPARE_WITH_TIMEOUT(third->WB->url().query(), QString("typed"), 20000);
+
+        window->NewBlankWindow();
+        QTRY_COMPARE(browserWindows().size(), 4);
+    }
+
+    void helpOpensTheSettingsTopicAndAMissingFileSaysSo()
+    {
+        QVERIFY(ShowHelpWindow(window, HelpPage::SettingsDialog));
+        QTextBrowser *page = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == "helpWindow")
+                page = w->findChild<QTextBrowser *>("helpPage");
+        QVERIFY(page);
+        QTRY_VERIFY(page->toPlainText().contains("Settings and Preferences"));
+        QVERIFY(page->source().toString().endsWith("settings.html"));
+
+        QTemporaryDir empty;
+        SetAppPathOverride(empty.path());
+        QString message;
+        OnNextModal([&](QWidget *modal) {
+            message = qobject_cast<QMessageBox *>(modal)->text();
+            qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Ok)->click();
+        });
+        QVERIFY(!ShowHelpWindow(window, HelpPage::Contents));
+        QVERIFY(message.contains("could not be found"));
+        SetAppPathOverride(StageDir());
+    }
+};
+
+KV_GUI_TEST_MAIN(TestMenus)
+#include "test_menus.moc"
