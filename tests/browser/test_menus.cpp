@@ -142,12 +142,14 @@ private slots:
         QVERIFY(second->menuAction("mnuActionRefreshNotAutomaticly")->isChecked());
 
         // Three ticks to a refresh; the timer is driven by hand here.
-        QSignalSpy loads(window->WB, &HtmlView::DocumentComplete);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->WB->Busy(), 20000);
+        QSignalSpy loads(window->WB, &HtmlView::DownloadBegin);
+        QCOMPARE(window->refreshCountdown().countdown(), 2);
         window->onRefreshTick();
         window->onRefreshTick();
-        QTest::qWait(200);
-        QCOMPARE(loads.count(), 0);
-        window->onRefreshTick();
+        QCOMPARE(window->refreshCountdown().countdown(), 0);
+        window->onRefreshTick(); // the third tick refreshes
+        QCOMPARE(window->refreshCountdown().countdown(), 2);
         QVERIFY(loads.wait(20000));
 
         window->menuAction("mnuActionRefresh5Seconds")->trigger();

@@ -92,7 +92,7 @@ private slots:
             });
             openPopUp(window->WB, "/p1");
             QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), 20000);
-            QTest::qWait(200);
+            QCoreApplication::processEvents();
             QCOMPARE(State().NewWindowChoice, QString("NoOpen"));
             QCOMPARE(browserWindows().size(), 1);
             QCOMPARE(window->windowTitle(), QString("Kestrova Vantorell - Start"));
@@ -134,7 +134,7 @@ private slots:
         QSignalSpy requests(window->WB2, &HtmlView::NewWindow2);
         openPopUp(window->WB2, "/p2");
         QTRY_COMPARE_WITH_TIMEOUT(requests.count(), 1, 20000);
-        QTest::qWait(200);
+        QCoreApplication::processEvents();
         QCOMPARE(browserWindows().size(), 1);
         QCOMPARE(window->WB2->url().path(), QString("/start"));
         QCOMPARE(window->windowTitle(), QString("Kestrova Vantorell - p3"));

@@ -293,8 +293,12 @@ private slots:
         tab->PageSourceCommand(7);
         QString body;
         QTRY_VERIFY_WITH_TIMEOUT([&] {
-            window->WB->bodyInnerHTML([&](QString b) { body = b; });
-            QTest::qWait(50);
+            bool read = false;
+            window->WB->bodyInnerHTML([&](QString b) {
+                body = b;
+                read = true;
+            });
+            QTest::qWaitFor([&] { return read; }, 5000);
             return body.contains("quotes");
         }(), 10000);
         QVERIFY(body.contains("<p id=\"t\">\"quotes\" \\ back</p>"));
