@@ -29,6 +29,9 @@ echo "== page tools on large pages"
 echo "== banner cycles with the network unreachable"
 "$build/bench/bench_banner_stall" 2>/dev/null | grep cycles
 
+echo "== one snow tick on a 1920 x 1080 screen"
+"$build/bench/bench_snow" 2>/dev/null | grep BM_
+
 echo "== start-up to the first document vs a bare engine window (median of 5, alternating)"
 page="$here/fixtures/start-page.html"
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }

@@ -180,6 +180,22 @@ write("Images/kestrova-vantorell.svg", svg(64, 64,
     '<ellipse cx="32" cy="32" rx="29" ry="12" fill="none" stroke="#cfe8ff" stroke-width="2"/>'
     '<path d="M38 40 L56 54 L50 56 L54 62 L50 63 L46 57 L41 60 Z" fill="#f4a340" stroke="#7a4a10" stroke-width="1.5"/>'))
 
+# --- the splash screen's background (481 x 360, turned into a GIF below) -------------------
+
+write("Images/PelmarDock.svg", svg(481, 360,
+    '<defs><linearGradient id="sky" x1="0" y1="0" x2="0" y2="1">'
+    '<stop offset="0" stop-color="#f7c98b"/><stop offset="0.55" stop-color="#fbe7c6"/>'
+    '<stop offset="1" stop-color="#9fd3ea"/></linearGradient></defs>'
+    '<rect width="481" height="360" fill="url(#sky)"/>'
+    '<circle cx="380" cy="90" r="38" fill="#fff3c4" opacity="0.9"/>'
+    '<rect y="190" width="481" height="170" fill="#6fb6d6"/>'
+    '<path d="M0 200 q 30 -6 60 0 t 60 0 t 60 0 t 60 0 t 60 0 t 60 0 t 60 0 t 60 0" fill="none" stroke="#ffffff" opacity="0.6"/>'
+    '<rect x="40" y="170" width="250" height="14" fill="#8a5a35"/>'
+    + "".join(f'<rect x="{50 + 40 * i}" y="184" width="8" height="60" fill="#6b4426"/>' for i in range(6)) +
+    '<path d="M120 170 L150 110 L150 170 Z" fill="#ffffff" stroke="#c9c9c9"/>'
+    '<path d="M100 172 L200 172 L190 188 L110 188 Z" fill="#b5522f"/>'
+    '<rect x="0" y="330" width="481" height="30" fill="#ffffff" opacity="0.35"/>'))
+
 # --- sound cues -------------------------------------------------------------------------
 
 RATE = 22050
@@ -232,3 +248,9 @@ for index, (base, voice, decay) in enumerate(VOICES):
             w.setsampwidth(2)
             w.setframerate(RATE)
             w.writeframes(b"".join(struct.pack("<h", int(max(-1, min(1, s)) * 32000)) for s in data))
+
+# The splash screen takes a GIF; ImageMagick turns the drawing into one when it is here.
+import shutil, subprocess
+if shutil.which("convert"):
+    subprocess.run(["convert", os.path.join(ROOT, "Images/PelmarDock.svg"), os.path.join(ROOT, "Images/PelmarDock.gif")],
+                   check=True)

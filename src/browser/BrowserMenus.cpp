@@ -147,7 +147,7 @@ void BuildMenus(frmTabs *w)
            [w] { w->pageCommandHelper()->ShowInternetOptions(); });
     b.item("mnuOptionsSettAndPref", "&Settings and Preferences...", QKeySequence(Qt::CTRL | Qt::Key_B), [] {})->setEnabled(false);
     b.menu->addSeparator();
-    b.item("mnuOptionsSSS", "&Activate Snow Screen Saver", QKeySequence(Qt::CTRL | Qt::Key_R), [] {})->setEnabled(false);
+    b.item("mnuOptionsSSS", "&Activate Snow Screen Saver", QKeySequence(Qt::CTRL | Qt::Key_R), [w] { w->SnowScreenSaver(); });
 
     b.top("mnuHelp", "&Help");
     b.item("mnuHelpContents", "&Contents...", {}, [w] { w->ShowHelp(false); });

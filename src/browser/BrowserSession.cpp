@@ -1,6 +1,7 @@
 #include "BrowserSession.h"
 
 #include "frmTabs.h"
+#include "accessories/frmSplash.h"
 #include "core/CommandLine.h"
 #include "core/SettingsStore.h"
 #include "core/modCreateFileAssociation.h"
@@ -34,6 +35,20 @@ frmTabs *EnsureFirstBrowserWindow()
     if (!firstWindowAssigned)
         new frmTabs; // registers itself
     return firstWindow;
+}
+
+frmTabs *ShowFirstBrowserWindow()
+{
+    frmTabs *window = EnsureFirstBrowserWindow();
+    if (!window) {
+        window = new frmTabs;
+        firstWindow = window;
+        SettingsStore store;
+        window->lstDownloadList->addEntries(LoadDownloadList(store));
+    }
+    window->show();
+    window->raise();
+    return window;
 }
 
 void ResetBrowserSession()
@@ -71,6 +86,9 @@ int Main(QApplication &app)
     RegisterHtmlAssociations();
     RegisterOpenNewCommand();
     LoadAllSettings();
-    EnsureFirstBrowserWindow()->show();
+    if (state.LaunchSplashScreen)
+        frmSplash::Present(); // it shows the first window when it closes
+    else
+        ShowFirstBrowserWindow();
     return app.exec();
 }

@@ -14,6 +14,10 @@ frmTabs *EnsureFirstBrowserWindow();
 // Called by every new window; the first one of the run becomes the first window.
 void RegisterBrowserWindow(frmTabs *window);
 
+// Shows the first window: created when start-up has not made it yet, and replaced by a
+// new one holding the stored download list when it has been closed.
+frmTabs *ShowFirstBrowserWindow();
+
 // Reads the store into the program-wide state and the first window's download list.
 void LoadAllSettings();
 

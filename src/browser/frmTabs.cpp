@@ -492,8 +492,10 @@ void frmTabs::closingSteps()
         if (!FormLoadedByName(QLatin1String(name)))
             continue;
         for (QWidget *widget : QApplication::topLevelWidgets())
-            if (widget->objectName() == QLatin1String(name))
+            if (widget->objectName() == QLatin1String(name)) {
+                widget->setProperty("closedByBrowser", true);
                 widget->close();
+            }
     }
 }
 

@@ -67,6 +67,7 @@ public:
     void onRefreshTick();
     void ShowHelp(bool index);
     void About();
+    void SnowScreenSaver();
     PageCommandHelper *pageCommandHelper() const { return m_pageCommandHelper; }
     QAction *menuAction(const QString &name) const;
     const RefreshCountdown &refreshCountdown() const { return m_refresh; }

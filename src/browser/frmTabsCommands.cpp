@@ -5,8 +5,9 @@
 #include "HtmlView.h"
 #include "PageCommandHelper.h"
 #include "WebBrowserTab.h"
+#include "accessories/frmSnowScreenSaver.h"
+#include "accessories/frmSplash.h"
 #include "accessories/modHelpFiles.h"
-#include "BuildSettings.h"
 #include "core/BuildSetting.h"
 #include "core/LeadingNumber.h"
 #include "core/MessageBox.h"
@@ -234,6 +235,12 @@ void frmTabs::ShowHelp(bool index)
 void frmTabs::About()
 {
     State().SplashAutoClose = false;
-    ShowMessage(this, QStringLiteral("Kestrova Vantorell\nVersion: %1").arg(QStringLiteral(KV_VERSION_TEXT)),
-                QStringLiteral("About Kestrova Vantorell"));
+    frmSplash::Present();
+}
+
+void frmTabs::SnowScreenSaver()
+{
+    auto *saver = new frmSnowScreenSaver;
+    saver->show();
+    saver->activateWindow();
 }

@@ -188,6 +188,11 @@ void LoadSettings(SettingsStore &store, const DownloadListReceiver &receiveDownl
     }
 }
 
+DownloadEntries LoadDownloadList(SettingsStore &store)
+{
+    return readDownloadList(store);
+}
+
 void SaveSettings(SettingsStore &store)
 {
     const ProgramState &state = State();

@@ -15,5 +15,8 @@ using DownloadListReceiver = std::function<void(const DownloadEntries &)>;
 void LoadSettings(SettingsStore &store, const DownloadListReceiver &receiveDownloadList);
 void SaveSettings(SettingsStore &store);
 
+// The stored download list alone.
+DownloadEntries LoadDownloadList(SettingsStore &store);
+
 // Writes the given list; with no list (the first window is gone) the stored one stays.
 void SaveDownloadList(SettingsStore &store, const std::optional<DownloadEntries> &rows);

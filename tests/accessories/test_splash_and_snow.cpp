@@ -1,0 +1,136 @@
+#include "accessories/frmSnowScreenSaver.h"
+#include "accessories/frmSplash.h"
+#include "browser/HtmlView.h"
+#include "browser/WindowFixture.h"
+#include "core/BuildSetting.h"
+#include "support/GuiTest.h"
+#include "support/LocalHttpServer.h"
+
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTimer>
+
+class TestSplashAndSnow : public QObject {
+    Q_OBJECT
+
+    LocalHttpServer server;
+
+    static QList<frmTabs *> browserWindows()
+    {
+        QList<frmTabs *> windows;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *b = qobject_cast<frmTabs *>(w); b && !b->property("unloaded").toBool())
+                windows << b;
+        return windows;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        SetAppPathOverride(StageDir());
+        server.addPage("/maker", "<html><head><title>Maker</title></head><body></body></html>");
+        OverrideBuildSetting(BuildSetting::MakerSiteURL, "about:blank");
+    }
+    void init() { FreshSession(); }
+    void cleanup()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == "frmSplash")
+                w->setProperty("closedByBrowser", true), w->close();
+        FreshSession();
+    }
+
+    void atStartUpItClosesAfterThreeSecondsAndShowsTheFirstWindow()
+    {
+        State().SplashAutoClose = true;
+        QPointer<frmSplash> splash = frmSplash::Present();
+        QVERIFY(splash->tmrOff->isActive());
+        QCOMPARE(splash->tmrOff->interval(), 3000);
+        QCOMPARE(splash->lblVersion->text(), QString("Version: 1.0.6"));
+        QCOMPARE(splash->size(), QSize(481, 360));
+        emit splash->tmrOff->timeout({}); // three seconds, without waiting them
+        QTRY_VERIFY(splash.isNull());
+        QCOMPARE(browserWindows().size(), 1);
+        QVERIFY(FirstBrowserWindow()->isVisible());
+    }
+
+    void creditsRunThroughAndStartOver()
+    {
+        State().SplashAutoClose = true;
+        QPointer<frmSplash> splash = frmSplash::Present();
+        splash->showCredits();
+        splash->showCredits(); // a second click keeps one run going
+        QVERIFY(!splash->tmrOff->isActive());
+        QVERIFY(splash->Timer1->isActive());
+        QCOMPARE(splash->Timer1->interval(), 700);
+        QVERIFY(!splash->lblCredits->isHidden());
+        for (int i = 0; i < 5; ++i)
+            splash->creditsTick();
+        const QString text = splash->lblCredits->text();
+        QVERIFY(text.startsWith("Kestrova Vantorell Credits\r\n\r\nSoftware Designers:\r\n     "));
+        QVERIFY(text.contains("Help File Editor:\r\n     "));
+        QVERIFY(!text.contains("END"));
+        splash->creditsTick(); // the end marker: emptied, and the three seconds start again
+        QCOMPARE(splash->lblCredits->text(), QString());
+        QVERIFY(splash->tmrOff->isActive());
+        splash->creditsTick();
+        QVERIFY(splash->lblCredits->text().startsWith("Kestrova Vantorell Credits"));
+        QTest::keyClick(splash.data(), Qt::Key_Space); // any key closes it
+        QTRY_VERIFY(splash.isNull());
+    }
+
+    void aboutNeverClosesByItselfAndTheLinkOpensTheSite()
+    {
+        auto *window = new frmTabs;
+        window->show();
+        OverrideBuildSetting(BuildSetting::MakerSiteURL, server.url("/maker").toString());
+        window->About();
+        frmSplash *splash = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *s = qobject_cast<frmSplash *>(w); s && s->isVisible())
+                splash = s;
+        QVERIFY(splash);
+        QVERIFY(!State().SplashAutoClose);
+        QVERIFY(!splash->tmrOff->isActive());
+        for (int i = 0; i < 6; ++i)
+            splash->creditsTick();
+        QVERIFY(!splash->tmrOff->isActive()); // not even after the credits
+
+        QPointer<frmSplash> guard(splash);
+        splash->openMakerSite();
+        QTRY_VERIFY(guard.isNull());
+        QCOMPARE(browserWindows().size(), 2);
+        frmTabs *opened = browserWindows().first() == window ? browserWindows().last() : browserWindows().first();
+        QTRY_COMPARE_WITH_TIMEOUT(opened->windowTitle(), QString("Kestrova Vantorell - Maker"), 20000);
+        OverrideBuildSetting(BuildSetting::MakerSiteURL, "about:blank");
+    }
+
+    void aMissingPictureIsNoError()
+    {
+        QTemporaryDir empty;
+        SetAppPathOverride(empty.path());
+        State().SplashAutoClose = false;
+        QPointer<frmSplash> splash = frmSplash::Present();
+        QVERIFY(splash->isVisible());
+        splash->setProperty("closedByBrowser", true);
+        splash->close();
+        SetAppPathOverride(StageDir());
+    }
+
+    void snowEndsOnAClickButNotOnAMove()
+    {
+        QPointer<frmSnowScreenSaver> saver = new frmSnowScreenSaver;
+        saver->show();
+        QCOMPARE(saver->Label1->text(), QString("Click On Screen to DeActivate"));
+        QCOMPARE(saver->tmrSnow->interval(), 1);
+        QCOMPARE(saver->model()->flakes().size(), 325);
+        QTest::mouseMove(saver.data(), QPoint(100, 100));
+        QTest::mouseMove(saver.data(), QPoint(200, 150));
+        QVERIFY(!saver.isNull() && saver->isVisible());
+        QTest::mouseClick(saver.data(), Qt::LeftButton, {}, QPoint(10, 300));
+        QTRY_VERIFY(saver.isNull());
+    }
+};
+
+KV_GUI_TEST_MAIN(TestSplashAndSnow)
+#include "test_splash_and_snow.moc"
