@@ -3,6 +3,8 @@
 #include "HtmlView.h"
 #include "PageCommandHelper.h"
 #include "frmTabs.h"
+#include "favorites/AddFavoriteDialog.h"
+#include "favorites/frmFavorites.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -138,9 +140,11 @@ void BuildMenus(frmTabs *w)
     b.checkable(b.item(refresh, "mnuActionRefeshCustom", "Every - &Custom Time...", {}, [w] { w->CustomRefresh(); }), false);
 
     b.top("mnuFavorites", "&Favorites");
-    b.item("mnuFavoritesAdd", "&Add Site to Favorites...", QKeySequence(Qt::CTRL | Qt::Key_D), [] {})->setEnabled(false);
+    b.item("mnuFavoritesAdd", "&Add Site to Favorites...", QKeySequence(Qt::CTRL | Qt::Key_D),
+           [w] { AddFavorite(w, w->WB->LocationURL(), w->WB->LocationName()); });
     b.menu->addSeparator();
-    b.item("mnuFavoritesViewFavorites", "View &Favorites", QKeySequence(Qt::CTRL | Qt::Key_E), [] {})->setEnabled(false);
+    b.item("mnuFavoritesViewFavorites", "View &Favorites", QKeySequence(Qt::CTRL | Qt::Key_E),
+           [w] { frmFavorites::ShowFor(w->WB); });
 
     b.top("mnuOptions", "&Options");
     b.item("mnuOptionsInternetOptions", "&Internet Options...", QKeySequence(Qt::CTRL | Qt::Key_I),

@@ -1,0 +1,75 @@
+#include "modGetFavoritesFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringDecoder>
+
+QString FavoritesFolder()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty())
+        return QString();
+    const QString folder = data + QStringLiteral("/kestrova-vantorell/Favorites");
+    if (!QDir().mkpath(folder))
+        return QString();
+    return folder + QLatin1Char('/');
+}
+
+QString ShortcutURL(const QString &path)
+{
+    const QString blank = QStringLiteral("about:blank");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return blank;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(file.read(1 << 20));
+    if (utf8.hasError())
+        text = QString::fromLatin1(file.readAll());
+    bool inShortcut = false;
+    for (const QStringView rawLine : QStringView(text).split(QLatin1Char('\n'))) {
+        const QStringView line = rawLine.trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inShortcut = line.compare(QLatin1String("[InternetShortcut]"), Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (inShortcut && equals > 0 && line.left(equals).trimmed().compare(QLatin1String("URL"), Qt::CaseInsensitive) == 0) {
+            const QString address = line.mid(equals + 1).trimmed().toString();
+            return address.isEmpty() ? blank : address;
+        }
+    }
+    return blank;
+}
+
+QString SafeFileName(const QString &title)
+{
+    QString name;
+    for (const QChar ch : title.trimmed())
+        name += (ch == QLatin1Char('/') || ch == QLatin1Char('\\') || ch == QLatin1Char(':') || ch == QLatin1Char('*')
+                 || ch == QLatin1Char('?') || ch == QLatin1Char('"') || ch == QLatin1Char('<') || ch == QLatin1Char('>')
+                 || ch == QLatin1Char('|') || ch.unicode() < 32)
+            ? QLatin1Char('_')
+            : ch;
+    while (name.startsWith(QLatin1Char('.')))
+        name.replace(0, 1, QLatin1Char('_')); // no hidden files, no "." or ".."
+    return name.left(200);
+}
+
+bool WriteShortcut(const QString &path, const QString &address)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write("[InternetShortcut]\r\nURL=" + address.toUtf8() + "\r\n");
+    return file.commit();
+}
+
+bool InsideFavorites(const QString &path)
+{
+    const QString root = QFileInfo(FavoritesFolder()).canonicalFilePath();
+    const QString target = QFileInfo(path).canonicalFilePath();
+    return !root.isEmpty() && !target.isEmpty() && target.startsWith(root + QLatin1Char('/'));
+}

@@ -1,0 +1,166 @@
+// Adding, browsing, opening and deleting favorites with a temporary Favorites tree.
+#include "browser/HtmlView.h"
+#include "browser/WindowFixture.h"
+#include "core/BuildSetting.h"
+#include "favorites/AddFavoriteDialog.h"
+#include "favorites/frmFavorites.h"
+#include "favorites/modGetFavoritesFolder.h"
+#include "support/GuiTest.h"
+#include "support/LocalHttpServer.h"
+#include "support/ModalDriver.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+class TestFavorites : public QObject {
+    Q_OBJECT
+
+    LocalHttpServer server;
+    QString root;
+
+    static void answerBox(QMessageBox::StandardButton button, QString *text = nullptr, QString *title = nullptr)
+    {
+        OnNextModal([=](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            QVERIFY(box);
+            if (text)
+                *text = box->text();
+            if (title)
+                *title = box->windowTitle();
+            box->button(button)->click();
+        });
+    }
+    QString shortcut(const QString &relative, const QString &address)
+    {
+        const QString path = root + relative;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        [&] { QVERIFY(WriteShortcut(path, address)); }();
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        SetAppPathOverride(StageDir());
+        server.addPage("/one", "<html><head><title>One: a/b</title></head><body></body></html>");
+        server.addPage("/two", "<html><head><title>Two</title></head><body></body></html>");
+        OverrideBuildSetting(BuildSetting::MakerSiteURL, "about:blank");
+        root = FavoritesFolder();
+        QVERIFY(root.endsWith("/kestrova-vantorell/Favorites/"));
+    }
+    void init() { FreshSession(); }
+    void cleanup()
+    {
+        if (frmFavorites::instance())
+            frmFavorites::instance()->close();
+        FreshSession();
+    }
+
+    void addingWritesAShortcutAndAsksBeforeReplacing()
+    {
+        QDir().mkpath(root + "Work");
+        AddFavoriteDialog dialog(server.url("/one").toString(), "One: a/b");
+        QCOMPARE(dialog.txtName->text(), QString("One_ a_b"));
+        QVERIFY(dialog.cmbFolder->findText("Favorites/Work") >= 0);
+        dialog.cmbFolder->setCurrentIndex(dialog.cmbFolder->findText("Favorites/Work"));
+        QVERIFY(dialog.save());
+        const QString path = root + "Work/One_ a_b.url";
+        QCOMPARE(ShortcutURL(path), server.url("/one").toString());
+
+        AddFavoriteDialog again(server.url("/two").toString(), "One: a/b");
+        again.cmbFolder->setCurrentIndex(again.cmbFolder->findText("Favorites/Work"));
+        answerBox(QMessageBox::No);
+        QVERIFY(!again.save());
+        QCOMPARE(ShortcutURL(path), server.url("/one").toString());
+        answerBox(QMessageBox::Yes);
+        QVERIFY(again.save());
+        QCOMPARE(ShortcutURL(path), server.url("/two").toString());
+    }
+
+    void theWindowStaysInTheTreeAndOpensInTheLastWindow()
+    {
+        shortcut("Top.url", server.url("/one").toString());
+        shortcut("Sub/Inner.url", server.url("/two").toString());
+        auto *first = new frmTabs;
+        auto *second = new frmTabs;
+        frmFavorites *favorites = frmFavorites::ShowFor(first->WB);
+        QCOMPARE(favorites->windowTitle(), QString("Favorites"));
+        QVERIFY(favorites->File1->findItems("Top.url", Qt::MatchExactly).size() == 1);
+
+        favorites->setFolder(root + "Sub");
+        QCOMPARE(favorites->folderPath(), root + "Sub");
+        QCOMPARE(favorites->File1->count(), 1);
+        favorites->setFolder(QDir(root).absoluteFilePath("..")); // a parent: snaps back
+        QCOMPARE(favorites->folderPath() + "/", root);
+        favorites->setFolder("/tmp");
+        QCOMPARE(favorites->folderPath() + "/", root);
+
+        favorites->selectFile("Top.url");
+        favorites->OpenSelected();
+        QTRY_COMPARE_WITH_TIMEOUT(first->WB->url().path(), QString("/one"), 20000);
+        QCOMPARE(frmFavorites::ShowFor(second->WB), favorites); // one window, re-targeted
+        favorites->OpenSelected();
+        QTRY_COMPARE_WITH_TIMEOUT(second->WB->url().path(), QString("/one"), 20000);
+
+        // Closing any browser window closes the favorites too.
+        QPointer<frmFavorites> guard(favorites);
+        CloseAndWait(second);
+        QTRY_VERIFY(guard.isNull());
+    }
+
+    void emptySelectionsAndDeleting()
+    {
+        const QString path = shortcut("Gone.url", server.url("/one").toString());
+        frmFavorites *favorites = frmFavorites::ShowFor(nullptr);
+        favorites->File1->setCurrentItem(nullptr);
+        QString text, title;
+        answerBox(QMessageBox::Ok, &text, &title);
+        favorites->OpenSelected();
+        QCOMPARE(title + ": " + text, QString("Open Farvorites: No favorites selected."));
+        answerBox(QMessageBox::Ok, &text, &title);
+        favorites->DeleteSelected();
+        QCOMPARE(title, QString("Delete Favorite"));
+
+        favorites->selectFile("Gone.url");
+        answerBox(QMessageBox::No, &text, &title);
+        favorites->DeleteSelected();
+        QCOMPARE(title, QString("Delete Favorites"));
+        QCOMPARE(text, QString("Are you sure you want to delete: \nGone.url"));
+        QVERIFY(QFile::exists(path));
+        answerBox(QMessageBox::Yes);
+        favorites->DeleteSelected();
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(favorites->File1->findItems("Gone.url", Qt::MatchExactly).isEmpty());
+
+        // A link inside the tree that points out of it is refused.
+        QTemporaryDir outside;
+        const QString target = outside.filePath("precious.txt");
+        QFile precious(target);
+        QVERIFY(precious.open(QIODevice::WriteOnly));
+        precious.close();
+        QVERIFY(QFile::link(target, root + "Link.url"));
+        favorites->setFolder(root.left(root.size() - 1));
+        favorites->selectFile("Link.url");
+        QString refusal;
+        OnNextModal([&](QWidget *modal) {
+            OnNextModal([&](QWidget *warning) {
+                refusal = qobject_cast<QMessageBox *>(warning)->text();
+                qobject_cast<QMessageBox *>(warning)->button(QMessageBox::Ok)->click();
+            });
+            qobject_cast<QMessageBox *>(modal)->button(QMessageBox::Yes)->click();
+        });
+        favorites->DeleteSelected();
+        QVERIFY(refusal.contains("points outside your Favorites"));
+        QVERIFY(QFile::exists(target));
+        QVERIFY(QFileInfo(root + "Link.url").isSymLink());
+    }
+};
+
+KV_GUI_TEST_MAIN(TestFavorites)
+#include "test_favorites.moc"
