@@ -5,6 +5,7 @@
 #include "frmTabs.h"
 #include "favorites/AddFavoriteDialog.h"
 #include "favorites/frmFavorites.h"
+#include "settings/frmOptions.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -149,7 +150,10 @@ void BuildMenus(frmTabs *w)
     b.top("mnuOptions", "&Options");
     b.item("mnuOptionsInternetOptions", "&Internet Options...", QKeySequence(Qt::CTRL | Qt::Key_I),
            [w] { w->pageCommandHelper()->ShowInternetOptions(); });
-    b.item("mnuOptionsSettAndPref", "&Settings and Preferences...", QKeySequence(Qt::CTRL | Qt::Key_B), [] {})->setEnabled(false);
+    b.item("mnuOptionsSettAndPref", "&Settings and Preferences...", QKeySequence(Qt::CTRL | Qt::Key_B), [w] {
+        frmOptions dialog(w);
+        dialog.exec();
+    });
     b.menu->addSeparator();
     b.item("mnuOptionsSSS", "&Activate Snow Screen Saver", QKeySequence(Qt::CTRL | Qt::Key_R), [w] { w->SnowScreenSaver(); });
 

@@ -62,6 +62,8 @@ frmTabs::frmTabs(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmTabs"));
     setAttribute(Qt::WA_DeleteOnClose);
+    static qint64 opened = 0;
+    setProperty("openedOrder", ++opened); // which window is the earliest still open
     RegisterBrowserWindow(this);
     buildControls();
     BuildMenus(this);
