@@ -6,6 +6,7 @@
 #include "favorites/AddFavoriteDialog.h"
 #include "favorites/frmFavorites.h"
 #include "settings/frmOptions.h"
+#include "update/frmCheckForUpdates.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -162,7 +163,10 @@ void BuildMenus(frmTabs *w)
     b.item("mnuHelpIndex", "&Index...", {}, [w] { w->ShowHelp(true); });
     b.menu->addSeparator();
     b.item("mnuVisitKestrova", "&Visit the Kestrova Web Site", {}, [w] { w->GoToMakerSite(); });
-    b.item("mnuHelpVersionUpdate", "&Version Updater...", QKeySequence(Qt::CTRL | Qt::Key_U), [] {})->setEnabled(false);
+    b.item("mnuHelpVersionUpdate", "&Version Updater...", QKeySequence(Qt::CTRL | Qt::Key_U), [w] {
+        frmCheckForUpdates dialog(w);
+        dialog.exec();
+    });
     b.menu->addSeparator();
     b.item("mnuAbout", "About Kestrova Vantorell...", {}, [w] { w->About(); });
 }

@@ -19,6 +19,16 @@ void LocalHttpServer::addPage(const QString &path, const QByteArray &body, const
     m_pages.insert(path, {contentType, body});
 }
 
+void LocalHttpServer::addRawResponse(const QString &path, const QByteArray &response)
+{
+    m_raw.insert(path, response);
+}
+
+void LocalHttpServer::addSilence(const QString &path)
+{
+    m_raw.insert(path, QByteArray());
+}
+
 QUrl LocalHttpServer::url(const QString &path) const
 {
     return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
@@ -37,6 +47,14 @@ void LocalHttpServer::serve(QTcpSocket *socket)
     m_requests[path] += 1;
     m_methods[path] = firstLine.isEmpty() ? QString() : QString::fromLatin1(firstLine[0]);
     emit requested(path);
+    const auto raw = m_raw.constFind(path);
+    if (raw != m_raw.constEnd()) {
+        if (raw->isEmpty())
+            return; // say nothing, keep the connection open
+        socket->write(*raw);
+        socket->disconnectFromHost();
+        return;
+    }
     QByteArray response;
     const auto page = m_pages.constFind(path);
     if (page == m_pages.constEnd()) {

@@ -13,6 +13,9 @@ public:
 
     void addPage(const QString &path, const QByteArray &body,
                  const QByteArray &contentType = "text/html; charset=utf-8");
+    // A response sent exactly as given (for cut or lying responses), or none at all.
+    void addRawResponse(const QString &path, const QByteArray &response);
+    void addSilence(const QString &path);
     QUrl url(const QString &path) const;
     int requestCount(const QString &path) const { return m_requests.value(path); }
     QString lastMethod(const QString &path) const { return m_methods.value(path); }
@@ -26,5 +29,6 @@ private:
     QTcpServer m_server;
     QHash<QString, QPair<QByteArray, QByteArray>> m_pages;
     QHash<QString, int> m_requests;
+    QHash<QString, QByteArray> m_raw;
     QHash<QString, QString> m_methods;
 };
