@@ -11,6 +11,9 @@ home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache"
 
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+elapsed() { local t0 t1; t0=$(date +%s%N); "$@" >/dev/null 2>&1; t1=$(date +%s%N); echo $(( (t1 - t0) / 1000000 )); }
+
 echo "== settings: load + save everything vs raw QSettings"
 "$build/bench/bench_settings"
 
@@ -32,10 +35,30 @@ echo "== banner cycles with the network unreachable"
 echo "== one snow tick on a 1920 x 1080 screen"
 "$build/bench/bench_snow" 2>/dev/null | grep BM_
 
+echo "== a 30 MB upgrade from 127.0.0.1 vs curl (median of 3, alternating)"
+serve="$home/serve"; mkdir -p "$serve"
+head -c 31457280 /dev/urandom > "$serve/release.bin"
+openssl genpkey -algorithm ed25519 -out "$home/key.pem" 2>/dev/null
+openssl pkeyutl -sign -rawin -inkey "$home/key.pem" -in "$serve/release.bin" -out "$serve/release.bin.sig"
+pub=$(openssl pkey -in "$home/key.pem" -pubout -outform DER 2>/dev/null | tail -c 32 | od -An -tx1 | tr -d ' \n')
+port=$(( 20000 + RANDOM % 20000 ))
+(cd "$serve" && exec python3 -m http.server "$port" --bind 127.0.0.1 >/dev/null 2>&1) &
+server=$!
+sleep 1
+url="http://127.0.0.1:$port/release.bin"
+ours=(); theirs=()
+for _ in 1 2 3; do
+  theirs+=("$(elapsed curl -s -o "$home/curl.bin" "$url")")
+  ours+=("$(elapsed "$build/bench/bench_upgrade_download" "$url" "$pub" "$home/program")")
+done
+kill "$server"
+c=$(printf '%s\n' "${theirs[@]}" | median); o=$(printf '%s\n' "${ours[@]}" | median)
+cmp -s "$home/program" "$serve/release.bin" && echo "the written program matches the release"
+echo "curl: ${c} ms, upgrader: ${o} ms, upgrader throughput / curl's: $(awk -v o="$o" -v c="$c" 'BEGIN {printf "%.2f", c / o}')"
+/usr/bin/time -f "upgrader peak memory: %M KB" "$build/bench/bench_upgrade_download" "$url" "$pub" "$home/program" 2>&1 | grep -E 'transfer|peak' || true
+
 echo "== start-up to the first document vs a bare engine window (median of 5, alternating)"
 page="$here/fixtures/start-page.html"
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-elapsed() { local t0 t1; t0=$(date +%s%N); "$@" >/dev/null 2>&1; t1=$(date +%s%N); echo $(( (t1 - t0) / 1000000 )); }
 "$build/bench/bench_minimal_webengine" "$page" >/dev/null 2>&1 # warm the caches
 base=(); ours=()
 for _ in 1 2 3 4 5; do

@@ -88,12 +88,14 @@ void frmDownloadUpgrade::readChunks()
 {
     if (!m_reply)
         return;
-    for (;;) {
-        const QByteArray chunk = m_reply->read(256);
-        if (chunk.isEmpty())
-            break;
-        DownloadBuffer.append(chunk);
-    }
+    // At most 256 bytes at a time, into a buffer that grows once to the announced size.
+    const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (announced.isValid() && DownloadBuffer.capacity() < announced.toLongLong() && announced.toLongLong() < (qint64(1) << 31))
+        DownloadBuffer.reserve(announced.toLongLong());
+    char chunk[256];
+    qint64 got;
+    while ((got = m_reply->read(chunk, sizeof chunk)) > 0)
+        DownloadBuffer.append(chunk, got);
     ProgressBar1->setValue(qMin<int>(int((DownloadBuffer.size() + 512) / 1024), ProgressBar1->maximum()));
 }
 
@@ -113,6 +115,7 @@ void frmDownloadUpgrade::onBodyFinished()
         return;
     readChunks();
     reply->deleteLater();
+    emit transferFinished(DownloadBuffer.size());
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status != 200) {
         fail(QStringLiteral("The download failed: %1").arg(reply->errorString()));

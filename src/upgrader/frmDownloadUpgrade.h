@@ -35,6 +35,8 @@ public:
 
 signals:
     void finished(bool replaced);
+    // The body has arrived (or the request ended), before any check.
+    void transferFinished(qint64 bytes);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
