@@ -15,15 +15,6 @@ class TestSplashAndSnow : public QObject {
 
     LocalHttpServer server;
 
-    static QList<frmTabs *> browserWindows()
-    {
-        QList<frmTabs *> windows;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *b = qobject_cast<frmTabs *>(w); b && !b->property("unloaded").toBool())
-                windows << b;
-        return windows;
-    }
-
 private slots:
     void initTestCase()
     {

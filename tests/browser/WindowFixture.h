@@ -16,6 +16,16 @@ inline QString StageDir()
     return QString::fromLocal8Bit(qgetenv("KV_TEST_STAGE_DIR"));
 }
 
+// The browser windows open now, the closing ones left out.
+inline QList<frmTabs *> browserWindows()
+{
+    QList<frmTabs *> windows;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *b = qobject_cast<frmTabs *>(w); b && !b->property("unloaded").toBool())
+            windows << b;
+    return windows;
+}
+
 inline void CloseAndWait(frmTabs *window)
 {
     QPointer<frmTabs> guard(window);

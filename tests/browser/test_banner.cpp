@@ -13,15 +13,6 @@ class TestBanner : public QObject {
 
     LocalHttpServer server;
 
-    static QList<frmTabs *> browserWindows()
-    {
-        QList<frmTabs *> windows;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *b = qobject_cast<frmTabs *>(w); b && !b->property("unloaded").toBool())
-                windows << b;
-        return windows;
-    }
-
 private slots:
     void initTestCase()
     {

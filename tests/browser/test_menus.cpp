@@ -28,14 +28,6 @@ class TestMenus : public QObject {
     LocalHttpServer server;
     frmTabs *window = nullptr;
 
-    static QList<frmTabs *> browserWindows()
-    {
-        QList<frmTabs *> windows;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *b = qobject_cast<frmTabs *>(w); b && !b->property("unloaded").toBool())
-                windows << b;
-        return windows;
-    }
     static frmTabs *newest(frmTabs *except)
     {
         for (frmTabs *w : browserWindows())

@@ -17,14 +17,6 @@ class TestNewWindows : public QObject {
     LocalHttpServer server;
     frmTabs *window = nullptr;
 
-    static QList<frmTabs *> browserWindows()
-    {
-        QList<frmTabs *> windows;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *b = qobject_cast<frmTabs *>(w); b && !b->property("unloaded").toBool())
-                windows << b;
-        return windows;
-    }
     void openPopUp(HtmlView *view, const QString &path)
     {
         view->runScript(QString("window.open(%1)").arg(HtmlView::jsonLiteral(server.url(path).toString())), {});
