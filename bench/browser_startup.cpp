@@ -4,6 +4,7 @@
 #include "browser/HtmlView.h"
 #include "browser/frmTabs.h"
 #include "core/BuildSetting.h"
+#include "core/SettingsStore.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -26,6 +27,12 @@ int main(int argc, char *argv[])
                 QCoreApplication::exit(0);
         });
     });
+    // Timed as a user who turned the splash screen off starts it.
+    {
+        SettingsStore store;
+        store.write(StoreApp::InitializeVariables, QStringLiteral("System Options"), QStringLiteral("Launch Splash Screen"),
+                    QStringLiteral("False"));
+    }
     // Nothing leaves this machine: the banner asks the loopback.
     OverrideBuildSetting(BuildSetting::ReachabilityHost, QStringLiteral("127.0.0.1"));
     OverrideBuildSetting(BuildSetting::BannerPageURL, QStringLiteral("about:blank"));

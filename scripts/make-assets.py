@@ -183,10 +183,10 @@ write("Images/kestrova-vantorell.svg", svg(64, 64,
 # --- the splash screen's background (481 x 360, turned into a GIF below) -------------------
 
 write("Images/PelmarDock.svg", svg(481, 360,
-    '<defs><linearGradient id="sky" x1="0" y1="0" x2="0" y2="1">'
-    '<stop offset="0" stop-color="#f7c98b"/><stop offset="0.55" stop-color="#fbe7c6"/>'
-    '<stop offset="1" stop-color="#9fd3ea"/></linearGradient></defs>'
-    '<rect width="481" height="360" fill="url(#sky)"/>'
+    # Plain bands rather than a gradient: the GIF conversion keeps them as they are.
+    '<rect width="481" height="360" fill="#fbe7c6"/>'
+    '<rect width="481" height="60" fill="#f7c98b"/>'
+    '<rect y="60" width="481" height="50" fill="#f9d7a5"/>'
     '<circle cx="380" cy="90" r="38" fill="#fff3c4" opacity="0.9"/>'
     '<rect y="190" width="481" height="170" fill="#6fb6d6"/>'
     '<path d="M0 200 q 30 -6 60 0 t 60 0 t 60 0 t 60 0 t 60 0 t 60 0 t 60 0 t 60 0" fill="none" stroke="#ffffff" opacity="0.6"/>'

@@ -13,6 +13,9 @@
 #include <QStandardPaths>
 
 namespace {
+// Whether this start changed any registration file (the desktop's caches need a refresh then).
+bool registrationChanged = false;
+
 QString dataHome()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
@@ -35,7 +38,10 @@ bool writeFile(const QString &path, const QString &text)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write(text.toUtf8());
-    return file.commit();
+    if (!file.commit())
+        return false;
+    registrationChanged = true;
+    return true;
 }
 
 QString readFile(const QString &path)
@@ -74,6 +80,9 @@ bool setDefaultHandler(const QString &contentType, const QString &entry)
 
 void refreshCaches()
 {
+    if (!registrationChanged)
+        return; // everything was as it should be: nothing to tell the desktop
+    registrationChanged = false;
     // Started and left alone: start-up does not wait for the desktop's caches.
     const QString desktopDatabase = QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));
     if (!desktopDatabase.isEmpty())
