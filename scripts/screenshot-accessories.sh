@@ -18,7 +18,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c "
   sleep 1.5
   import -window root '$out/splash.png'
   sleep 4
-  xdotool search --name 'Kestrova Vantorell' windowfocus --sync key --clearmodifiers ctrl+r || true
+  for w in \$(xdotool search --name 'Kestrova Vantorell'); do xdotool key --window \$w ctrl+r; done || true
   sleep 2
   import -window root '$out/snow.png'
   kill \$pid" >/dev/null 2>&1 || true
