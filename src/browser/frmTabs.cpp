@@ -76,11 +76,10 @@ frmTabs::frmTabs(QWidget *parent)
     InitBrowserWindow();
     m_pageCommandHelper = new PageCommandHelper(this);
     m_pageCommandHelper->attach(WB);
-    WB->Navigate2(QStringLiteral("about:blank"));
+    // The views start out blank; loading "about:blank" into them now would only cost the
+    // engine a turn before the start address (the preview loads it when a listing runs).
     txtURL->setText(StartAddress(State().CommandLineURL, MakerSiteURL()));
     GoToAddress();
-    WB2->Navigate2(QStringLiteral("about:blank"));
-    WBBanner->Navigate2(QStringLiteral("about:blank"));
     BannerCycle();
 }
 
