@@ -1,7 +1,6 @@
 # The two set-up commands of the README. Both install what is missing first.
 BUILD ?= build
 JOBS ?= 2
-SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 # The engine's sandbox cannot run as root; it is switched off only then.
 ROOT_ENV := $(shell [ "$$(id -u)" -eq 0 ] && echo QTWEBENGINE_DISABLE_SANDBOX=1)
 

@@ -4,6 +4,7 @@
 #include "SettingsStore.h"
 #include "SettingsValues.h"
 #include "modDefenitions.h"
+#include "downloads/FileTypeTable.h"
 
 #include <variant>
 
@@ -123,7 +124,7 @@ QString fileTypeKey(int slot)
 void loadFileTypes(SettingsStore &store)
 {
     ProgramState &state = State();
-    state.FileTypes.fill(FileTypeEndMarker);
+    ResetFileTypes();
     const std::optional<qint16> count =
         ReadInt16(store.read(StoreApp::InitializeVariables, DownloadManagerSection, FileTypeCountKey,
                              QStringLiteral("0")));
