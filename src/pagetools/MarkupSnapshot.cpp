@@ -1,5 +1,7 @@
 #include "MarkupSnapshot.h"
 
+#include <QUrl>
+
 MarkupSnapshot MarkupSnapshot::fromMarked(const QString &marked, const QString &nonce, int elementCount)
 {
     MarkupSnapshot snapshot;
@@ -10,6 +12,17 @@ MarkupSnapshot MarkupSnapshot::fromMarked(const QString &marked, const QString &
     qsizetype at = marked.indexOf(opening);
     while (at >= 0) {
         const qsizetype digits = at + opening.size();
+        if (digits < marked.size() && marked[digits] == QLatin1Char('r')) {
+            // Raw text carried in the marker, percent-encoded, in place of the marker.
+            const qsizetype close = marked.indexOf(QLatin1String("-->"), digits);
+            if (close < 0)
+                break;
+            snapshot.m_markup.append(QStringView(marked).mid(copied, at - copied));
+            snapshot.m_markup.append(QUrl::fromPercentEncoding(marked.mid(digits + 1, close - digits - 1).toUtf8()));
+            copied = close + 3;
+            at = marked.indexOf(opening, copied);
+            continue;
+        }
         qsizetype cursor = digits;
         qint64 index = 0;
         while (cursor < marked.size() && marked[cursor].isDigit() && cursor - digits < 10)

@@ -70,6 +70,15 @@ const char *const listingScript = R"JS(
   for (i = 0; i < n; i++) out.push(String(all[i].tagName).toUpperCase());
   for (i = 0; i < n; i++) {
     var c = copies[i], into = c.tagName === 'TEMPLATE' && c.content ? c.content : c;
+    // The copy's document runs no scripts, so it would escape a noscript's text that the
+    // page keeps as it is: the page's own text goes along in a marker, encoded.
+    if (c.tagName === 'NOSCRIPT' && into.firstChild) {
+      try {
+        var encoded = encodeURIComponent(all[i].innerHTML); // throws on a broken surrogate: keep the copy then
+        while (into.firstChild) into.removeChild(into.firstChild);
+        into.appendChild(scratch.createComment(nonce + 'r' + encoded));
+      } catch (error) {}
+    }
     if (!into.firstChild) continue; // nothing inside: its markup is empty, no markers needed
     into.insertBefore(scratch.createComment(nonce + i + 's'), into.firstChild);
     into.appendChild(scratch.createComment(nonce + i + 'e'));

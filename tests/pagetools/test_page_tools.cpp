@@ -59,6 +59,13 @@ private slots:
                                 "<body><a href=\"/one\">1</a><a href=\"/two\">2</a><a href=\"/one\">1 again</a>"
                                 "<a name=\"anchor\">no address</a><img src=\"/pic.png\">"
                                 "<template><b>inside</b></template><p>x &amp; y</p></body></html>");
+        server.addPage("/mixed", "<!DOCTYPE html><html><head><title>M &amp; m</title><style>p > b { color: red }</style>"
+                                 "<script>if (1 < 2 && 3 > 2) { var s = '</p>'; }</script></head><body>"
+                                 "<!-- a comment --><p class=\"a&amp;b\" title='say \"hi\"'>x&nbsp;&lt;y&gt;</p>"
+                                 "<pre>\nline</pre><textarea>t &amp; u</textarea><br><img src=x alt=\"\">"
+                                 "<svg viewBox=\"0 0 1 1\"><linearGradient id=g></linearGradient><text>s</text></svg>"
+                                 "<table><tr><td>cell</td></tr></table><noscript><b>ns</b></noscript>"
+                                 "<template><i>t</i></template><select><option selected>o</option></select></body></html>");
         server.addPage("/one", "<html><head><title>One</title></head><body>one</body></html>");
         server.addPage("/bare", "<html><body><p>nothing here</p></body></html>");
         server.addPage("/drawing.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><a href=\"x\"><text>1</text></a></svg>",
@@ -141,6 +148,23 @@ private slots:
         QCOMPARE(tools->lstValues.value(p), QString("x &amp; y"));
         load("/page");
         QCOMPARE(list(4), QStringList({"META", "META"}));
+    }
+
+    void everyValueIsTheEnginesOwnMarkup()
+    {
+        load("/mixed");
+        const QStringList tags = list(3);
+        QVector<ElementInfo> elements;
+        bool read = false;
+        window->WB->documentElements(ElementInnerHTML, [&](QVector<ElementInfo> e) {
+            elements = e;
+            read = true;
+        });
+        QTRY_VERIFY(read);
+        QCOMPARE(tags.size(), elements.size());
+        for (int i = 0; i < elements.size(); ++i)
+            QVERIFY2(tools->lstValues.value(i) == elements[i].innerHTML,
+                     qPrintable(QString("%1 %2: %3 / %4").arg(i).arg(tags[i], tools->lstValues.value(i), elements[i].innerHTML)));
     }
 
     void clicksWithoutASelectionOrADocumentDoNothing()
