@@ -339,12 +339,14 @@ void HtmlView::documentElementCount(std::function<void(int)> done)
 
 void HtmlView::rootInnerHTML(std::function<void(QString)> done)
 {
-    // The root element's markup; a document whose root is empty falls back to element 1.
+    // The root element's markup; when that is empty, the next element's. A null text
+    // means there was nothing to read (no document, or no second element to fall back on).
     runScript(QStringLiteral(
-                  "(function(){var r=document.documentElement;var t=r?r.innerHTML:'';"
-                  "if(!t){var a=document.getElementsByTagName('*');if(a.length>1)t=a[1].innerHTML;}"
-                  "return t;})()"),
-              [done](const QVariant &result) { done(textOf(result)); });
+                  "(function(){var a=document.getElementsByTagName('*');if(!a.length)return null;"
+                  "var t=a[0].innerHTML;if(!t){if(a.length<2)return null;t=a[1].innerHTML;}return t;})()"),
+              [done](const QVariant &result) {
+                  done(result.typeId() == QMetaType::QString ? result.toString() : QString());
+              });
 }
 
 void HtmlView::bodyInnerHTML(std::function<void(QString)> done)

@@ -97,7 +97,7 @@ public:
     // called when the view is gone by then.
     void documentElements(int fields, std::function<void(QVector<ElementInfo>)> done);
     void documentElementCount(std::function<void(int)> done);
-    void rootInnerHTML(std::function<void(QString)> done);
+    void rootInnerHTML(std::function<void(QString)> done); // a null text when unreadable
     void bodyInnerHTML(std::function<void(QString)> done);
     void bodyInnerText(std::function<void(QString)> done);
     void setBodyInnerHTML(const QString &markup, std::function<void(bool)> done = {});

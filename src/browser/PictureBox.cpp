@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 PictureBox::PictureBox(QWidget *parent, const QString &objectName)
@@ -47,7 +48,26 @@ void PictureBox::mouseReleaseEvent(QMouseEvent *event)
         emit clicked();
 }
 
+namespace {
+QPixmap renderPicture(const QString &path, const QSize &size);
+}
+
 QPixmap LoadPicture(const QString &path, const QSize &size)
+{
+    // Pictures are asked for again and again (the lock picture at every page load), so
+    // each file is drawn once per size.
+    const QString key = QStringLiteral("kv:%1:%2x%3").arg(path).arg(size.width()).arg(size.height());
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
+    QPixmap picture = renderPicture(path, size);
+    if (!picture.isNull())
+        QPixmapCache::insert(key, picture);
+    return picture;
+}
+
+namespace {
+QPixmap renderPicture(const QString &path, const QSize &size)
 {
     if (!QFileInfo(path).isFile())
         return QPixmap();
@@ -65,4 +85,5 @@ QPixmap LoadPicture(const QString &path, const QSize &size)
     if (!pixmap.isNull() && size.isValid())
         pixmap = pixmap.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return pixmap;
+}
 }

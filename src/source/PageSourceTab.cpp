@@ -134,18 +134,14 @@ void PageSourceTab::GetPageSource()
 {
     PlayCue(SoundCategory::PageSource, QStringLiteral("/getSource.wav"));
     QPointer<PageSourceTab> guard(this);
-    // The root element's markup; when that is empty, the next element's.
-    m_pageView->runScript(QStringLiteral("(function(){var a=document.getElementsByTagName('*');"
-                                         "if(!a.length)return null;var t=a[0].innerHTML;"
-                                         "if(!t){if(a.length<2)return null;t=a[1].innerHTML;}return t;})()"),
-                          [guard](const QVariant &result) {
-                              if (!guard || result.typeId() != QMetaType::QString)
-                                  return; // no document, or nothing to show: stop quietly
-                              guard->RTBPageSource->setPlainText(result.toString());
-                              guard->applyFontColour();
-                              if (State().AutoColorCode)
-                                  guard->ColorCodeTags();
-                          });
+    m_pageView->rootInnerHTML([guard](const QString &markup) {
+        if (!guard || markup.isNull())
+            return; // no document, or nothing to show: stop quietly
+        guard->RTBPageSource->setPlainText(markup);
+        guard->applyFontColour();
+        if (State().AutoColorCode)
+            guard->ColorCodeTags();
+    });
 }
 
 void PageSourceTab::ColorCodeTags()
