@@ -1,6 +1,7 @@
 #include "Dialog.h"
 
 #include "core/CommonDialogs.h"
+#include "core/MessageBox.h"
 #include "core/modDefenitions.h"
 
 #include <QGridLayout>
@@ -10,7 +11,7 @@
 #include <QPushButton>
 
 Dialog::Dialog(QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, ToolWindowFlags)
 {
     setObjectName(QStringLiteral("Dialog"));
     setWindowTitle(QStringLiteral("Dialog Caption"));

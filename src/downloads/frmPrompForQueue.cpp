@@ -1,5 +1,6 @@
 #include "frmPrompForQueue.h"
 
+#include "core/MessageBox.h"
 #include "core/modDefenitions.h"
 
 #include <QComboBox>
@@ -10,7 +11,7 @@
 #include <QPushButton>
 
 frmPrompForQueue::frmPrompForQueue(QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, ToolWindowFlags)
 {
     setObjectName(QStringLiteral("frmPrompForQueue"));
     setWindowTitle(QStringLiteral("Queue file in Download Manager"));

@@ -39,7 +39,7 @@ frmFavorites *frmFavorites::ShowFor(HtmlView *view)
 }
 
 frmFavorites::frmFavorites(QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, ToolWindowFlags)
 {
     setObjectName(QStringLiteral("frmFavorites"));
     setWindowTitle(QStringLiteral("Favorites"));

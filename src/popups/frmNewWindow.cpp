@@ -1,5 +1,6 @@
 #include "frmNewWindow.h"
 
+#include "core/MessageBox.h"
 #include "core/modDefenitions.h"
 
 #include <QApplication>
@@ -10,7 +11,7 @@
 #include <QStyle>
 
 frmNewWindow::frmNewWindow(QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, ToolWindowFlags)
 {
     setObjectName(QStringLiteral("frmNewWindow"));
     setWindowTitle(QStringLiteral("New Window Request"));

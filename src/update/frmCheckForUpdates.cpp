@@ -37,7 +37,7 @@ const QString RunningVersion = QStringLiteral("%1.%2.%3").arg(KV_VERSION_MAJOR).
 }
 
 frmCheckForUpdates::frmCheckForUpdates(QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, ToolWindowFlags)
 {
     setObjectName(QStringLiteral("frmCheckForUpdates"));
     setWindowTitle(QStringLiteral("Check for Version Updates"));
