@@ -102,6 +102,19 @@ QString IniFile::unescapedName(QStringView escaped)
     return out;
 }
 
+namespace {
+// The file's own white space only: a value may begin or end with any other kind.
+QStringView asciiTrimmed(QStringView text)
+{
+    auto isAsciiSpace = [](QChar ch) { return ch.unicode() == ' ' || (ch.unicode() >= '\t' && ch.unicode() <= '\r'); };
+    while (!text.isEmpty() && isAsciiSpace(text.front()))
+        text = text.mid(1);
+    while (!text.isEmpty() && isAsciiSpace(text.back()))
+        text.chop(1);
+    return text;
+}
+}
+
 QString IniFile::escapedValue(const QString &text)
 {
     QString out;
@@ -139,14 +152,15 @@ QString IniFile::escapedValue(const QString &text)
             }
         }
     }
-    if (needsQuotes || out.startsWith(QLatin1Char(' ')) || out.endsWith(QLatin1Char(' ')))
+    // Readers trim every kind of white space around a value, not only blanks.
+    if (needsQuotes || (!out.isEmpty() && (out.front().isSpace() || out.back().isSpace())))
         return QLatin1Char('"') + out + QLatin1Char('"');
     return out;
 }
 
 std::optional<QString> IniFile::unescapedValue(QStringView raw)
 {
-    const QStringView trimmed = raw.trimmed();
+    const QStringView trimmed = asciiTrimmed(raw);
     QString out;
     out.reserve(trimmed.size());
     bool inQuotes = false;
@@ -222,7 +236,7 @@ void IniFile::load()
         qsizetype end = text.indexOf(QLatin1Char('\n'), start);
         if (end < 0)
             end = text.size();
-        QStringView line = QStringView(text).mid(start, end - start).trimmed();
+        QStringView line = asciiTrimmed(QStringView(text).mid(start, end - start));
         start = end + 1;
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
             continue;

@@ -24,10 +24,11 @@ QString ShortcutURL(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return blank;
+    const QByteArray bytes = file.read(1 << 20);
     QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(file.read(1 << 20));
+    QString text = utf8.decode(bytes);
     if (utf8.hasError())
-        text = QString::fromLatin1(file.readAll());
+        text = QString::fromLatin1(bytes); // an older file in the local code page
     bool inShortcut = false;
     for (const QStringView rawLine : QStringView(text).split(QLatin1Char('\n'))) {
         const QStringView line = rawLine.trimmed();

@@ -295,7 +295,8 @@ QByteArray WriteRtf(const QTextDocument &document)
                     body += "\\line ";
                 } else if (u >= 0x20 && u < 0x80) {
                     body += char(u);
-                } else if (u >= 0x80) {
+                } else {
+                    // Control characters too, so nothing the text holds is lost.
                     body += "\\u" + QByteArray::number(qint16(u)) + '?';
                 }
             }

@@ -10,7 +10,7 @@ namespace {
 const QString trickyTexts[] = {
     "", "plain", "  leading and trailing  ", "a,b;c=d", "\"quoted\"", "back\\slash", "@at", "@@twice",
     "line\nbreak\ttab\rcr", QString("ctl\x01") + "F", "ünïcödé ✓", "%20 not a name", "1.5", "[not a section]",
-    "ends with comma,",
+    "ends with comma,", QString(QChar(0x2000)) + "wide space first", "wide space last" + QString(QChar(0x3000)),
 };
 const QString trickyNames[] = {"Download List", " 1", "File Type 0", "Control + N", "slash/in name", "ü"};
 

@@ -32,6 +32,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ShortcutCase{"leading section",
                                  "[DEFAULT]\r\nBASEURL=http://elsewhere/\r\n[InternetShortcut]\r\nIconIndex=0\r\nURL=http://127.0.0.1/real\r\n",
                                  "http://127.0.0.1/real"},
+                    ShortcutCase{"local code page", "[InternetShortcut]\nURL=http://127.0.0.1/caf\xe9\n",
+                                 "http://127.0.0.1/caf\u00e9"},
                     ShortcutCase{"empty", "", "about:blank"},
                     ShortcutCase{"one line", "[InternetShortcut]", "about:blank"},
                     ShortcutCase{"no url key", "[InternetShortcut]\nIconFile=x\n", "about:blank"},

@@ -41,6 +41,17 @@ private slots:
         QCOMPARE(back.blockCount(), 2);
     }
 
+    void controlCharactersInTheTextSurviveRtf()
+    {
+        // Pages may hold form feeds and other control characters; saving as RTF keeps them.
+        QTextDocument document;
+        document.setPlainText(QString("a\x01b\x0c") + QChar(0) + "c\x1f");
+        const QString text = document.toPlainText();
+        QTextDocument back;
+        ReadRtf(WriteRtf(document), &back);
+        QCOMPARE(back.toPlainText(), text);
+    }
+
     void readsRtfOfOtherProgramsAsTextWithColours()
     {
         const QByteArray rtf =

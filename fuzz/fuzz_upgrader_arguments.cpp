@@ -1,0 +1,28 @@
+// The upgrade downloader's own command line and the size word in it.
+#include "FuzzInput.h"
+#include "core/CommandLine.h"
+#include "upgrader/UpgradeLogic.h"
+
+#include <cmath>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString text = fuzz::textOf(data, size);
+    const QStringList words = SplitCommandLine(text, 5);
+    if (const std::optional<UpgradeArguments> arguments = ReadUpgradeArguments(words.mid(1))) {
+        KV_FUZZ_REQUIRE(!arguments->url.isEmpty());
+        KV_FUZZ_REQUIRE(!arguments->url.contains(QLatin1Char(' ')));
+        KV_FUZZ_REQUIRE(arguments->url == words.value(1));
+        RateLine(qint64(size) * 1000, arguments->sizeKb, double(size));
+    }
+    ReadUpgradeArguments(text.split(QLatin1Char('\n')));
+    // Bytes only grow; the clock may stand still or pass midnight between ticks.
+    RateMeter meter;
+    qint64 bytes = 0;
+    for (size_t i = 0; i + 1 < size; i += 2) {
+        bytes += data[i];
+        const double rate = meter.tick(bytes, qint64(data[i + 1]) * 337000);
+        KV_FUZZ_REQUIRE(std::isfinite(rate) && rate >= 0);
+    }
+    return 0;
+}
