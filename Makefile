@@ -4,7 +4,7 @@ JOBS ?= 2
 # The engine's sandbox cannot run as root; it is switched off only then.
 ROOT_ENV := $(shell [ "$$(id -u)" -eq 0 ] && echo QTWEBENGINE_DISABLE_SANDBOX=1)
 
-.PHONY: all deps build run test bench install clean
+.PHONY: all deps build run test test-asan fuzz bench install package clean
 
 all: build
 
@@ -26,11 +26,26 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
+# The suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-asan: deps
+	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BUILD_BENCH=OFF
+	cmake --build $(BUILD)-asan -j$(JOBS)
+	cd $(BUILD)-asan && ctest --output-on-failure -j$(JOBS) -LE no-sanitizer
+
+# Every fuzz target for FUZZ_SECONDS each (clang's libFuzzer).
+FUZZ_SECONDS ?= 30
+fuzz: deps
+	./scripts/run-fuzzers.sh $(FUZZ_SECONDS)
+
 bench: build
 	./bench/run.sh $(BUILD)
 
 install: build
 	cmake --install $(BUILD)
+
+# A Debian package of the installed programs and data, left in $(BUILD)/.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

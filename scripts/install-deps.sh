@@ -14,6 +14,7 @@ PACKAGES=(
   libgl1-mesa-dev libxkbcommon-dev
   libssl-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core
   python3-pygments desktop-file-utils xdg-utils shared-mime-info
 )
