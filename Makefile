@@ -30,7 +30,7 @@ test: build
 test-asan: deps
 	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BUILD_BENCH=OFF
 	cmake --build $(BUILD)-asan -j$(JOBS)
-	cd $(BUILD)-asan && ctest --output-on-failure -j$(JOBS) -LE no-sanitizer
+	cd $(BUILD)-asan && ctest --output-on-failure -j$(JOBS)
 
 # Every fuzz target for FUZZ_SECONDS each (clang's libFuzzer).
 FUZZ_SECONDS ?= 30

@@ -74,7 +74,7 @@ private slots:
         server.addPage("/other.html", "<html><head><title>Other</title></head><body>other</body></html>");
         server.addPage("/framed", "<html><head><title>Framed</title></head><body>"
                                   "<iframe src=\"/inner.zip\"></iframe></body></html>");
-        server.addPage("/file.zip", QByteArray("PK\x03\x04 zipped bytes", 19), "application/zip");
+        server.addPage("/file.zip", QByteArray("PK\x03\x04 zipped bytes"), "application/zip");
         server.addPage("/inner.zip", "inner", "application/zip");
         server.addPage("/typed.bin", "typed bytes", "application/octet-stream");
         DownloadDialog::openWithDesktop = [](const QString &) {};
@@ -188,7 +188,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 20000);
         QFile file(target);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray("PK\x03\x04 zipped bytes", 19));
+        QCOMPARE(file.readAll(), QByteArray("PK\x03\x04 zipped bytes"));
         QCOMPARE(window->lstDownloadList->rowCount(), 0);
         QCOMPARE(requestCues(), 0);
     }
