@@ -11,6 +11,11 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 QPointer<frmTabs> firstWindow;
@@ -77,8 +82,39 @@ void SaveDownloadListAndSettings()
     SaveSettings(store);
 }
 
+namespace {
+int terminationPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    // Only what is safe in a signal handler: one byte to the event loop.
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(terminationPipe[1], &byte, 1);
+}
+}
+
+void InstallTerminationHandler()
+{
+    if (terminationPipe[0] >= 0 || ::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+        char drained[64];
+        while (::read(terminationPipe[0], drained, sizeof drained) > 0) {
+        }
+        frmTabs::UnloadApplication();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT})
+        sigaction(signal, &action, nullptr);
+}
+
 int Main(QApplication &app)
 {
+    InstallTerminationHandler();
     ProgramState &state = State();
     state.SplashAutoClose = true;
     const QStringList words = SplitCommandLine(QuotedArgumentText(app.arguments().mid(1)), 20);

@@ -24,6 +24,10 @@ void LoadAllSettings();
 // The download list of the first window, then all settings.
 void SaveDownloadListAndSettings();
 
+// A request to end from outside (SIGTERM at logout or from `kill`, SIGHUP, SIGINT) closes
+// every window the normal way, so settings and the download list are saved.
+void InstallTerminationHandler();
+
 // Start-up: command line, associations, settings, the first window. Returns the exit code.
 int Main(QApplication &app);
 

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <csignal>
 
 class TestBrowserWindow : public QObject {
     Q_OBJECT
@@ -118,6 +119,22 @@ private slots:
         QCOMPARE(first->lstDownloadList->rowCount(), 2);
         QCOMPARE(first->lstDownloadList->entry(1).AttemptedAt, QString("c"));
         closeAndWait(first);
+    }
+
+    void aTerminationRequestClosesAndSavesLikeTheUser()
+    {
+        // A logout sends SIGTERM: windows close the normal way and nothing is lost.
+        InstallTerminationHandler();
+        const DownloadEntries rows = {{"1", "http://127.0.0.1/kept.zip", "d -- t", ""}};
+        auto *window = new frmTabs;
+        window->lstDownloadList->addEntries(rows);
+        State().ThemeIndex = 2;
+        QPointer<frmTabs> guard(window);
+        QCOMPARE(::raise(SIGTERM), 0);
+        QTRY_VERIFY(guard.isNull());
+        QCOMPARE(storedList(), rows);
+        SettingsStore store;
+        QCOMPARE(store.read(StoreApp::InitializeVariables, "System Options", "Theme", ""), QString("2"));
     }
 
     void windowPositionIsRecordedOnlyWhenAskedFor()
