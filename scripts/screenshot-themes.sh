@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Takes a screenshot of a browser window in each theme under Xvfb, as a user would see it.
 # Usage: scripts/screenshot-themes.sh [build folder] [output folder]
-# Needs ImageMagick's `import` (apt-get install imagemagick).
+# Needs ImageMagick's `import` (apt-get install imagemagick). As root the program runs in a
+# network namespace of its own (loopback only), so the banner's check asks nobody outside.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 out=$(mkdir -p "${2:-screenshots}" && cd "${2:-screenshots}" && pwd)
 program="$build/stage/kestrova-vantorell"
 page="$(cd "$(dirname "$0")/.." && pwd)/bench/fixtures/start-page.html"
-[ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
+isolate=()
+if [ "$(id -u)" -eq 0 ]; then
+  export QTWEBENGINE_DISABLE_SANDBOX=1
+  isolate=(unshare -n)
+fi
 export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-background-networking --disable-component-update"
 
 for theme in 0 1 2; do
@@ -27,7 +32,7 @@ Height=11520
 Theme=$theme
 Launch%20Splash%20Screen=False
 INI
-  xvfb-run -a -s "-screen 0 1024x768x24" bash -c "
+  "${isolate[@]}" xvfb-run -a -s "-screen 0 1024x768x24" bash -c "
     '$program' '$page' &
     pid=\$!
     sleep 6

@@ -37,7 +37,8 @@ void SnowModel::step(const DrawPixel &draw)
             oldX = oldY = 0;
         }
         draw(oldX, oldY, 0);
-        draw(int(flake.x), int(flake.y), greyLevel(flake.speed));
+        // Drawn where the next step will erase it: the nearest whole twip, as above.
+        draw(int(RoundHalfEven(flake.x)), int(RoundHalfEven(flake.y)), greyLevel(flake.speed));
     }
 }
 

@@ -1,6 +1,9 @@
 #include "accessories/SnowModel.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 
 namespace {
 struct Pixel {
@@ -57,6 +60,35 @@ TEST(SnowModel, AFlakePastTheBottomStartsOverAndLeavesItsLastDot)
     EXPECT_EQ(drawn[0].y, 100);
     EXPECT_EQ(drawn[1].y, 120);
     EXPECT_EQ(drawn[1].grey, 140);
+}
+
+TEST(SnowModel, FallingFlakesLeaveNoTrail)
+{
+    // A screen tall enough that no flake reaches the bottom: every dot drawn is erased
+    // again, so only the flakes' present places are lit, whatever their fractional speed.
+    SnowModel model(2000, 1000000, 11);
+    for (Flake &f : model.flakes())
+        f.y = f.y / 1000; // all in the top thousandth, far from the bottom
+    std::map<std::pair<int, int>, int> screen;
+    const auto draw = [&](int x, int y, int grey) {
+        if (grey == 0)
+            screen.erase({x, y});
+        else
+            screen[{x, y}] = grey;
+    };
+    for (int i = 0; i < 50; ++i)
+        model.tick(draw);
+    std::set<std::pair<int, int>> flakes;
+    for (const Flake &f : model.flakes())
+        flakes.insert({int(std::nearbyint(f.x)), int(std::nearbyint(f.y))});
+    std::set<std::pair<int, int>> lit;
+    for (const auto &[place, grey] : screen)
+        lit.insert(place);
+    int strays = 0;
+    for (const auto &place : lit)
+        strays += flakes.count(place) ? 0 : 1;
+    EXPECT_EQ(strays, 0);
+    EXPECT_EQ(lit.size(), flakes.size());
 }
 
 TEST(SnowModel, ATickIsTenSteps)
