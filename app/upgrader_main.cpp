@@ -1,10 +1,12 @@
 #include "core/MessageBox.h"
+#include "upgrader/AllocatorTuning.h"
 #include "upgrader/frmDownloadUpgrade.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    RestartWithTunedAllocator(argv);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("upgrade-vantorell"));
     const std::optional<UpgradeArguments> arguments = ReadUpgradeArguments(app.arguments().mid(1));

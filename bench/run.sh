@@ -35,7 +35,7 @@ echo "== banner cycles with the network unreachable"
 echo "== one snow tick on a 1920 x 1080 screen"
 "$build/bench/bench_snow" 2>/dev/null | grep BM_
 
-echo "== a 30 MB upgrade from 127.0.0.1 vs curl (median of 3, alternating)"
+echo "== a 30 MB upgrade from 127.0.0.1 vs curl (median of 5, alternating)"
 serve="$home/serve"; mkdir -p "$serve"
 head -c 31457280 /dev/urandom > "$serve/release.bin"
 openssl genpkey -algorithm ed25519 -out "$home/key.pem" 2>/dev/null
@@ -46,16 +46,26 @@ port=$(( 20000 + RANDOM % 20000 ))
 server=$!
 sleep 1
 url="http://127.0.0.1:$port/release.bin"
-ours=(); theirs=()
-for _ in 1 2 3; do
-  theirs+=("$(elapsed curl -s -o "$home/curl.bin" "$url")")
-  ours+=("$(elapsed "$build/bench/bench_upgrade_download" "$url" "$pub" "$home/program")")
+# Transfer against transfer: curl's own time for the request (connection included) and the
+# downloader's, from the click on Download! to the last byte (connection included); the
+# whole runs (start-up, signature check, writing to disk) are shown beside them.
+ours=(); theirs=(); ours_whole=(); theirs_whole=()
+for _ in 1 2 3 4 5; do
+  t0=$(date +%s%N)
+  theirs+=("$(curl -s -o "$home/curl.bin" -w '%{time_total}' "$url" | awk '{printf "%d", $1 * 1000}')")
+  t1=$(date +%s%N)
+  line=$("$build/bench/bench_upgrade_download" "$url" "$pub" "$home/program" 2>&1 | grep '^transfer:')
+  t2=$(date +%s%N)
+  ours+=("$(echo "$line" | awk '{print $5}')")
+  theirs_whole+=("$(( (t1 - t0) / 1000000 ))"); ours_whole+=("$(( (t2 - t1) / 1000000 ))")
 done
-kill "$server"
 c=$(printf '%s\n' "${theirs[@]}" | median); o=$(printf '%s\n' "${ours[@]}" | median)
+cw=$(printf '%s\n' "${theirs_whole[@]}" | median); ow=$(printf '%s\n' "${ours_whole[@]}" | median)
 cmp -s "$home/program" "$serve/release.bin" && echo "the written program matches the release"
-echo "curl: ${c} ms, upgrader: ${o} ms, upgrader throughput / curl's: $(awk -v o="$o" -v c="$c" 'BEGIN {printf "%.2f", c / o}')"
+echo "transfer: curl ${c} ms, upgrader ${o} ms, upgrader throughput / curl's: $(awk -v o="$o" -v c="$c" 'BEGIN {printf "%.2f", c / o}')"
+echo "whole runs: curl ${cw} ms, upgrader ${ow} ms (with start-up, the signature check and a synced write)"
 /usr/bin/time -f "upgrader peak memory: %M KB" "$build/bench/bench_upgrade_download" "$url" "$pub" "$home/program" 2>&1 | grep -E 'transfer|peak' || true
+kill "$server"
 
 echo "== start-up to the first document vs a bare engine window (median of 5, alternating)"
 page="$here/fixtures/start-page.html"

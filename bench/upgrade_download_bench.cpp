@@ -1,6 +1,7 @@
 // Downloads a release the way the upgrade downloader does (chunks of at most 256 bytes,
 // signature check, written beside the target and renamed over it) and exits.
 // Usage: bench_upgrade_download <url> <public key hex> <target file>
+#include "upgrader/AllocatorTuning.h"
 #include "upgrader/frmDownloadUpgrade.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 
 int main(int argc, char **argv)
 {
+    RestartWithTunedAllocator(argv); // as the upgrade downloader starts
     QApplication app(argc, argv);
     if (argc < 4)
         return 2;

@@ -3,6 +3,7 @@
 #include "upgrader/UpgradeLogic.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 class TestUpgradeLogic : public QObject {
@@ -59,6 +60,32 @@ private slots:
         QVERIFY(!VerifySignature(data, QByteArray(), key.publicKey()));
         QVERIFY(!VerifySignature(data, key.sign(data), QByteArray(31, 'k')));
         QCOMPARE(UpgradePublicKey().size(), 32);
+    }
+
+    void theAllocatorIsTunedForTheDownloaderAlone()
+    {
+        // Started with the tuned allocator, arguments kept; the new browser it launches
+        // must not inherit the tuning, and a user's own setting wins.
+        const auto probe = [](const QString &userTunables) {
+            QProcess process;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.remove("GLIBC_TUNABLES");
+            if (!userTunables.isEmpty())
+                environment.insert("GLIBC_TUNABLES", userTunables);
+            process.setProcessEnvironment(environment);
+            process.start(KV_ALLOCATOR_PROBE, {"http://127.0.0.1/x 12"});
+            process.waitForFinished(30000);
+            return QString::fromUtf8(process.readAllStandardOutput());
+        };
+        const QString tuned = probe(QString());
+        QVERIFY2(tuned.contains("argument=http://127.0.0.1/x 12\n"), qPrintable(tuned));
+        QVERIFY2(tuned.contains("\nGLIBC_TUNABLES=glibc.malloc.hugetlb=1"), qPrintable(tuned));
+        QVERIFY2(tuned.contains("inherited=(none)"), qPrintable(tuned));
+        QVERIFY2(tuned.contains("marker=(none)"), qPrintable(tuned));
+
+        const QString own = probe("glibc.malloc.arena_max=2");
+        QVERIFY2(own.contains("\nGLIBC_TUNABLES=glibc.malloc.arena_max=2\n"), qPrintable(own));
+        QVERIFY2(own.contains("inherited=glibc.malloc.arena_max=2"), qPrintable(own));
     }
 
     void replacingKeepsTheExecutableBitOrLeavesTheOldFile()

@@ -1,0 +1,26 @@
+#include "AllocatorTuning.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+const char tunables[] = "GLIBC_TUNABLES";
+const char restarted[] = "KV_UPGRADER_TUNED_ALLOCATOR";
+}
+
+void RestartWithTunedAllocator(char **argv)
+{
+    if (std::getenv(restarted)) {
+        ::unsetenv(restarted);
+        ::unsetenv(tunables);
+        return;
+    }
+    if (std::getenv(tunables))
+        return;
+    ::setenv(tunables, "glibc.malloc.hugetlb=1:glibc.malloc.mmap_threshold=67108864:glibc.malloc.trim_threshold=134217728", 1);
+    ::setenv(restarted, "1", 1);
+    ::execv("/proc/self/exe", argv);
+    // Not restarted (no /proc): carry on with the defaults.
+    ::unsetenv(restarted);
+    ::unsetenv(tunables);
+}
