@@ -153,7 +153,8 @@ QString OpenCommand()
     return execArgument(ProgramFilePath()) + QStringLiteral(" %f");
 }
 
-void RegisterShellFileType(const ShellFileType &type)
+namespace {
+void registerShellFileType(const ShellFileType &type, bool makeDefault)
 {
     const QString extension = type.Extension.startsWith(QLatin1Char('.')) ? type.Extension
                                                                           : QLatin1Char('.') + type.Extension;
@@ -193,7 +194,14 @@ void RegisterShellFileType(const ShellFileType &type)
                              "  </mime-type>\n"
                              "</mime-info>\n")
                   .arg(type.ContentType.toHtmlEscaped(), type.Description.toHtmlEscaped(), glob.toHtmlEscaped()));
-    setDefaultHandler(type.ContentType, entryName(type.ClassName));
+    if (makeDefault)
+        setDefaultHandler(type.ContentType, entryName(type.ClassName));
+}
+}
+
+void RegisterShellFileType(const ShellFileType &type)
+{
+    registerShellFileType(type, true);
 }
 
 void RegisterHtmlAssociations()
@@ -203,6 +211,9 @@ void RegisterHtmlAssociations()
         const char *className;
     } types[] = {{".HTM", "HTML_Document_HTM"}, {".HTML", "HTML_Document_HTML"}, {".PLG", "HTML_Document_PLG"}};
     for (const auto &t : types) {
+        // All three are text/html: only the last one's claim on it would stand, so it alone
+        // is written, and a start that changes nothing leaves the user's files alone.
+        const bool last = &t == &types[std::size(types) - 1];
         ShellFileType type;
         type.VerbCaptions = {QStringLiteral("Open")};
         type.VerbCommands = {OpenCommand()};
@@ -212,7 +223,7 @@ void RegisterHtmlAssociations()
         type.ContentType = QStringLiteral("text/html");
         type.IconPath = AppPath() + QStringLiteral("/Images/kestrova-vantorell.svg");
         type.IconIndex = 0;
-        RegisterShellFileType(type);
+        registerShellFileType(type, last);
     }
     refreshCaches();
 }

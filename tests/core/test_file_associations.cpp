@@ -5,6 +5,7 @@
 #include "support/ModalDriver.h"
 
 #include <QDir>
+#include <sys/stat.h>
 #include <QDirIterator>
 #include <QFile>
 #include <QMessageBox>
@@ -35,7 +36,10 @@ class TestFileAssociations : public QObject {
                 continue; // the desktop's own caches, refreshed in the background
             QFile file(path);
             file.open(QIODevice::ReadOnly);
-            files.insert(path, file.readAll());
+            struct stat status {};
+            ::stat(QFile::encodeName(path).constData(), &status);
+            // The inode too: a file replaced by an identical one was still written.
+            files.insert(path, file.readAll() + "\ninode " + QByteArray::number(qulonglong(status.st_ino)));
         }
         return files;
     }
@@ -80,7 +84,7 @@ private slots:
                                   + "/applications/kestrova-vantorell.desktop");
         QVERIFY(main.contains("[Desktop Action new-window]\nName=Open in New Window\nExec=\"" + ProgramFilePath() + "\"\n"));
 
-        // Writing again leaves exactly the same files.
+        // Registering again, as every start does, writes nothing at all.
         const auto once = snapshot();
         RegisterHtmlAssociations();
         RegisterOpenNewCommand();
