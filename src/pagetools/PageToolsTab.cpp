@@ -36,10 +36,11 @@ namespace {
 const char *const listingSounds[] = {"/viewLinks.wav", "/viewImages.wav", "/HTMLTags.wav", "/METATags.wav"};
 
 // One walk over the document in document order. Links and images give their resolved
-// addresses; META elements their markup; all elements their tag names and one marked
-// serialisation of the whole document (see MarkupSnapshot).
+// addresses; META elements their markup; all elements the document's own serialisation,
+// or, where that cannot be read back without doubt, their tag names and one marked
+// serialisation of a copy (see MarkupSnapshot).
 const char *const listingScript = R"JS(
-(function (command, nonce) {
+(function (command, nonce, marking) {
   // Only HTML documents are listed (an SVG or XML document gives nothing).
   if (!(document.documentElement instanceof HTMLElement)) return null;
   var all = document.getElementsByTagName('*');
@@ -60,6 +61,17 @@ const char *const listingScript = R"JS(
       if (e.tagName === 'META') { out.push('META'); markup.push(text(e.outerHTML)); }
     }
     return { names: out, values: markup };
+  }
+  if (!marking) {
+    // The serialiser writes comments and raw text as they are: a comment holding "-->" or
+    // raw text holding its own end tag would read back wrongly, so such pages are marked.
+    var root = document.documentElement, plain = true;
+    var walker = document.createTreeWalker(root, NodeFilter.SHOW_COMMENT);
+    while (plain && walker.nextNode()) plain = walker.currentNode.data.indexOf('-->') < 0;
+    var raw = plain ? root.querySelectorAll('script,style,xmp,iframe,noembed,noframes,plaintext,noscript') : [];
+    for (i = 0; plain && i < raw.length; i++)
+      plain = raw[i].textContent.toLowerCase().indexOf('</' + raw[i].localName.toLowerCase()) < 0;
+    if (plain) return { count: n, markup: root.outerHTML };
   }
   // The copy lives in a document of its own, so marking it leaves the page alone.
   var scratch = document.implementation.createHTMLDocument('');
@@ -84,7 +96,7 @@ const char *const listingScript = R"JS(
     into.appendChild(scratch.createComment(nonce + i + 'e'));
   }
   return { names: out.join('\n'), marked: root.outerHTML };
-})(%1, %2)
+})(%1, %2, %3)
 )JS";
 }
 
@@ -132,10 +144,17 @@ void PageToolsTab::PageToolsCommand(int command)
     lstLinks->clear();
     if (command > 2)
         lstValues.clear();
+    runListing(command, false);
+}
+
+void PageToolsTab::runListing(int command, bool marking)
+{
     // A fresh marker for every run, so no text of the page can pass for one.
     const QString nonce = QStringLiteral("kv%1_").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
     QPointer<PageToolsTab> guard(this);
-    m_pageView->runScript(QString::fromLatin1(listingScript).arg(command).arg(HtmlView::jsonLiteral(nonce)),
+    m_pageView->runScript(QString::fromLatin1(listingScript)
+                              .arg(command)
+                              .arg(HtmlView::jsonLiteral(nonce), marking ? QStringLiteral("true") : QStringLiteral("false")),
                           [guard, command, nonce](const QVariant &result) {
                               if (guard)
                                   guard->showListing(command, result, nonce);
@@ -146,8 +165,19 @@ void PageToolsTab::showListing(int command, const QVariant &result, const QStrin
 {
 
     const QVariantMap listing = result.toMap();
-    const QVariant names = listing.value(QStringLiteral("names"));
     QStringList entries;
+    if (command == 3 && listing.contains(QStringLiteral("markup"))) {
+        std::optional<MarkupSnapshot> snapshot = MarkupSnapshot::fromSerialization(
+            listing.value(QStringLiteral("markup")).toString(), listing.value(QStringLiteral("count")).toInt(), entries);
+        if (!snapshot) {
+            runListing(command, true); // the page's own text did not read back: mark a copy
+            return;
+        }
+        lstValues.setSnapshot(std::move(*snapshot));
+        fillList(command, entries);
+        return;
+    }
+    const QVariant names = listing.value(QStringLiteral("names"));
     if (names.typeId() == QMetaType::QString) {
         if (!names.toString().isEmpty())
             entries = names.toString().split(QLatin1Char('\n'));
@@ -165,6 +195,11 @@ void PageToolsTab::showListing(int command, const QVariant &result, const QStrin
         values.resize(entries.size()); // the two lists always stay in step
         lstValues.setTexts(values);
     }
+    fillList(command, entries);
+}
+
+void PageToolsTab::fillList(int command, const QStringList &entries)
+{
     lstLinks->setUpdatesEnabled(false);
     lstLinks->addItems(entries);
     lstLinks->setUpdatesEnabled(true);

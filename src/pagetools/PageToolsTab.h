@@ -47,7 +47,9 @@ signals:
     void listingFinished(int command);
 
 private:
+    void runListing(int command, bool marking);
     void showListing(int command, const QVariant &result, const QString &nonce);
+    void fillList(int command, const QStringList &entries);
 
     HtmlView *m_pageView;
 };

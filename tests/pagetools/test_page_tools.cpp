@@ -45,8 +45,7 @@ class TestPageTools : public QObject {
             text = t;
             done = true;
         });
-        QTest::qWaitFor([&] { return done; }, 10000);
-        return text;
+        return QTest::qWaitFor([&] { return done; }, 10000) ? text : QString();
     }
 
 private slots:
@@ -66,6 +65,15 @@ private slots:
                                  "<svg viewBox=\"0 0 1 1\"><linearGradient id=g></linearGradient><text>s</text></svg>"
                                  "<table><tr><td>cell</td></tr></table><noscript><b>ns</b></noscript>"
                                  "<template><i>t</i></template><select><option selected>o</option></select></body></html>");
+        // Made by script so that the serialisation cannot be read back as it stands: a comment
+        // holding "-->", raw text holding its own end tag, an image with a child.
+        server.addPage("/tricky", "<html><head><title>T</title></head><body><p>a</p><div id=d><i>i</i></div><script>"
+                                  "var d = document.getElementById('d');"
+                                  "d.appendChild(document.createComment('x --> <p>fake</p>'));"
+                                  "var s = document.createElement('script'); s.type = 'text/plain';"
+                                  "s.textContent = 'a <\\/script><b>not</b>'; d.appendChild(s);"
+                                  "var m = document.createElement('img'); m.appendChild(document.createElement('span'));"
+                                  "d.appendChild(m);</script><p>after</p></body></html>");
         server.addPage("/one", "<html><head><title>One</title></head><body>one</body></html>");
         server.addPage("/bare", "<html><body><p>nothing here</p></body></html>");
         server.addPage("/drawing.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><a href=\"x\"><text>1</text></a></svg>",
@@ -150,9 +158,17 @@ private slots:
         QCOMPARE(list(4), QStringList({"META", "META"}));
     }
 
+    void everyValueIsTheEnginesOwnMarkup_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::newRow("parsed") << "/mixed";
+        QTest::newRow("made by script") << "/tricky";
+    }
+
     void everyValueIsTheEnginesOwnMarkup()
     {
-        load("/mixed");
+        QFETCH(QString, page);
+        load(page);
         const QStringList tags = list(3);
         QVector<ElementInfo> elements;
         bool read = false;
