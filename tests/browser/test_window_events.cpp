@@ -26,7 +26,8 @@ class TestWindowEvents : public QObject {
         State().LaunchHeight = 9000;
         auto *window = new frmTabs;
         window->show();
-        QTest::qWaitFor([window] { return window->frameGeometry().size() == QSize(800, 600); });
+        // Callers check the size themselves; a window that never settles fails there.
+        (void)QTest::qWaitFor([window] { return window->frameGeometry().size() == QSize(800, 600); });
         return window;
     }
 

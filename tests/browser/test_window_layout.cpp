@@ -34,7 +34,8 @@ class TestWindowLayout : public QObject {
         State().LaunchHeight = qint16(heightTwips);
         auto *window = new frmTabs;
         window->show();
-        QTest::qWaitForWindowExposed(window);
+        if (!QTest::qWaitForWindowExposed(window))
+            qWarning("the window was not exposed in time");
         return window;
     }
 

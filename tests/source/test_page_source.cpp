@@ -298,8 +298,7 @@ private slots:
                 body = b;
                 read = true;
             });
-            QTest::qWaitFor([&] { return read; }, 5000);
-            return body.contains("quotes");
+            return QTest::qWaitFor([&] { return read; }, 5000) && body.contains("quotes");
         }(), 10000);
         QVERIFY(body.contains("<p id=\"t\">\"quotes\" \\ back</p>"));
         QVERIFY(body.contains("'); alert(1); ('"));
