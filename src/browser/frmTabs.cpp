@@ -80,7 +80,17 @@ frmTabs::frmTabs(QWidget *parent)
     // engine a turn before the start address (the preview loads it when a listing runs).
     txtURL->setText(StartAddress(State().CommandLineURL, MakerSiteURL()));
     GoToAddress();
-    BannerCycle();
+    // The page asked for comes first: the banner's view appears, and its first cycle runs,
+    // once that page has loaded, or after a few seconds if it is slow to.
+    WBBanner->hide();
+    const auto firstBanner = [this] {
+        if (!WBBanner->isHidden())
+            return;
+        WBBanner->show();
+        BannerCycle();
+    };
+    connect(WB, &HtmlView::DocumentComplete, this, firstBanner, Qt::SingleShotConnection);
+    QTimer::singleShot(FirstBannerDelayMs, this, firstBanner);
 }
 
 void frmTabs::BannerCycle()

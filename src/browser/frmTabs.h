@@ -109,6 +109,7 @@ public:
     static constexpr double BannerHeight = 975;
     static constexpr double BannerViewWidth = 7620;
     static constexpr double BannerViewHeight = 3420;
+    static constexpr int FirstBannerDelayMs = 3000; // the longest the first banner waits for the page
     static constexpr double MinimumWidth = 7620;
     static constexpr double MinimumClientHeight = 4000;
 

@@ -6,6 +6,7 @@
 #include "support/GuiTest.h"
 #include "support/LocalHttpServer.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 class TestBanner : public QObject {
@@ -42,6 +43,30 @@ private slots:
         window->WBBanner->runScript("document.getElementById('ad').click()", {});
         QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("Kestrova Vantorell - Advertised"), 20000);
         QCOMPARE(browserWindows().size(), 1);
+    }
+
+    void theBannerWaitsForThePageAskedFor()
+    {
+        // A page that answers slowly: the banner stays out of the way until it has loaded.
+        server.addSilence("/slow");
+        int checks = 0;
+        EchoTransport = [&checks](quint32, const QByteArray &data, int) {
+            ++checks;
+            return EchoReply{1, 0, 1, data};
+        };
+        OverrideBuildSetting(BuildSetting::MakerSiteURL, server.url("/slow").toString());
+        QElapsedTimer opened;
+        opened.start();
+        auto *window = new frmTabs;
+        window->show();
+        OverrideBuildSetting(BuildSetting::MakerSiteURL, "about:blank");
+        QVERIFY(window->WBBanner->isHidden());
+        QCOMPARE(checks, 0);
+        // ... and comes anyway when the page takes too long.
+        QTRY_VERIFY_WITH_TIMEOUT(checks == 1, 20000);
+        QVERIFY(opened.elapsed() >= frmTabs::FirstBannerDelayMs * 9 / 10); // coarse timers may run 5% early
+        QVERIFY(window->WBBanner->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(window->WBBanner->LocationName(), QString("Server banner"), 20000);
     }
 
     void anyFailureShowsALocalBanner_data()
