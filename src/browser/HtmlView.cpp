@@ -41,6 +41,16 @@ QWebEngineProfile *BrowserProfile()
     return profile;
 }
 
+bool IsAllowedAddress(const QUrl &url, AddressOrigin origin)
+{
+    if (!url.isValid() || url.isRelative())
+        return false;
+    const QString scheme = url.scheme();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return !url.host().isEmpty();
+    return origin == AddressOrigin::Shortcut && scheme == QLatin1String("file");
+}
+
 HtmlPage::HtmlPage(QWebEngineProfile *profile, QObject *parent)
     : QWebEnginePage(profile, parent)
 {
@@ -99,7 +109,15 @@ void HtmlView::attachPage(HtmlPage *page)
     m_page = page;
     setPage(page);
     page->setUrlRequestInterceptor(m_interceptor.get());
-    connect(page, &HtmlPage::navigationStarting, this, &HtmlView::BeforeNavigate2);
+    connect(page, &HtmlPage::navigationStarting, this, [this](const QUrl &url, bool isMainFrame, bool *cancel) {
+        if (isMainFrame && m_crashPagePending && url.scheme() == QLatin1String("data")) {
+            m_crashPagePending = false; // our own notice, not a navigation of the user's
+            return;
+        }
+        if (isMainFrame)
+            m_showingCrashPage = m_crashPagePending = false;
+        emit BeforeNavigate2(url, isMainFrame, cancel);
+    });
     connect(page, &QWebEnginePage::newWindowRequested, this, &HtmlView::NewWindow2);
     connect(page, &QWebEnginePage::loadStarted, this, [this] {
         m_busy = true;
@@ -112,6 +130,7 @@ void HtmlView::attachPage(HtmlPage *page)
     connect(page, &QWebEnginePage::titleChanged, this, &HtmlView::TitleChange);
     connect(page, &QWebEnginePage::windowCloseRequested, this, &HtmlView::WindowClosing);
     connect(page, &QWebEnginePage::geometryChangeRequested, this, &HtmlView::WindowSetGeometry);
+    connect(page, &QWebEnginePage::renderProcessTerminated, this, &HtmlView::onRenderProcessTerminated);
     connect(page, &QWebEnginePage::certificateError, this,
             [this](const QWebEngineCertificateError &) { m_certificateError = true; });
     if (old) {
@@ -152,6 +171,61 @@ void HtmlView::Navigate2(const QString &address)
     load(urlFromAddress(address));
 }
 
+bool HtmlView::NavigateFromPage(const QString &address, AddressOrigin origin)
+{
+    const QString trimmed = address.trimmed();
+    if (origin == AddressOrigin::Shortcut && trimmed == QLatin1String("about:blank")) {
+        load(QUrl(trimmed)); // what an unreadable shortcut opens
+        return true;
+    }
+    QUrl url(trimmed);
+    if (origin == AddressOrigin::Shortcut && url.scheme().isEmpty())
+        url = QUrl::fromUserInput(trimmed); // "www.host.example" in an old shortcut
+    if (!IsAllowedAddress(url, origin)) {
+        const QString shown = trimmed.left(80) + (trimmed.size() > 80 ? QStringLiteral("...") : QString());
+        emit AddressRefused(origin == AddressOrigin::Shortcut
+                                ? QStringLiteral("Not opened: %1 (shortcuts open only http, https and file addresses)").arg(shown)
+                                : QStringLiteral("Not opened: %1 (addresses from a page open only when they are http or https)").arg(shown));
+        return false;
+    }
+    load(url);
+    return true;
+}
+
+void HtmlView::onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status)
+{
+    if (status == QWebEnginePage::NormalTerminationStatus)
+        return;
+    m_busy = false;
+    if (m_showingCrashPage || !m_showsCrashPage) {
+        // Nothing loads on its own here (not even the crash page twice), so a page that
+        // takes its process down again at once cannot start a loop.
+        emit PageCrashed(m_showingCrashPage ? m_crashedUrl : url());
+        return;
+    }
+    m_crashedUrl = url();
+    // Leave the engine's signal before loading anything into the page.
+    QMetaObject::invokeMethod(this, &HtmlView::showCrashPage, Qt::QueuedConnection);
+}
+
+void HtmlView::showCrashPage()
+{
+    m_showingCrashPage = true;
+    m_crashPagePending = true;
+    const QString address = m_crashedUrl.toString();
+    const bool reloadable = IsAllowedAddress(m_crashedUrl, AddressOrigin::Shortcut);
+    QString page = QStringLiteral(
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>This page stopped working</title></head>"
+        "<body style=\"font-family:sans-serif;margin:2em\"><h2>This page stopped working</h2>"
+        "<p>The process that showed <b>%1</b> ended unexpectedly. The rest of the program is fine.</p>")
+                       .arg(address.toHtmlEscaped());
+    if (reloadable)
+        page += QStringLiteral("<p><a id=\"reload\" href=\"%1\">Reload</a></p>").arg(QString::fromUtf8(m_crashedUrl.toEncoded()).toHtmlEscaped());
+    page += QStringLiteral("</body></html>");
+    // A local page: no network, no script of the crashed page.
+    setHtml(page, QUrl(QStringLiteral("about:blank")));
+    emit PageCrashed(m_crashedUrl);
+}
 void HtmlView::GoBack() { triggerPageAction(QWebEnginePage::Back); }
 void HtmlView::GoForward() { triggerPageAction(QWebEnginePage::Forward); }
 void HtmlView::GoHome() { Navigate2(homePage()); }

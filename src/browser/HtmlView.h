@@ -47,6 +47,17 @@ struct ElementInfo {
 // Which of the heavier fields a listing needs; the others come back empty.
 enum ElementField { ElementInnerHTML = 1, ElementOuterHTML = 2 };
 
+// Where an address that no one typed came from.
+enum class AddressOrigin {
+    Page,     // a page chose it: Page Tools entries, window.open, the banner's requests
+    Shortcut, // a shortcut file in the Favorites folder
+};
+
+// Whether such an address may load: http and https, and file for shortcuts. Everything
+// else (javascript:, data:, file: from a page, the engine's own schemes) would run or
+// read something in a document the page did not own.
+bool IsAllowedAddress(const QUrl &url, AddressOrigin origin);
+
 class HtmlPage : public QWebEnginePage {
     Q_OBJECT
 public:
@@ -75,6 +86,12 @@ public:
     // something the engine can complete (a bare host gets "http://").
     void Navigate2(const QString &address);
     void Navigate(const QString &address) { Navigate2(address); }
+    // Loads an address that came from a page or a shortcut when IsAllowedAddress lets it;
+    // otherwise nothing loads and AddressRefused says so. Returns whether it loads.
+    bool NavigateFromPage(const QString &address, AddressOrigin origin = AddressOrigin::Page);
+    // Whether a crashed page is replaced by the local notice (the banner stays quiet and
+    // waits for its next cycle instead).
+    void setShowsCrashPage(bool shows) { m_showsCrashPage = shows; }
     void GoBack();
     void GoForward();
     void GoHome();
@@ -119,10 +136,17 @@ signals:
     void SetSecureLockIcon(int secureLockIcon);
     void WindowClosing();
     void WindowSetGeometry(const QRect &geometry);
+    // An address from a page or a shortcut was not loaded; the text says why.
+    void AddressRefused(const QString &text);
+    // The page's process ended abnormally (crash, killed, out of memory); the view now
+    // shows a local page that says so, with a link to reload the address it showed.
+    void PageCrashed(const QUrl &url);
 
 private:
     void attachPage(HtmlPage *page);
     void onLoadFinished(bool ok);
+    void onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status);
+    void showCrashPage();
     void print(bool prompt);
 
     HtmlPage *m_page = nullptr;
@@ -130,6 +154,10 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     bool m_busy = false;
     bool m_certificateError = false;
+    bool m_showingCrashPage = false;
+    bool m_crashPagePending = false;
+    bool m_showsCrashPage = true;
+    QUrl m_crashedUrl; // the address shown when the page's process died
     int m_zoomLevel = 2;
 };
 

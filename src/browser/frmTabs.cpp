@@ -205,7 +205,17 @@ void frmTabs::connectViewEvents()
     connect(WB, &HtmlView::NewWindow2, this, &frmTabs::onMainViewNewWindow);
     // The banner's requests load in this window's main view; the preview opens nothing.
     connect(WBBanner, &HtmlView::NewWindow2, this,
-            [this](QWebEngineNewWindowRequest &request) { WB->Navigate2(request.requestedUrl().toString()); });
+            [this](QWebEngineNewWindowRequest &request) { WB->NavigateFromPage(request.requestedUrl().toString()); });
+    for (HtmlView *view : {WB, WB2, WBBanner})
+        connect(view, &HtmlView::AddressRefused, this, [this](const QString &text) { SB->showMessage(text); });
+    connect(WB, &HtmlView::PageCrashed, this, [this](const QUrl &url) {
+        txtURL->setText(url.toString());
+        SB->showMessage(QStringLiteral("The page stopped working. Use Reload on the page to load it again."));
+        unsetCursor();
+    });
+    // A crashed banner stays blank until its next cycle loads a fresh one.
+    WBBanner->setShowsCrashPage(false);
+    connect(WB, &QWebEngineView::urlChanged, this, [this] { m_requestGate.newPage(); });
     // Pages may not move or size the window; it only lays itself out again.
     connect(WB, &HtmlView::WindowSetGeometry, this, &frmTabs::LayOutWindow);
 }
@@ -232,6 +242,12 @@ void frmTabs::InterceptDownload(const QUrl &url, bool isMainFrame, bool *cancel)
         return;
     QString priority = QStringLiteral("1");
     if (state.DownloadPrompt) {
+        if (!m_requestGate.admit(false)) {
+            *cancel = true;
+            refuseRequest();
+            return;
+        }
+        const RequestGate::OpenPrompt open(m_requestGate);
         frmPrompForQueue::Ask(this, address, false);
         if (state.QueuePromptResult == QLatin1String("NOW"))
             return; // the view's own download handling takes the file
@@ -246,14 +262,30 @@ void frmTabs::InterceptDownload(const QUrl &url, bool isMainFrame, bool *cancel)
     PlayCue(SoundCategory::Download, QStringLiteral("/requestDownload.wav"));
 }
 
+void frmTabs::refuseRequest()
+{
+    SB->showMessage(m_requestGate.refusedText());
+}
+
 void frmTabs::onMainViewNewWindow(QWebEngineNewWindowRequest &request)
 {
     if (!State().PopUpPrompt) {
         // Pop-ups replace one another in this window; posted data is not sent again.
-        WB->Navigate(request.requestedUrl().toString());
+        WB->NavigateFromPage(request.requestedUrl().toString());
         return;
     }
-    frmNewWindow::Ask(this);
+    if (!IsAllowedAddress(request.requestedUrl(), AddressOrigin::Page)) {
+        WB->NavigateFromPage(request.requestedUrl().toString()); // refused, and says so
+        return;
+    }
+    if (!m_requestGate.admit(request.isUserInitiated())) {
+        refuseRequest();
+        return;
+    }
+    {
+        const RequestGate::OpenPrompt open(m_requestGate);
+        frmNewWindow::Ask(this);
+    }
     if (State().NewWindowChoice != QLatin1String("OpenNew"))
         return; // refused: nothing opens and this page stays
     auto *window = new frmTabs;

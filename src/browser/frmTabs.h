@@ -1,6 +1,8 @@
 // A browser window: the page view with its toolbar, the tool tabs and the banner strip.
 #pragma once
 
+#include "popups/RequestGate.h"
+
 #include "RefreshCountdown.h"
 
 #include <QMainWindow>
@@ -138,7 +140,10 @@ private:
     void checkOnly(const QStringList &entries, const QString &checked);
     frmTabs *openNewWindow(const std::function<void(frmTabs *)> &navigate);
 
+    void refuseRequest();
+
     QVector<ViewCustomizer *> m_customizers;
+    RequestGate m_requestGate; // the queue and new-window prompts of this window
     class BannerCheck *m_bannerCheck = nullptr;
     PageCommandHelper *m_pageCommandHelper = nullptr;
     RefreshCountdown m_refresh;

@@ -3,6 +3,9 @@
 #include "SettingsValues.h"
 
 #include <cmath>
+#include <charconv>
+#include <system_error>
+#include <limits>
 
 double LeadingNumber(const QString &text)
 {
@@ -36,8 +39,20 @@ double LeadingNumber(const QString &text)
             i = j;
         }
     }
-    const double value = text.mid(start, i - start).toDouble();
-    return std::isfinite(value) ? value : 0;
+    QByteArray number = text.mid(start, i - start).toLatin1();
+    const bool negative = number.startsWith('-');
+    if (negative || number.startsWith('+'))
+        number.remove(0, 1);
+    double value = 0;
+    const std::from_chars_result read = std::from_chars(number.constData(), number.constData() + number.size(), value);
+    if (read.ec == std::errc::result_out_of_range) {
+        // Too small reads as 0; too large is still a number, and out of every range: the
+        // largest finite value keeps it so, where 0 would pass for a valid reading.
+        const qsizetype e = number.indexOf('e') >= 0 ? number.indexOf('e') : number.indexOf('E');
+        const bool overflow = e < 0 || !number.mid(e + 1).startsWith('-');
+        value = overflow ? std::numeric_limits<double>::max() : 0;
+    }
+    return negative ? -value : value;
 }
 
 std::optional<int> CustomRefreshSeconds(const QString &answer)

@@ -78,7 +78,7 @@ frmFavorites::frmFavorites(QWidget *parent)
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::close);
     connect(File1, &QListWidget::itemDoubleClicked, this, [this] {
         if (WBFavorites && !selectedPath().isEmpty())
-            WBFavorites->Navigate2(ShortcutURL(selectedPath()));
+            WBFavorites->NavigateFromPage(ShortcutURL(selectedPath()), AddressOrigin::Shortcut);
     });
 
     const QString root = FavoritesFolder();
@@ -104,7 +104,8 @@ void frmFavorites::setFolder(const QString &newPath)
 void frmFavorites::listFiles()
 {
     File1->clear();
-    File1->addItems(QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase));
+    // Regular files only: pipes, sockets and devices are never shortcuts.
+    File1->addItems(QDir(m_folder).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase));
 }
 
 void frmFavorites::selectFile(const QString &name)
@@ -129,7 +130,7 @@ void frmFavorites::OpenSelected()
         return;
     }
     if (WBFavorites)
-        WBFavorites->Navigate2(ShortcutURL(path));
+        WBFavorites->NavigateFromPage(ShortcutURL(path), AddressOrigin::Shortcut);
 }
 
 void frmFavorites::DeleteSelected()

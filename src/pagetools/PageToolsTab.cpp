@@ -214,5 +214,5 @@ void PageToolsTab::previewSelected()
     if (State().CurrentPageTool > 2)
         WB2->setBodyInnerText(lstValues.value(row)); // no document yet: nothing happens
     else
-        WB2->Navigate2(lstLinks->item(row)->text());
+        WB2->NavigateFromPage(lstLinks->item(row)->text()); // the page chose it: http and https only
 }

@@ -20,7 +20,7 @@ bool isSkippedDestination(const QByteArray &word)
                                           "headerl", "headerr", "footerl", "footerr", "object", "listtable",
                                           "listoverridetable", "rsidtbl", "generator", "themedata",
                                           "colorschememapping", "latentstyles", "datastore", "xmlnstbl",
-                                          "filetbl", "revtbl", "field", "fldinst", "footnote", "shp", "nonshppict"};
+                                          "filetbl", "revtbl", "fldinst", "footnote", "shp", "nonshppict"};
     for (const char *name : skipped)
         if (word == name)
             return true;
@@ -80,6 +80,7 @@ public:
             }
         }
         flush();
+        writeRuns();
     }
 
 private:
@@ -91,12 +92,27 @@ private:
         m_bytes.clear();
     }
 
+    // Text is collected in runs of one colour and goes into the document once, at the end:
+    // inserting piece by piece costs time and memory that grow faster than the file.
     void text(const QString &t)
     {
-        QTextCharFormat format;
-        if (m_colour > 0 && m_colour < m_colours.size() && m_colours[m_colour].isValid())
-            format.setForeground(m_colours[m_colour]);
-        m_cursor.insertText(t, format);
+        if (t.isEmpty())
+            return;
+        const QColor colour = m_colour > 0 && m_colour < m_colours.size() ? m_colours[m_colour] : QColor();
+        if (m_runs.isEmpty() || m_runs.last().colour != colour)
+            m_runs.append({m_text.size(), colour});
+        m_text += t;
+    }
+
+    void writeRuns()
+    {
+        for (qsizetype i = 0; i < m_runs.size(); ++i) {
+            const qsizetype end = i + 1 < m_runs.size() ? m_runs[i + 1].start : m_text.size();
+            QTextCharFormat format;
+            if (m_runs[i].colour.isValid())
+                format.setForeground(m_runs[i].colour);
+            m_cursor.insertText(m_text.mid(m_runs[i].start, end - m_runs[i].start), format);
+        }
     }
 
     void finishColour()
@@ -246,6 +262,12 @@ private:
     QStringDecoder m_decoder;
     QByteArray m_bytes;
     QVector<QColor> m_colours;
+    struct Run {
+        qsizetype start;
+        QColor colour;
+    };
+    QString m_text;
+    QVector<Run> m_runs;
     int m_colour = 0;
     int m_pendingSkip = 0;
     int m_red = 0, m_green = 0, m_blue = 0;
@@ -255,8 +277,11 @@ private:
 
 void ReadRtf(const QByteArray &rtf, QTextDocument *document)
 {
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false); // also clears the document's undo history
     document->clear();
     RtfReader(rtf, document).run();
+    document->setUndoRedoEnabled(undo);
 }
 
 QByteArray WriteRtf(const QTextDocument &document)

@@ -1,6 +1,7 @@
 #include "frmCheckForUpdates.h"
 
 #include "VersionPage.h"
+#include "UpgradeArguments.h"
 #include "BuildSettings.h"
 #include "browser/HtmlView.h"
 #include "browser/frmTabs.h"
@@ -13,7 +14,6 @@
 #include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
-#include <QRegularExpression>
 #include <QPushButton>
 #include <stdexcept>
 
@@ -154,10 +154,10 @@ void frmCheckForUpdates::UpdateNow()
                     QMessageBox::Information)
         != QMessageBox::Yes)
         return;
-    // Two separate arguments, each without blanks, as the downloader reads them.
+    // Two separate arguments, exactly as the downloader accepts them: an http(s) address
+    // and a size in range. The page chose them, so nothing else ever reaches a command line.
     const QString location = LocationUrl(), size = FileSize();
-    const auto unusable = [](const QString &text) { return text.isEmpty() || text.contains(QRegularExpression(QStringLiteral("\\s"))); };
-    if (unusable(location) || unusable(size)) {
+    if (!CheckUpgradeArguments(location, size)) {
         showError();
         return;
     }

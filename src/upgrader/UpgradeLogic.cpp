@@ -1,26 +1,21 @@
 #include "UpgradeLogic.h"
 
 #include "BuildSettings.h"
-#include "core/CommandLine.h"
-#include "core/LeadingNumber.h"
-#include "core/SettingsValues.h"
+#include "update/VersionPage.h"
 
+#include <QCryptographicHash>
+#include <cerrno>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QUrl>
 #include <openssl/evp.h>
 
-std::optional<UpgradeArguments> ReadUpgradeArguments(const QStringList &arguments)
+QString DisplayedAddress(const QString &url)
 {
-    // The words carry no blanks of their own: joined by one blank and split again.
-    const QStringList words = SplitCommandLine(arguments.join(QLatin1Char(' ')), 5);
-    if (words.size() < 3)
-        return std::nullopt;
-    const double size = RoundHalfEven(LeadingNumber(words[2]));
-    if (size < -32768 || size > 32767)
-        return std::nullopt;
-    return UpgradeArguments{words[1], qint16(size)};
+    return QUrl(url).toString(QUrl::RemoveUserInfo);
 }
 
 QString RateLine(qint64 bytes, qint16 sizeKb, double kbPerSecond)
@@ -37,6 +32,25 @@ double RateMeter::tick(qint64 bytes, qint64 msSinceMidnight)
     m_lastMs = msSinceMidnight;
     m_lastBytes = bytes;
     return rate;
+}
+
+int TransferLimits::GraceMs = 30000;
+int TransferLimits::FloorKbPerSecond = 10;
+
+qint64 TransferLimits::maxBodyBytes(qint16 sizeKb)
+{
+    const qint64 margin = qMax<qint64>(64, sizeKb / 8);
+    return (qint64(sizeKb) + margin) * 1024;
+}
+
+qint64 TransferLimits::deadlineMs(qint16 sizeKb)
+{
+    return GraceMs + qint64(sizeKb) * 1000 / qMax(1, FloorKbPerSecond);
+}
+
+bool TransferLimits::looksIncomplete(qint64 bytes, qint16 sizeKb)
+{
+    return bytes < (qint64(sizeKb) - 1) * 1024;
 }
 
 namespace {
@@ -76,15 +90,110 @@ bool VerifySignature(const QByteArray &data, const QByteArray &signature, const 
     return valid;
 }
 
+namespace {
+const char statementProgram[] = "kestrova-vantorell";
+
+struct Statement {
+    QString program;
+    qint16 major = 0, minor = 0, revision = 0;
+    qint64 size = -1;
+    QByteArray sha256;
+};
+
+std::optional<Statement> readStatement(const QByteArray &bytes)
+{
+    if (bytes.size() > MaxStatementBytes)
+        return std::nullopt;
+    Statement statement;
+    QStringList seen;
+    for (const QByteArray &rawLine : bytes.split('\n')) {
+        const QString line = QString::fromUtf8(rawLine).trimmed();
+        if (line.isEmpty())
+            continue;
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        if (colon < 0)
+            return std::nullopt;
+        const QString key = line.left(colon).trimmed(), value = line.mid(colon + 1).trimmed();
+        if (seen.contains(key))
+            return std::nullopt; // one value per key, or the statement is ambiguous
+        seen.append(key);
+        if (key == QLatin1String("program")) {
+            statement.program = value;
+        } else if (key == QLatin1String("version")) {
+            static const QRegularExpression shape(QStringLiteral("^([0-9]{1,5})\\.([0-9]{1,5})\\.([0-9]{1,5})$"));
+            const QRegularExpressionMatch match = shape.match(value);
+            if (!match.hasMatch())
+                return std::nullopt;
+            qint16 *places[] = {&statement.major, &statement.minor, &statement.revision};
+            for (int i = 0; i < 3; ++i) {
+                const int number = match.captured(i + 1).toInt();
+                if (number > 32767)
+                    return std::nullopt;
+                *places[i] = qint16(number);
+            }
+        } else if (key == QLatin1String("size")) {
+            bool ok = false;
+            statement.size = value.toLongLong(&ok);
+            if (!ok || statement.size < 0)
+                return std::nullopt;
+        } else if (key == QLatin1String("sha256")) {
+            statement.sha256 = QByteArray::fromHex(value.toLatin1());
+            if (statement.sha256.size() != 32 || value.size() != 64)
+                return std::nullopt;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (seen.size() != 4)
+        return std::nullopt;
+    return statement;
+}
+}
+
+QByteArray ReleaseStatement(const QString &version, qint64 size, const QByteArray &sha256)
+{
+    return QByteArray("program: ") + statementProgram + "\nversion: " + version.toUtf8() + "\nsize: "
+        + QByteArray::number(size) + "\nsha256: " + sha256.toHex() + "\n";
+}
+
+std::optional<QString> CheckRelease(const QByteArray &release, const QByteArray &statementBytes,
+                                    const QByteArray &signature, const QByteArray &rawPublicKey)
+{
+    const QString notSigned = QStringLiteral("The download is not signed by Kestrova; the program was not changed.");
+    if (!VerifySignature(statementBytes, signature, rawPublicKey))
+        return notSigned;
+    const std::optional<Statement> statement = readStatement(statementBytes);
+    if (!statement || statement->program != QLatin1String(statementProgram))
+        return notSigned;
+    if (!IsNewerVersion(statement->major, statement->minor, statement->revision, KV_VERSION_MAJOR, KV_VERSION_MINOR,
+                        KV_VERSION_REVISION))
+        return QStringLiteral("The download is version %1.%2.%3, not newer than this version %4; the program was not changed.")
+            .arg(statement->major)
+            .arg(statement->minor)
+            .arg(statement->revision)
+            .arg(QStringLiteral(KV_VERSION_TEXT));
+    if (release.isEmpty() || statement->size != release.size()
+        || statement->sha256 != QCryptographicHash::hash(release, QCryptographicHash::Sha256))
+        return QStringLiteral("The download does not match its signed description; the program was not changed.");
+    return std::nullopt;
+}
+
 std::optional<QString> ReplaceProgramFile(const QString &target, const QByteArray &bytes)
 {
     const QFileInfo old(target);
     QSaveFile file(target); // a file beside the target, renamed over it on commit
     if (!file.open(QIODevice::WriteOnly))
         return QStringLiteral("The program file could not be written: %1").arg(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
+    // Writes are buffered: a full disk may show only at the flush, and commit() does not
+    // always report a failed flush. The reason is read before cancelling replaces it.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const int code = errno;
+        // A failed flush leaves no text of its own; the system's reason says what happened.
+        const QString reason = file.error() == QFileDevice::NoError || file.errorString() == QLatin1String("Unknown error")
+            ? qt_error_string(code)
+            : file.errorString();
         file.cancelWriting();
-        return QStringLiteral("The program file could not be written: %1").arg(file.errorString());
+        return QStringLiteral("The program file could not be written: %1").arg(reason);
     }
     const QFileDevice::Permissions permissions = old.exists()
         ? QFile::permissions(target)

@@ -1,5 +1,7 @@
 #include "frmDownloadUpgrade.h"
 
+#include <climits>
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -55,6 +57,12 @@ frmDownloadUpgrade::frmDownloadUpgrade(const UpgradeArguments &arguments, const 
     connect(Timer1, &QTimer::timeout, this, &frmDownloadUpgrade::displayTick);
     Timer1->start();
     displayTick();
+    m_deadline = new QTimer(this);
+    m_deadline->setSingleShot(true);
+    connect(m_deadline, &QTimer::timeout, this, [this] {
+        stopWith(QStringLiteral("The download was too slow (under %1 KB/s) and was stopped; the program was not changed.")
+                     .arg(TransferLimits::FloorKbPerSecond));
+    });
 }
 
 void frmDownloadUpgrade::displayTick()
@@ -73,88 +81,152 @@ void frmDownloadUpgrade::StartDownload()
     ProgressBar1->setRange(0, qMax<int>(1, m_arguments.sizeKb));
     ProgressBar1->setValue(0);
     DownloadBuffer.clear();
+    m_statement.clear();
+    m_signature.clear();
+    m_stopReason.clear();
     Label1->setText(QStringLiteral("Establishing connection..."));
-    QNetworkRequest request{QUrl(m_arguments.url)};
+    // However the server paces it, the whole transfer ends in a time the size allows.
+    m_deadline->start(int(qMin<qint64>(TransferLimits::deadlineMs(m_arguments.sizeKb), INT_MAX)));
+    fetch(Body);
+}
+
+QByteArray &frmDownloadUpgrade::bufferOf(Stage stage)
+{
+    return stage == Body ? DownloadBuffer : stage == Statement ? m_statement : m_signature;
+}
+
+qint64 frmDownloadUpgrade::limitOf(Stage stage) const
+{
+    return stage == Body ? TransferLimits::maxBodyBytes(m_arguments.sizeKb)
+        : stage == Statement ? MaxStatementBytes
+                             : SignatureBytes;
+}
+
+void frmDownloadUpgrade::fetch(Stage stage)
+{
+    m_stage = stage;
+    static const char *const suffixes[] = {"", ".statement", ".sig"};
+    QNetworkRequest request{QUrl(m_arguments.url + QLatin1String(suffixes[stage]))};
     request.setTransferTimeout(RequestTimeoutMs);
     m_reply = m_network->get(request);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
-        Label1->setText(QStringLiteral("Downloading %1...").arg(m_reply->url().toString()));
+        // Nothing is reserved from what the server announces; a length beyond the limit
+        // ends the transfer before any of it is read.
+        const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && announced.toLongLong() > limitOf(m_stage)) {
+            stopWith(m_stage == Body
+                         ? QStringLiteral("The server announced %1 bytes, more than the upgrade's %2 KB; the download was stopped.")
+                               .arg(announced.toLongLong())
+                               .arg(m_arguments.sizeKb)
+                         : QStringLiteral("The download's signature is too large; the program was not changed."));
+            return;
+        }
+        if (m_stage == Body)
+            Label1->setText(QStringLiteral("Downloading %1...").arg(DisplayedAddress(m_reply->url().toString())));
     });
     connect(m_reply, &QNetworkReply::readyRead, this, &frmDownloadUpgrade::readChunks);
-    connect(m_reply, &QNetworkReply::finished, this, &frmDownloadUpgrade::onBodyFinished);
+    connect(m_reply, &QNetworkReply::finished, this, &frmDownloadUpgrade::onFetchFinished);
 }
 
 void frmDownloadUpgrade::readChunks()
 {
-    if (!m_reply)
+    if (!m_reply || !m_stopReason.isEmpty())
         return;
-    // At most 256 bytes at a time, into a buffer that grows once to the announced size.
-    const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    if (announced.isValid() && DownloadBuffer.capacity() < announced.toLongLong() && announced.toLongLong() < (qint64(1) << 31))
-        DownloadBuffer.reserve(announced.toLongLong());
+    QByteArray &buffer = bufferOf(m_stage);
+    const qint64 limit = limitOf(m_stage);
     char chunk[256];
     qint64 got;
-    while ((got = m_reply->read(chunk, sizeof chunk)) > 0)
-        DownloadBuffer.append(chunk, got);
-    ProgressBar1->setValue(qMin<int>(int((DownloadBuffer.size() + 512) / 1024), ProgressBar1->maximum()));
+    while ((got = m_reply->read(chunk, sizeof chunk)) > 0) {
+        if (buffer.size() + got > limit) {
+            stopWith(m_stage == Body
+                         ? QStringLiteral("The server sent more than the upgrade's %1 KB; the download was stopped.")
+                               .arg(m_arguments.sizeKb)
+                         : QStringLiteral("The download's signature is too large; the program was not changed."));
+            return;
+        }
+        buffer.append(chunk, got);
+    }
+    if (m_stage == Body)
+        ProgressBar1->setValue(qMin<int>(int((DownloadBuffer.size() + 512) / 1024), ProgressBar1->maximum()));
+}
+
+void frmDownloadUpgrade::stopWith(const QString &why)
+{
+    if (!m_stopReason.isEmpty())
+        return;
+    m_stopReason = why;
+    if (m_reply)
+        m_reply->abort(); // finished() follows and reports the reason
 }
 
 void frmDownloadUpgrade::fail(const QString &why)
 {
+    m_deadline->stop();
     Label1->setText(why);
     DownloadBuffer.clear();
+    m_statement.clear();
+    m_signature.clear();
     btnStartDL->setEnabled(true);
     m_busy = false;
     emit finished(false);
 }
 
-void frmDownloadUpgrade::onBodyFinished()
+void frmDownloadUpgrade::onFetchFinished()
 {
     QNetworkReply *reply = m_reply;
-    if (!reply)
+    if (!reply || reply != sender())
         return;
     readChunks();
     reply->deleteLater();
-    emit transferFinished(DownloadBuffer.size());
+    m_reply = nullptr;
+    if (m_stage == Body)
+        emit transferFinished(DownloadBuffer.size());
+    if (!m_stopReason.isEmpty()) {
+        fail(m_stopReason);
+        return;
+    }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status != 200) {
-        fail(QStringLiteral("The download failed: %1").arg(reply->errorString()));
+        if (m_stage != Body)
+            fail(QStringLiteral("The download's signature could not be fetched; the program was not changed."));
+        else if (reply->error() == QNetworkReply::OperationCanceledError) // only the idle timer cancels unasked
+            fail(QStringLiteral("The download timed out: the server sent nothing for %1 seconds.").arg(RequestTimeoutMs / 1000.0));
+        else
+            fail(QStringLiteral("The download failed: %1").arg(reply->errorString()));
         return;
     }
-    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (announced.isValid() && announced.toLongLong() != DownloadBuffer.size()) {
-        fail(QStringLiteral("The download was incomplete: %1 of %2 bytes arrived.")
-                 .arg(DownloadBuffer.size())
-                 .arg(announced.toLongLong()));
-        return;
+    if (m_stage == Body) {
+        finishBody(reply->header(QNetworkRequest::ContentLengthHeader));
+    } else if (m_stage == Statement) {
+        fetch(Signature);
+    } else {
+        finishSignature();
     }
-    // The signature lies beside the download.
-    QNetworkRequest request{QUrl(m_arguments.url + QStringLiteral(".sig"))};
-    request.setTransferTimeout(RequestTimeoutMs);
-    m_reply = m_network->get(request);
-    connect(m_reply, &QNetworkReply::finished, this, &frmDownloadUpgrade::onSignatureFinished);
 }
 
-void frmDownloadUpgrade::onSignatureFinished()
+void frmDownloadUpgrade::finishBody(const QVariant &announced)
 {
-    QNetworkReply *reply = m_reply;
-    if (!reply)
-        return;
-    reply->deleteLater();
-    const QByteArray signature = reply->readAll();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status != 200) {
-        fail(QStringLiteral("The download's signature could not be fetched; the program was not changed."));
+    if ((announced.isValid() && announced.toLongLong() != DownloadBuffer.size())
+        || TransferLimits::looksIncomplete(DownloadBuffer.size(), m_arguments.sizeKb)) {
+        fail(QStringLiteral("The download was incomplete: %1 bytes of about %2 KB arrived.")
+                 .arg(DownloadBuffer.size())
+                 .arg(m_arguments.sizeKb));
         return;
     }
-    if (!VerifySignature(DownloadBuffer, signature, UpgradePublicKey())) {
-        fail(QStringLiteral("The download is not signed by Kestrova; the program was not changed."));
+    fetch(Statement);
+}
+
+void frmDownloadUpgrade::finishSignature()
+{
+    if (const std::optional<QString> refused = CheckRelease(DownloadBuffer, m_statement, m_signature, UpgradePublicKey())) {
+        fail(*refused);
         return;
     }
     if (const std::optional<QString> failure = ReplaceProgramFile(TargetProgramPath, DownloadBuffer)) {
         fail(*failure);
         return;
     }
+    m_deadline->stop();
     Label1->setText(QStringLiteral("Download complete."));
     btnStartDL->hide();
     cmdLaunch->show();
@@ -172,6 +244,7 @@ void frmDownloadUpgrade::Launch()
 
 void frmDownloadUpgrade::closeEvent(QCloseEvent *event)
 {
+    m_stopReason = QStringLiteral("The download was canceled.");
     if (m_reply)
         m_reply->abort();
     QDialog::closeEvent(event);

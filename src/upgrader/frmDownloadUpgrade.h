@@ -42,9 +42,16 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The release, then its statement, then the statement's signature.
+    enum Stage { Body, Statement, Signature };
+    void fetch(Stage stage);
+    QByteArray &bufferOf(Stage stage);
+    qint64 limitOf(Stage stage) const;
     void readChunks();
-    void onBodyFinished();
-    void onSignatureFinished();
+    void onFetchFinished();
+    void finishBody(const QVariant &announced);
+    void finishSignature();
+    void stopWith(const QString &why);
     void fail(const QString &why);
 
     UpgradeArguments m_arguments;
@@ -52,6 +59,11 @@ private:
     QByteArray DownloadBuffer;
     QNetworkAccessManager *m_network = nullptr;
     QPointer<QNetworkReply> m_reply;
+    Stage m_stage = Body;
+    QByteArray m_statement;
+    QByteArray m_signature;
+    QString m_stopReason; // why we stopped the transfer ourselves
+    QTimer *m_deadline = nullptr;
     RateMeter m_rate;
     bool m_busy = false;
 };

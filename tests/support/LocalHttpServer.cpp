@@ -1,6 +1,7 @@
 #include "LocalHttpServer.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
 LocalHttpServer::LocalHttpServer(QObject *parent)
     : QObject(parent)
@@ -29,6 +30,11 @@ void LocalHttpServer::addSilence(const QString &path)
     m_raw.insert(path, QByteArray());
 }
 
+void LocalHttpServer::addStream(const QString &path, const QByteArray &header, const QByteArray &chunk, int intervalMs)
+{
+    m_streams.insert(path, {header, chunk, intervalMs});
+}
+
 QUrl LocalHttpServer::url(const QString &path) const
 {
     return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
@@ -47,6 +53,18 @@ void LocalHttpServer::serve(QTcpSocket *socket)
     m_requests[path] += 1;
     m_methods[path] = firstLine.isEmpty() ? QString() : QString::fromLatin1(firstLine[0]);
     emit requested(path);
+    const auto stream = m_streams.constFind(path);
+    if (stream != m_streams.constEnd()) {
+        socket->write(stream->header);
+        auto *timer = new QTimer(socket); // ends with the connection
+        const QByteArray chunk = stream->chunk;
+        connect(timer, &QTimer::timeout, socket, [socket, chunk] {
+            if (socket->bytesToWrite() < (1 << 20)) // as fast as the client reads, no faster
+                socket->write(chunk);
+        });
+        timer->start(stream->intervalMs);
+        return;
+    }
     const auto raw = m_raw.constFind(path);
     if (raw != m_raw.constEnd()) {
         if (raw->isEmpty())

@@ -16,6 +16,9 @@ public:
     // A response sent exactly as given (for cut or lying responses), or none at all.
     void addRawResponse(const QString &path, const QByteArray &response);
     void addSilence(const QString &path);
+    // The header as given, then chunk again and again every intervalMs for as long as the
+    // client listens: an endless body, or a trickle.
+    void addStream(const QString &path, const QByteArray &header, const QByteArray &chunk, int intervalMs);
     QUrl url(const QString &path) const;
     int requestCount(const QString &path) const { return m_requests.value(path); }
     QString lastMethod(const QString &path) const { return m_methods.value(path); }
@@ -31,4 +34,9 @@ private:
     QHash<QString, int> m_requests;
     QHash<QString, QByteArray> m_raw;
     QHash<QString, QString> m_methods;
+    struct Stream {
+        QByteArray header, chunk;
+        int intervalMs;
+    };
+    QHash<QString, Stream> m_streams;
 };

@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTcpSocket>
+#include <unistd.h>
 #include <QTemporaryDir>
 
 class TestUpgradeLogic : public QObject {
@@ -12,17 +14,27 @@ class TestUpgradeLogic : public QObject {
 private slots:
     void arguments_data()
     {
+        // What a version page may put in LOCATIONURL and FILESIZE, as the upgrader receives it.
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("accepted");
-        QTest::addColumn<QString>("url");
-        QTest::addColumn<int>("size");
-        QTest::newRow("none") << QStringList() << false << QString() << 0;
-        QTest::newRow("one") << QStringList{"http://127.0.0.1/k"} << false << QString() << 0;
-        QTest::newRow("two") << QStringList{"http://127.0.0.1/k", "2000"} << true << "http://127.0.0.1/k" << 2000;
-        QTest::newRow("leading number") << QStringList{"u", "12abc"} << true << "u" << 12;
-        QTest::newRow("half to even") << QStringList{"u", "2.5"} << true << "u" << 2;
-        QTest::newRow("too big") << QStringList{"u", "32768"} << false << QString() << 0;
-        QTest::newRow("six words") << QStringList{"u", "7", "a", "b", "c", "d"} << true << "u" << 7;
+        QTest::newRow("none") << QStringList() << false;
+        QTest::newRow("one") << QStringList{"http://127.0.0.1/k"} << false;
+        QTest::newRow("address and size") << QStringList{"http://127.0.0.1/k", "2000"} << true;
+        QTest::newRow("https") << QStringList{"https://127.0.0.1:8443/k.bin", "1"} << true;
+        QTest::newRow("largest size") << QStringList{"http://127.0.0.1/k", "32767"} << true;
+        QTest::newRow("size 0") << QStringList{"http://127.0.0.1/k", "0"} << false;
+        QTest::newRow("size 99999") << QStringList{"http://127.0.0.1/k", "99999"} << false;
+        QTest::newRow("size 32768") << QStringList{"http://127.0.0.1/k", "32768"} << false;
+        QTest::newRow("leading number") << QStringList{"http://127.0.0.1/k", "12abc"} << false;
+        QTest::newRow("fraction") << QStringList{"http://127.0.0.1/k", "2.5"} << false;
+        QTest::newRow("negative") << QStringList{"http://127.0.0.1/k", "-5"} << false;
+        QTest::newRow("-platform vnc") << QStringList{"-platform", "vnc"} << false;
+        QTest::newRow("-platformpluginpath") << QStringList{"-platformpluginpath", "/tmp/evil"} << false;
+        QTest::newRow("option after the two") << QStringList{"http://127.0.0.1/k", "7", "-platform", "vnc"} << false;
+        QTest::newRow("file address") << QStringList{"file:///etc/passwd", "7"} << false;
+        QTest::newRow("javascript address") << QStringList{"javascript:alert(1)", "7"} << false;
+        QTest::newRow("relative address") << QStringList{"/k.bin", "7"} << false;
+        QTest::newRow("no host") << QStringList{"http:///k.bin", "7"} << false;
     }
     void arguments()
     {
@@ -31,9 +43,78 @@ private slots:
         const std::optional<UpgradeArguments> read = ReadUpgradeArguments(arguments);
         QCOMPARE(read.has_value(), accepted);
         if (read) {
-            QTEST(read->url, "url");
-            QTEST(int(read->sizeKb), "size");
+            QCOMPARE(read->url, arguments[0]);
+            QCOMPARE(int(read->sizeKb), arguments[1].toInt());
         }
+    }
+
+    void optionsInTheArgumentsNeverReachQt()
+    {
+        // "-platform vnc" handed to Qt would start a VNC server on port 5900.
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, 5900);
+        if (probe.waitForConnected(1000))
+            QSKIP("something already listens on port 5900");
+        QProcess upgrader;
+        upgrader.start(KV_UPGRADER_PROGRAM, {"-platform", "vnc"});
+        QVERIFY(upgrader.waitForStarted());
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += upgrader.readAllStandardError()).contains("cannot be run on its own"), 20000);
+        probe.connectToHost(QHostAddress::LocalHost, 5900);
+        QVERIFY(!probe.waitForConnected(1000));
+        upgrader.kill();
+        upgrader.waitForFinished();
+
+        // Without a display, --version still answers.
+        QProcess version;
+        QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();
+        bare.remove("QT_QPA_PLATFORM");
+        bare.remove("DISPLAY");
+        version.setProcessEnvironment(bare);
+        version.start(KV_UPGRADER_PROGRAM, {"--version"});
+        QVERIFY(version.waitForFinished(20000));
+        QCOMPARE(version.exitCode(), 0);
+        QVERIFY(version.readAllStandardOutput().startsWith("upgrade-vantorell 1.0.6"));
+    }
+
+    void aFullDiskSaysSoAndKeepsTheOldProgram()
+    {
+        // Runs itself again inside a mount namespace of its own, on a 256 KB file system.
+        const QByteArray folder = qgetenv("KV_FULL_DISK");
+        if (folder.isEmpty()) {
+            if (::geteuid() != 0)
+                QSKIP("a file system of our own needs root (unshare -m)");
+            QTemporaryDir mountPoint;
+            QProcess child;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("KV_FULL_DISK", mountPoint.path());
+            child.setProcessEnvironment(environment);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start("unshare", {"-m", "sh", "-c", "mount -t tmpfs -o size=256k none \"$1\" && exec \"$2\" aFullDiskSaysSoAndKeepsTheOldProgram",
+                                    "sh", mountPoint.path(), QCoreApplication::applicationFilePath()});
+            QVERIFY(child.waitForFinished(60000));
+            const QByteArray output = child.readAll();
+            QVERIFY2(child.exitCode() == 0 && output.contains("PASS   : TestUpgradeLogic::aFullDiskSaysSoAndKeepsTheOldProgram"),
+                     output.constData());
+            return;
+        }
+        const QString target = QString::fromLocal8Bit(folder) + "/kestrova-vantorell";
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        QCOMPARE(old.write(QByteArray(4096, 'o')), qint64(4096));
+        old.close();
+        QFile filler(QString::fromLocal8Bit(folder) + "/filler");
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        while (filler.write(QByteArray(4096, 'f')) == 4096) {
+        }
+        filler.close();
+        QFile::resize(filler.fileName(), filler.size() - 8192); // room for a little, not for the release
+        const std::optional<QString> failure = ReplaceProgramFile(target, QByteArray(100000, 'n'));
+        QVERIFY(failure);
+        QVERIFY2(failure->contains("No space left on device"), qPrintable(*failure));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray(4096, 'o'));
+        QCOMPARE(QDir(QString::fromLocal8Bit(folder)).entryList(QDir::Files).size(), 2); // no temporary left
     }
 
     void theRateLine()
@@ -79,6 +160,7 @@ private slots:
         };
         const QString tuned = probe(QString());
         QVERIFY2(tuned.contains("argument=http://127.0.0.1/x 12\n"), qPrintable(tuned));
+        QVERIFY2(tuned.startsWith("comm=allocator_probe\n"), qPrintable(tuned)); // its own name, not "exe"
         QVERIFY2(tuned.contains("\nGLIBC_TUNABLES=glibc.malloc.hugetlb=1"), qPrintable(tuned));
         QVERIFY2(tuned.contains("inherited=(none)"), qPrintable(tuned));
         QVERIFY2(tuned.contains("marker=(none)"), qPrintable(tuned));
