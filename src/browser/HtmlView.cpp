@@ -17,6 +17,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineUrlRequestInterceptor>
+#include <utility>
 
 class OfflineInterceptor : public QWebEngineUrlRequestInterceptor {
 public:
@@ -162,6 +163,8 @@ void HtmlView::onLoadFinished(bool)
     emit SetSecureLockIcon(secure ? 1 : 0);
     emit DownloadComplete();
     emit DocumentComplete(url());
+    if (std::exchange(m_crashPageLoading, false))
+        emit PageCrashed(m_crashedUrl); // after "Document complete.", so the window's word is the last
 }
 
 void HtmlView::Navigate2(const QString &address)
@@ -224,7 +227,7 @@ void HtmlView::showCrashPage()
     page += QStringLiteral("</body></html>");
     // A local page: no network, no script of the crashed page.
     setHtml(page, QUrl(QStringLiteral("about:blank")));
-    emit PageCrashed(m_crashedUrl);
+    m_crashPageLoading = true; // PageCrashed follows once it shows
 }
 void HtmlView::GoBack() { triggerPageAction(QWebEnginePage::Back); }
 void HtmlView::GoForward() { triggerPageAction(QWebEnginePage::Forward); }

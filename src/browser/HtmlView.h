@@ -156,6 +156,7 @@ private:
     bool m_certificateError = false;
     bool m_showingCrashPage = false;
     bool m_crashPagePending = false;
+    bool m_crashPageLoading = false;
     bool m_showsCrashPage = true;
     QUrl m_crashedUrl; // the address shown when the page's process died
     int m_zoomLevel = 2;

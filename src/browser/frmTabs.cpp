@@ -28,6 +28,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
@@ -141,6 +142,11 @@ void frmTabs::buildControls()
     SB->setObjectName(QStringLiteral("SB"));
     SB->setSizeGripEnabled(false);
     SB->setFixedHeight(TwipsToPixels(330));
+    // How many requests of the current page were refused; stays put while loads come and go.
+    lblRefused = new QLabel(SB);
+    lblRefused->setObjectName(QStringLiteral("lblRefused"));
+    SB->addPermanentWidget(lblRefused);
+    lblRefused->hide();
 
     frmToolBar = webBrowserTab->frmToolBar;
     txtURL = webBrowserTab->txtURL;
@@ -215,7 +221,10 @@ void frmTabs::connectViewEvents()
     });
     // A crashed banner stays blank until its next cycle loads a fresh one.
     WBBanner->setShowsCrashPage(false);
-    connect(WB, &QWebEngineView::urlChanged, this, [this] { m_requestGate.newPage(); });
+    connect(WB, &QWebEngineView::urlChanged, this, [this] {
+        m_requestGate.newPage();
+        lblRefused->hide();
+    });
     // Pages may not move or size the window; it only lays itself out again.
     connect(WB, &HtmlView::WindowSetGeometry, this, &frmTabs::LayOutWindow);
 }
@@ -264,7 +273,8 @@ void frmTabs::InterceptDownload(const QUrl &url, bool isMainFrame, bool *cancel)
 
 void frmTabs::refuseRequest()
 {
-    SB->showMessage(m_requestGate.refusedText());
+    lblRefused->setText(m_requestGate.refusedText());
+    lblRefused->show();
 }
 
 void frmTabs::onMainViewNewWindow(QWebEngineNewWindowRequest &request)

@@ -87,6 +87,7 @@ public:
     QWidget *clientArea = nullptr;
     QTabWidget *TB = nullptr;
     QStatusBar *SB = nullptr;
+    class QLabel *lblRefused = nullptr;
     QWidget *frmBanner = nullptr;
     HtmlView *WBBanner = nullptr;
     WebBrowserTab *webBrowserTab = nullptr;

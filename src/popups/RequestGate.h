@@ -15,7 +15,13 @@ public:
     class OpenPrompt {
     public:
         explicit OpenPrompt(RequestGate &gate) : m_gate(gate) { m_gate.m_open = true; }
-        ~OpenPrompt() { m_gate.m_open = false; }
+        // Requests held back while the prompt was open arrive at once after it: they are
+        // timed from the answer, not from the request that opened it.
+        ~OpenPrompt()
+        {
+            m_gate.m_open = false;
+            m_gate.m_lastArrival.start();
+        }
         OpenPrompt(const OpenPrompt &) = delete;
         OpenPrompt &operator=(const OpenPrompt &) = delete;
 

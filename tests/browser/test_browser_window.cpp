@@ -159,6 +159,45 @@ private slots:
         QCOMPARE(store.read(StoreApp::InitializeVariables, "Launch Options", "Width", ""),
                  QString::number(State().LaunchWidth));
     }
+
+    void aPageWhoseProcessDiesSaysSoAndReloadsOnlyWhenAsked()
+    {
+        server.addPage("/fragile", "<html><head><title>Fragile</title></head><body>fragile</body></html>");
+        auto *window = new frmTabs;
+        window->show();
+        const QString address = server.url("/fragile").toString();
+        QSignalSpy done(window->WB, &HtmlView::DocumentComplete);
+        window->WB->Navigate2(address);
+        QTRY_COMPARE_WITH_TIMEOUT(window->WB->title(), QString("Fragile"), 20000);
+        const auto crashPageShows = [&] {
+            QString reload;
+            bool read = false;
+            window->WB->runScript("(function(){var a=document.getElementById('reload');return a?a.href:'';})()",
+                                  [&](const QVariant &v) {
+                                      reload = v.toString();
+                                      read = true;
+                                  });
+            return QTest::qWaitFor([&] { return read; }, 5000) && reload == address;
+        };
+        for (int crash = 0; crash < 2; ++crash) {
+            const int requests = server.requestCount("/fragile");
+            const qint64 pid = window->WB->page()->renderProcessPid();
+            QVERIFY(pid > 0);
+            QSignalSpy crashed(window->WB, &HtmlView::PageCrashed);
+            ::kill(pid_t(pid), SIGKILL);
+            QTRY_VERIFY_WITH_TIMEOUT(!crashed.isEmpty(), 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(window->WB->title(), QString("This page stopped working"), 20000);
+            QVERIFY(crashPageShows());
+            QVERIFY(window->SB->currentMessage().contains("stopped working"));
+            QCOMPARE(window->txtURL->text(), address);
+            QCOMPARE(server.requestCount("/fragile"), requests); // nothing reloads on its own
+            // The Reload link loads the address that was shown.
+            window->WB->runScript("document.getElementById('reload').click()", {});
+            QTRY_COMPARE_WITH_TIMEOUT(window->WB->title(), QString("Fragile"), 20000);
+            QCOMPARE(server.requestCount("/fragile"), requests + 1);
+        }
+        closeAndWait(window);
+    }
 };
 
 KV_GUI_TEST_MAIN(TestBrowserWindow)

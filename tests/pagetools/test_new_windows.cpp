@@ -3,13 +3,19 @@
 #include "browser/WindowFixture.h"
 #include "core/BuildSetting.h"
 #include "downloads/DownloadListView.h"
+#include "downloads/FileTypeTable.h"
 #include "popups/frmNewWindow.h"
 #include "support/GuiTest.h"
 #include "support/LocalHttpServer.h"
 #include "support/ModalDriver.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <utility>
+#include <QRegularExpression>
+#include <QStatusBar>
 
 class TestNewWindows : public QObject {
     Q_OBJECT
@@ -29,6 +35,12 @@ private slots:
         server.addPage("/start", "<html><head><title>Start</title></head><body>"
                                  "<form id=f method=post action=\"/posted\" target=\"_blank\">"
                                  "<input name=q value=1></form></body></html>");
+        // Pages that ask again and again, with no one clicking.
+        server.addPage("/popup-storm", "<html><head><title>Storm</title></head><body><script>"
+                                       "setInterval(function(){window.open('/p1')},50);</script></body></html>");
+        server.addPage("/download-storm", "<html><head><title>Storm</title></head><body><script>"
+                                          "var i=0;setInterval(function(){location.href='/f'+(i++)+'.zip'},50);</script></body></html>");
+        server.addPage("/calm", "<html><head><title>Calm</title></head><body></body></html>");
         for (const char *p : {"/p1", "/p2", "/p3", "/posted"})
             server.addPage(p, QByteArray("<html><head><title>") + (p + 1) + "</title></head><body></body></html>");
         OverrideBuildSetting(BuildSetting::MakerSiteURL, server.url("/start").toString());
@@ -69,6 +81,9 @@ private slots:
     void thePromptCanRefuse()
     {
         State().PopUpPrompt = true;
+        // Two requests in a row from script: let the second through, as a user's would be.
+        const int interval = std::exchange(RequestGate::MinimumIntervalMs, 0);
+        const auto restore = qScopeGuard([interval] { RequestGate::MinimumIntervalMs = interval; });
         for (const bool closeBox : {false, true}) {
             QString text;
             bool defaultButton = true;
@@ -130,6 +145,60 @@ private slots:
         QCOMPARE(browserWindows().size(), 1);
         QCOMPARE(window->WB2->url().path(), QString("/start"));
         QCOMPARE(window->windowTitle(), QString("Kestrova Vantorell - p3"));
+    }
+
+    void aPageThatAsksForeverGetsOnePromptAndEscEndsIt_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("prompt");
+        QTest::newRow("window.open every 50 ms") << "/popup-storm" << "frmNewWindow";
+        QTest::newRow("a listed file type every 50 ms") << "/download-storm" << "frmPrompForQueue";
+    }
+    void aPageThatAsksForeverGetsOnePromptAndEscEndsIt()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, prompt);
+        State().PopUpPrompt = true;
+        State().DownloadQueue = State().DownloadPrompt = true;
+        ReplaceAllFileTypes({".zip"});
+        const auto prompts = [&] {
+            int open = 0;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                open += w->objectName() == prompt && w->isVisible();
+            return open;
+        };
+        const auto refused = [&] {
+            static const QRegularExpression count("^(\\d+) requests? from this page (was|were) refused$");
+            const QLabel *counted = window->findChild<QLabel *>("lblRefused");
+            const QRegularExpressionMatch match = count.match(counted && counted->isVisible() ? counted->text() : QString());
+            return match.hasMatch() ? match.captured(1).toInt() : 0;
+        };
+        // The user meets the prompt and presses Esc; any prompt after that is one too many.
+        QString first;
+        int openAtOnce = 0;
+        OnNextModal([&](QWidget *modal) {
+            first = modal->objectName();
+            openAtOnce = prompts();
+            QTest::keyClick(modal, Qt::Key_Escape);
+        });
+        window->WB->Navigate2(server.url(page).toString());
+        QTRY_COMPARE_WITH_TIMEOUT(first, prompt, 20000);
+        QCOMPARE(openAtOnce, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(prompts(), 0, 10000);
+        bool another = false;
+        const QPointer<QTimer> watch = OnNextModal([&](QWidget *modal) {
+            another = true;
+            modal->close();
+        });
+        const auto endWatch = qScopeGuard([&] { delete watch.data(); });
+        QTRY_VERIFY_WITH_TIMEOUT(refused() >= 10, 20000); // the page kept asking: refused, counted
+        QVERIFY(!another);
+        QCOMPARE(browserWindows().size(), 1);
+        QCOMPARE(window->lstDownloadList->rowCount(), 0);
+        window->WB->Navigate2(server.url("/calm").toString());
+        QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("Kestrova Vantorell - Calm"), 20000);
+        QVERIFY(!another);
+        QCOMPARE(refused(), 0); // a new page starts a new count
     }
 };
 

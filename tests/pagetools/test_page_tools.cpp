@@ -8,6 +8,8 @@
 #include "support/LocalHttpServer.h"
 
 #include <QListWidget>
+#include <QStatusBar>
+#include <QTabWidget>
 
 class TestPageTools : public QObject {
     Q_OBJECT
@@ -206,6 +208,47 @@ private slots:
         QCOMPARE(list(1), QStringList());
         QCOMPARE(list(3), QStringList());
         QCOMPARE(tools->lstValues.count(), 0);
+    }
+
+    void previewsLoadOnlyWebAddressesThePageChose_data()
+    {
+        QTest::addColumn<QString>("hostile");
+        QTest::newRow("javascript: reading another origin's cookie") << "javascript:document.title='ran:'+document.cookie";
+        QTest::newRow("file: then script") << "file:///etc/hostname";
+        QTest::newRow("data: page") << "data:text/html,<title>ran</title>";
+        QTest::newRow("engine page") << "chrome://version";
+    }
+    void previewsLoadOnlyWebAddressesThePageChose()
+    {
+        QFETCH(QString, hostile);
+        // A page that lists a link to another origin, then one that would run in it.
+        LocalHttpServer other;
+        other.addPage("/secret", "<html><head><title>Other</title></head><body>"
+                                 "<script>document.cookie='secret=other-origin'</script></body></html>");
+        server.addPage("/attack", "<html><head><title>Attack</title></head><body><a href=\"" + other.url("/secret").toEncoded()
+                                      + "\">other</a><a href=\"" + hostile.toHtmlEscaped().toUtf8() + "\">x</a></body></html>");
+        load("/attack");
+        const QStringList links = list(1);
+        QCOMPARE(links.size(), 2);
+        window->TB->setCurrentWidget(tools); // the list in front, where the user clicks
+        const auto clickRow = [&](int row) {
+            const QRect place = tools->lstLinks->visualItemRect(tools->lstLinks->item(row));
+            QTest::mouseClick(tools->lstLinks->viewport(), Qt::LeftButton, {}, place.center());
+        };
+        clickRow(0);
+        QTRY_COMPARE_WITH_TIMEOUT(window->WB2->title(), QString("Other"), 20000);
+        clickRow(1);
+        QVERIFY2(window->SB->currentMessage().startsWith("Not opened: "), qPrintable(window->SB->currentMessage()));
+        // Whatever the preview shows, it is still the other page, untouched.
+        QString title;
+        bool read = false;
+        window->WB2->runScript("document.title", [&](const QVariant &v) {
+            title = v.toString();
+            read = true;
+        });
+        QTRY_VERIFY(read);
+        QCOMPARE(title, QString("Other"));
+        QCOMPARE(window->WB2->url(), other.url("/secret"));
     }
 };
 

@@ -8,7 +8,9 @@
 #include <functional>
 #include <memory>
 
-inline void OnNextModal(std::function<void(QWidget *)> answer, int timeoutMs = 20000)
+// Returns the watch, so that a test can end it early (delete it) before its answer's
+// captures go out of scope.
+inline QTimer *OnNextModal(std::function<void(QWidget *)> answer, int timeoutMs = 20000)
 {
     auto *timer = new QTimer(qApp);
     auto clock = std::make_shared<QElapsedTimer>();
@@ -23,6 +25,7 @@ inline void OnNextModal(std::function<void(QWidget *)> answer, int timeoutMs = 2
             answer(modal);
     });
     timer->start(10);
+    return timer;
 }
 
 // The push button of a modal window with the given text (mnemonics ignored).

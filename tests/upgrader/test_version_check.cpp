@@ -142,6 +142,47 @@ private slots:
         frmCheckForUpdates::StartProgram = [](const QString &, const QStringList &) { return false; };
         CloseAndWait(window);
     }
+
+    void pageChosenValuesNeverStartTheDownloader_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("size");
+        QTest::newRow("-platform vnc") << "-platform" << "vnc";
+        QTest::newRow("-platformpluginpath") << "-platformpluginpath" << "/tmp/evil";
+        QTest::newRow("size 99999") << "http://127.0.0.1/k" << "99999";
+        QTest::newRow("size 0") << "http://127.0.0.1/k" << "0";
+        QTest::newRow("leading number") << "http://127.0.0.1/k" << "12abc";
+        QTest::newRow("file address") << "file:///etc/passwd" << "12";
+        QTest::newRow("javascript address") << "javascript:alert(1)" << "12";
+    }
+    void pageChosenValuesNeverStartTheDownloader()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, size);
+        FreshSession();
+        auto *window = new frmTabs;
+        static int row = 0;
+        const QString path = QString("/hostile-%1.html").arg(++row);
+        server.addPage(path, page("Kestrova Vantorell - Version Information", "9", "0", "0",
+                                  QByteArray("<meta name=FILESIZE content=\"" + size.toHtmlEscaped().toUtf8()
+                                             + "\"><meta name=LOCATIONURL content=\"" + location.toHtmlEscaped().toUtf8() + "\">")));
+        OverrideBuildSetting(BuildSetting::VersionPageURL, server.url(path).toString());
+        bool started = false;
+        frmCheckForUpdates::StartProgram = [&](const QString &, const QStringList &) { return started = true; };
+        frmCheckForUpdates dialog;
+        QSignalSpy checked(&dialog, &frmCheckForUpdates::checked);
+        dialog.cmdCheck->click();
+        QVERIFY(checked.wait(20000));
+        QCOMPARE(frmCheckForUpdates::FileSize(), size);
+        OnNextModal([](QWidget *m) { qobject_cast<QMessageBox *>(m)->button(QMessageBox::Yes)->click(); });
+        dialog.UpdateNow();
+        QVERIFY(!started);
+        QCOMPARE(dialog.lblUpdate->text(),
+                 QString("There was an error retrieving version information.  Please check for update information latter."));
+        QVERIFY(!window->property("unloaded").toBool()); // nothing was shut down
+        frmCheckForUpdates::StartProgram = [](const QString &, const QStringList &) { return false; };
+        CloseAndWait(window);
+    }
 };
 
 KV_GUI_TEST_MAIN(TestVersionCheck)
