@@ -106,6 +106,8 @@ private:
 
     void writeRuns()
     {
+        // One edit block: the cursor does not lay out the paragraph after every run.
+        m_cursor.beginEditBlock();
         for (qsizetype i = 0; i < m_runs.size(); ++i) {
             const qsizetype end = i + 1 < m_runs.size() ? m_runs[i + 1].start : m_text.size();
             QTextCharFormat format;
@@ -113,6 +115,7 @@ private:
                 format.setForeground(m_runs[i].colour);
             m_cursor.insertText(m_text.mid(m_runs[i].start, end - m_runs[i].start), format);
         }
+        m_cursor.endEditBlock();
     }
 
     void finishColour()

@@ -2,6 +2,7 @@
 #include "core/LeadingNumber.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 struct Answer {
@@ -20,7 +21,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, CustomPeriodTest,
                          testing::Values(Answer{"2.5", 2}, Answer{"3.5", 4}, Answer{"3600", 3600}, Answer{"  12 seconds", 12},
                                          Answer{"1", 1}, Answer{"3600.4", -1}, Answer{"0.5", -1}, Answer{"-5", -1},
                                          Answer{"", std::nullopt}, Answer{"ten", std::nullopt}, Answer{"0", std::nullopt},
-                                         Answer{"1e3", 1000}));
+                                         Answer{"1e3", 1000}, Answer{"1e400", -1}, Answer{"-1e400", -1},
+                                         Answer{"1e-400", std::nullopt}));
 
 // Ticks until the first refresh, over a run of `ticks` ticks.
 std::vector<int> refreshTicks(RefreshCountdown countdown, int ticks)
@@ -54,6 +56,9 @@ TEST(LeadingNumber, ReadsLikeTheOldInputBoxes)
     EXPECT_EQ(LeadingNumber("-3.5x"), -3.5);
     EXPECT_EQ(LeadingNumber("x42"), 0);
     EXPECT_EQ(LeadingNumber("."), 0);
-    EXPECT_EQ(LeadingNumber("1e999"), 0); // too big to be a number at all
+    // Too big for a double is still a number, and out of every range; too small is 0.
+    EXPECT_EQ(LeadingNumber("1e999"), std::numeric_limits<double>::max());
+    EXPECT_EQ(LeadingNumber("-1e400x"), -std::numeric_limits<double>::max());
+    EXPECT_EQ(LeadingNumber("1e-400"), 0);
 }
 } // namespace

@@ -16,7 +16,9 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 class TestFavorites : public QObject {
     Q_OBJECT
@@ -159,6 +161,46 @@ private slots:
         QVERIFY(refusal.contains("points outside your Favorites"));
         QVERIFY(QFile::exists(target));
         QVERIFY(QFileInfo(root + "Link.url").isSymLink());
+    }
+
+    void hostileFilesInTheFolderNeitherBlockNorRun()
+    {
+        // A pipe named like a shortcut would hold any reader until someone writes to it.
+        QVERIFY(::mkfifo(QFile::encodeName(root + "Pipe.url").constData(), 0600) == 0);
+        shortcut("Script.url", "javascript:document.title='ran'");
+        QTemporaryDir local;
+        QFile page(local.filePath("mine.html"));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<html><head><title>Mine</title></head><body></body></html>");
+        page.close();
+        shortcut("Local.url", QUrl::fromLocalFile(page.fileName()).toString());
+
+        auto *window = new frmTabs;
+        window->show();
+        window->WB->Navigate2(server.url("/two").toString());
+        QTRY_COMPARE_WITH_TIMEOUT(window->WB->title(), QString("Two"), 20000);
+        frmFavorites *favorites = frmFavorites::ShowFor(window->WB);
+        QVERIFY(favorites->File1->findItems("Pipe.url", Qt::MatchExactly).isEmpty());
+        QCOMPARE(ShortcutURL(root + "Pipe.url"), QString("about:blank")); // and it returns at once
+
+        favorites->selectFile("Script.url");
+        QTest::mouseClick(favorites->cmdOpen, Qt::LeftButton);
+        QVERIFY2(window->SB->currentMessage().startsWith("Not opened: javascript:"), qPrintable(window->SB->currentMessage()));
+        QString title;
+        bool read = false;
+        window->WB->runScript("document.title", [&](const QVariant &v) {
+            title = v.toString();
+            read = true;
+        });
+        QTRY_VERIFY(read);
+        QCOMPARE(title, QString("Two"));
+
+        // A shortcut the user made to a file of their own opens.
+        favorites->selectFile("Local.url");
+        QTest::mouseClick(favorites->cmdOpen, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(window->WB->title(), QString("Mine"), 20000);
+        CloseAndWait(window);
+        QFile::remove(root + "Pipe.url");
     }
 };
 

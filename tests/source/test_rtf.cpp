@@ -5,6 +5,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <sys/resource.h>
 
 class TestRtf : public QObject {
     Q_OBJECT
@@ -83,6 +84,46 @@ private slots:
             }
             ReadRtf(rtf, &document);
         }
+    }
+
+    void hyperlinksKeepTheirTextAndColour()
+    {
+        const QByteArray rtf = "{\\rtf1{\\colortbl ;\\red0\\green0\\blue255;}see "
+                               "{\\field{\\*\\fldinst HYPERLINK \"http://x/\"}{\\fldrslt {\\cf1 the site}}} now}";
+        QTextDocument document;
+        ReadRtf(rtf, &document);
+        QCOMPARE(document.toPlainText(), QString("see the site now"));
+        QCOMPARE(colourAt(document, 4), QColor(0, 0, 255));
+    }
+
+    void largeFilesReadInOnePass_data()
+    {
+        // Each of these took from 45 s to several minutes, or 660 MB, when text went into the
+        // document piece by piece. The test's time-out (ctest) is what catches a relapse.
+        QTest::addColumn<QByteArray>("repeated");
+        QTest::addColumn<int>("times");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("80,000 \\u escapes") << QByteArray("\\u8364?") << 80000 << QString(QChar(0x20AC));
+        QTest::newRow("40,000 colour switches") << QByteArray("\\cf1 a\\cf2 b") << 40000 << QString("ab");
+        QTest::newRow("2 MB of paragraphs") << QByteArray("\\par ") << 2 * 1024 * 1024 / 5 << QString("\n");
+    }
+    void largeFilesReadInOnePass()
+    {
+        QFETCH(QByteArray, repeated);
+        QFETCH(int, times);
+        QFETCH(QString, expected);
+        QByteArray rtf = "{\\rtf1{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}";
+        rtf += repeated.repeated(times) + "}";
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        QTextDocument document;
+        ReadRtf(rtf, &document);
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        QCOMPARE(document.characterCount() - 1, expected.size() * times);
+        QCOMPARE(document.toPlainText().right(expected.size()), expected);
+        const long grownKb = after.ru_maxrss - before.ru_maxrss;
+        QVERIFY2(grownKb < 400 * 1024, qPrintable(QString("peak memory grew by %1 MB").arg(grownKb / 1024)));
     }
 };
 

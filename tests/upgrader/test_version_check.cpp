@@ -65,6 +65,7 @@ private slots:
         r = ReadVersionPage({{"TITLE", "Something else", ""}}, size, location);
         QCOMPARE(r.outcome, VersionPageResult::Error);
         QVERIFY_THROWS_EXCEPTION(std::out_of_range, ReadVersionPage({{"META", "40000", "MAJOR"}}, size, location));
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, ReadVersionPage({{"META", "1e400", "MINOR"}}, size, location));
     }
 
     void initTestCase()
