@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTcpSocket>
 #include <unistd.h>
 #include <QTemporaryDir>
@@ -115,6 +116,39 @@ private slots:
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray(4096, 'o'));
         QCOMPARE(QDir(QString::fromLocal8Bit(folder)).entryList(QDir::Files).size(), 2); // no temporary left
+    }
+
+    void theSigningCommandsOfTheReadmeMakeAnAcceptedRelease()
+    {
+        // The maker's steps with the openssl tool, as the README gives them.
+        if (QStandardPaths::findExecutable("openssl").isEmpty())
+            QSKIP("no openssl command here");
+        QTemporaryDir dir;
+        QFile program(dir.filePath("kestrova-vantorell"));
+        QVERIFY(program.open(QIODevice::WriteOnly));
+        program.write(QByteArray(70000, 'p'));
+        program.close();
+        QProcess maker;
+        maker.setWorkingDirectory(dir.path());
+        maker.start("sh", {"-ec", "openssl genpkey -algorithm ed25519 -out release-key.pem\n"
+                                  "openssl pkey -in release-key.pem -pubout -outform DER | tail -c 32 | od -An -tx1 | tr -d ' \\n' > key.hex\n"
+                                  "printf 'program: kestrova-vantorell\\nversion: %s\\nsize: %s\\nsha256: %s\\n' 1.0.7 "
+                                  "\"$(stat -c %s kestrova-vantorell)\" \"$(sha256sum kestrova-vantorell | cut -d' ' -f1)\" "
+                                  "> kestrova-vantorell.statement\n"
+                                  "openssl pkeyutl -sign -inkey release-key.pem -rawin -in kestrova-vantorell.statement "
+                                  "-out kestrova-vantorell.sig\n"});
+        QVERIFY(maker.waitForFinished(30000));
+        QCOMPARE(maker.exitCode(), 0);
+        const auto read = [&](const QString &name) {
+            QFile file(dir.filePath(name));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray key = QByteArray::fromHex(read("key.hex"));
+        const std::optional<QString> refused
+            = CheckRelease(read("kestrova-vantorell"), read("kestrova-vantorell.statement"), read("kestrova-vantorell.sig"), key);
+        QVERIFY2(!refused, qPrintable(refused.value_or(QString())));
+        QVERIFY(CheckRelease(read("kestrova-vantorell"), read("kestrova-vantorell.statement"),
+                             read("kestrova-vantorell.sig"), UpgradePublicKey())); // the build's key is another
     }
 
     void theRateLine()
