@@ -39,13 +39,17 @@ echo "== a 30 MB upgrade from 127.0.0.1 vs curl (median of 5, alternating)"
 serve="$home/serve"; mkdir -p "$serve"
 head -c 31457280 /dev/urandom > "$serve/release.bin"
 openssl genpkey -algorithm ed25519 -out "$home/key.pem" 2>/dev/null
-openssl pkeyutl -sign -rawin -inkey "$home/key.pem" -in "$serve/release.bin" -out "$serve/release.bin.sig"
+# Signed as a maker signs a release: a statement of name, version, size and SHA-256.
+printf 'program: kestrova-vantorell\nversion: %s\nsize: %s\nsha256: %s\n' 99.0.0 \
+       "$(stat -c %s "$serve/release.bin")" "$(sha256sum "$serve/release.bin" | cut -d' ' -f1)" > "$serve/release.bin.statement"
+openssl pkeyutl -sign -rawin -inkey "$home/key.pem" -in "$serve/release.bin.statement" -out "$serve/release.bin.sig"
 pub=$(openssl pkey -in "$home/key.pem" -pubout -outform DER 2>/dev/null | tail -c 32 | od -An -tx1 | tr -d ' \n')
 port=$(( 20000 + RANDOM % 20000 ))
 (cd "$serve" && exec python3 -m http.server "$port" --bind 127.0.0.1 >/dev/null 2>&1) &
 server=$!
-sleep 1
 url="http://127.0.0.1:$port/release.bin"
+# The server answers before the first measured request (a fixed pause once was too short).
+for _ in $(seq 100); do curl -s -o /dev/null -r 0-0 "$url" && break; sleep 0.1; done
 # Transfer against transfer: curl's own time for the request (connection included) and the
 # downloader's, from the click on Download! to the last byte (connection included); the
 # whole runs (start-up, signature check, writing to disk) are shown beside them.

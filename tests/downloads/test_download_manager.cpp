@@ -9,6 +9,7 @@
 #include "downloads/DownloadManagerTab.h"
 #include "downloads/FileTypeTable.h"
 #include "downloads/frmPrompForQueue.h"
+#include "popups/RequestGate.h"
 #include "support/GuiTest.h"
 #include "support/LocalHttpServer.h"
 #include "support/ModalDriver.h"
@@ -16,11 +17,13 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <utility>
 
 class TestDownloadManager : public QObject {
     Q_OBJECT
@@ -149,6 +152,9 @@ private slots:
     void cancelAndTheCloseBoxQueueNothing()
     {
         State().DownloadQueue = State().DownloadPrompt = true;
+        // Two script clicks in a row look like a page asking by itself: let the second through.
+        const int interval = std::exchange(RequestGate::MinimumIntervalMs, 0);
+        const auto restore = qScopeGuard([interval] { RequestGate::MinimumIntervalMs = interval; });
         for (const bool closeBox : {false, true}) {
             bool answered = false;
             OnNextModal([&](QWidget *modal) {
