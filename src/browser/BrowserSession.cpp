@@ -1,5 +1,8 @@
 #include "BrowserSession.h"
 
+#include "core/MessageBox.h"
+#include "core/WholeFile.h"
+
 #include "frmTabs.h"
 #include "accessories/frmSplash.h"
 #include "core/CommandLine.h"
@@ -115,6 +118,12 @@ void InstallTerminationHandler()
 int Main(QApplication &app)
 {
     InstallTerminationHandler();
+    // A store, a shortcut or a registration that cannot be written is told once; the old
+    // file stays as it was.
+    SetWriteFailureReporter([](const QString &path, const QString &reason) {
+        ShowMessage(nullptr, QStringLiteral("%1 could not be saved: %2\nThe previous copy was kept.").arg(path, reason),
+                    QString(), QMessageBox::Ok, QMessageBox::Warning);
+    });
     ProgramState &state = State();
     state.SplashAutoClose = true;
     const QStringList words = SplitCommandLine(QuotedArgumentText(app.arguments().mid(1)), 20);

@@ -1,9 +1,10 @@
 #include "IniFile.h"
 
+#include "WholeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <optional>
 
 namespace {
@@ -274,12 +275,10 @@ bool IniFile::save()
         text += QLatin1Char('\n');
     }
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (const std::optional<QString> failure = WriteWholeFile(m_path, text.toUtf8())) {
+        ReportWriteFailure(m_path, *failure); // the old file stays whole; the user hears of it once
         return false;
-    file.write(text.toUtf8());
-    if (!file.commit())
-        return false;
+    }
     m_dirty = false;
     return true;
 }

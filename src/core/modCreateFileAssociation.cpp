@@ -3,13 +3,13 @@
 #include "AppPath.h"
 #include "BuildSetting.h"
 #include "MessageBox.h"
+#include "WholeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -34,12 +34,10 @@ bool writeFile(const QString &path, const QString &text)
     QFile current(path);
     if (current.open(QIODevice::ReadOnly) && current.readAll() == text.toUtf8())
         return true; // already as it should be
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (const std::optional<QString> failure = WriteWholeFile(path, text.toUtf8())) {
+        ReportWriteFailure(path, *failure);
         return false;
-    file.write(text.toUtf8());
-    if (!file.commit())
-        return false;
+    }
     registrationChanged = true;
     return true;
 }

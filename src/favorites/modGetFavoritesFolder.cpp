@@ -1,5 +1,7 @@
 #include "modGetFavoritesFolder.h"
 
+#include "core/WholeFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
@@ -77,11 +78,7 @@ QString SafeFileName(const QString &title)
 
 bool WriteShortcut(const QString &path, const QString &address)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write("[InternetShortcut]\r\nURL=" + address.toUtf8() + "\r\n");
-    return file.commit();
+    return !WriteWholeFile(path, "[InternetShortcut]\r\nURL=" + address.toUtf8() + "\r\n");
 }
 
 bool InsideFavorites(const QString &path)

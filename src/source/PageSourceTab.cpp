@@ -9,6 +9,7 @@
 #include "core/SoundCues.h"
 #include "core/modDefenitions.h"
 #include "core/modPrintTextBox.h"
+#include "core/WholeFile.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -255,9 +255,8 @@ bool PageSourceTab::saveTo(const QString &path)
     const QByteArray bytes = path.toUpper().contains(QLatin1String(".RTF"))
         ? WriteRtf(*RTBPageSource->document())
         : RTBPageSource->toPlainText().toUtf8();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        ShowMessage(window(), QStringLiteral("The file %1 could not be saved.\n%2").arg(path, file.errorString()),
+    if (const std::optional<QString> failure = WriteWholeFile(path, bytes)) {
+        ShowMessage(window(), QStringLiteral("The file %1 could not be saved.\n%2").arg(path, *failure),
                     QStringLiteral("Save File"), QMessageBox::Ok, QMessageBox::Warning);
         return false;
     }

@@ -1,15 +1,14 @@
 #include "UpgradeLogic.h"
 
 #include "BuildSettings.h"
+#include "core/WholeFile.h"
 #include "update/VersionPage.h"
 
 #include <QCryptographicHash>
-#include <cerrno>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QUrl>
 #include <openssl/evp.h>
 
@@ -180,27 +179,11 @@ std::optional<QString> CheckRelease(const QByteArray &release, const QByteArray 
 
 std::optional<QString> ReplaceProgramFile(const QString &target, const QByteArray &bytes)
 {
-    const QFileInfo old(target);
-    QSaveFile file(target); // a file beside the target, renamed over it on commit
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("The program file could not be written: %1").arg(file.errorString());
-    // Writes are buffered: a full disk may show only at the flush, and commit() does not
-    // always report a failed flush. The reason is read before cancelling replaces it.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const int code = errno;
-        // A failed flush leaves no text of its own; the system's reason says what happened.
-        const QString reason = file.error() == QFileDevice::NoError || file.errorString() == QLatin1String("Unknown error")
-            ? qt_error_string(code)
-            : file.errorString();
-        file.cancelWriting();
-        return QStringLiteral("The program file could not be written: %1").arg(reason);
-    }
-    const QFileDevice::Permissions permissions = old.exists()
+    const QFileDevice::Permissions permissions = QFileInfo::exists(target)
         ? QFile::permissions(target)
         : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
             | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
-    file.setPermissions(permissions);
-    if (!file.commit())
-        return QStringLiteral("The program file could not be replaced: %1").arg(file.errorString());
+    if (const std::optional<QString> failure = WriteWholeFile(target, bytes, permissions))
+        return QStringLiteral("The program file could not be written: %1").arg(*failure);
     return std::nullopt;
 }
