@@ -3,8 +3,11 @@
 #include "core/MessageBox.h"
 #include "core/WholeFile.h"
 
+#include "HtmlView.h"
+#include "SingleInstance.h"
 #include "frmTabs.h"
 #include "accessories/frmSplash.h"
+#include "core/BuildSetting.h"
 #include "core/CommandLine.h"
 #include "core/SettingsStore.h"
 #include "core/modCreateFileAssociation.h"
@@ -13,6 +16,7 @@
 #include "downloads/DownloadListView.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSocketNotifier>
 
@@ -115,6 +119,19 @@ void InstallTerminationHandler()
         sigaction(signal, &action, nullptr);
 }
 
+void OpenHandedOverStart(const QStringList &arguments)
+{
+    // The address the later start would have opened, in a new window of this program.
+    const QString commandLine = JoinCommandLineWords(SplitCommandLine(QuotedArgumentText(arguments), 20));
+    const QString address = StartAddress(commandLine, BuildSettingValue(BuildSetting::MakerSiteURL));
+    auto *window = new frmTabs;
+    window->txtURL->setText(address);
+    window->WB->Navigate2(address);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 int Main(QApplication &app)
 {
     InstallTerminationHandler();
@@ -124,6 +141,10 @@ int Main(QApplication &app)
         ShowMessage(nullptr, QStringLiteral("%1 could not be saved: %2\nThe previous copy was kept.").arg(path, reason),
                     QString(), QMessageBox::Ok, QMessageBox::Warning);
     });
+    // One running program per installation: a later start hands its command line over.
+    if (HandOverToRunningProgram(app.arguments().mid(1)))
+        return 0;
+    ListenForLaterStarts(&OpenHandedOverStart);
     ProgramState &state = State();
     state.SplashAutoClose = true;
     const QStringList words = SplitCommandLine(QuotedArgumentText(app.arguments().mid(1)), 20);

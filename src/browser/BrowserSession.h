@@ -2,6 +2,8 @@
 // the saving every window close does.
 #pragma once
 
+#include <QStringList>
+
 class QApplication;
 class frmTabs;
 
@@ -27,6 +29,9 @@ void SaveDownloadListAndSettings();
 // A request to end from outside (SIGTERM at logout or from `kill`, SIGHUP, SIGINT) closes
 // every window the normal way, so settings and the download list are saved.
 void InstallTerminationHandler();
+
+// A later start's arguments, handed over: its address opens in a new browser window.
+void OpenHandedOverStart(const QStringList &arguments);
 
 // Start-up: command line, associations, settings, the first window. Returns the exit code.
 int Main(QApplication &app);

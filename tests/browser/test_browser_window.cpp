@@ -1,5 +1,6 @@
 #include "browser/BrowserSession.h"
 #include "browser/HtmlView.h"
+#include "browser/SingleInstance.h"
 #include "browser/frmTabs.h"
 #include "core/AppPath.h"
 #include "core/BuildSetting.h"
@@ -14,9 +15,12 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <csignal>
+#include <unistd.h>
 
 class TestBrowserWindow : public QObject {
     Q_OBJECT
@@ -197,6 +201,48 @@ private slots:
             QCOMPARE(server.requestCount("/fragile"), requests + 1);
         }
         closeAndWait(window);
+    }
+
+    void aSecondStartOpensItsFileInTheRunningProgram()
+    {
+        // This test process is the running program; the built program is started again.
+        if (::geteuid() != 0)
+            QSKIP("the second start runs cut off from the network (unshare -n), which needs root");
+        SetAppPathOverride(StageDir()); // the installation the built program belongs to
+        const auto restore = qScopeGuard([this] { SetAppPathOverride(install.path()); });
+        QVERIFY(!InstanceSocketPath().isEmpty());
+        ListenForLaterStarts(&OpenHandedOverStart);
+        auto *first = new frmTabs;
+        first->show();
+        first->lstDownloadList->addEntry({"1", "http://127.0.0.1/queued-in-the-first.zip", "a", ""});
+
+        QTemporaryDir folder;
+        QFile page(folder.filePath("handed over.html"));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<html><head><title>Handed over</title></head><body></body></html>");
+        page.close();
+        QProcess second;
+        second.setWorkingDirectory(folder.path());
+        second.setProcessChannelMode(QProcess::MergedChannels);
+        QSignalSpy ended(&second, &QProcess::finished); // our event loop keeps running to answer it
+        second.start("unshare", {"-n", StageDir() + "/kestrova-vantorell", "handed over.html"}); // a relative path
+        const auto stop = qScopeGuard([&] {
+            second.kill();
+            second.waitForFinished();
+        });
+        QVERIFY(ended.wait(30000));
+        QCOMPARE(second.exitCode(), 0);
+        frmTabs *opened = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            for (frmTabs *w : browserWindows())
+                if (w != first && w->WB->title() == "Handed over")
+                    opened = w;
+            return opened != nullptr;
+        }(), 20000);
+        QCOMPARE(opened->txtURL->text(), QUrl::fromLocalFile(page.fileName()).toString());
+        QCOMPARE(first->lstDownloadList->rowCount(), 1); // the first window's work is untouched
+        closeAndWait(opened);
+        closeAndWait(first);
     }
 };
 
