@@ -224,13 +224,13 @@ private slots:
         QProcess second;
         second.setWorkingDirectory(folder.path());
         second.setProcessChannelMode(QProcess::MergedChannels);
-        QSignalSpy ended(&second, &QProcess::finished); // our event loop keeps running to answer it
         second.start("unshare", {"-n", StageDir() + "/kestrova-vantorell", "handed over.html"}); // a relative path
         const auto stop = qScopeGuard([&] {
             second.kill();
             second.waitForFinished();
         });
-        QVERIFY(ended.wait(30000));
+        // Events keep flowing here (not a blocking wait), so this process can answer it.
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 30000);
         QCOMPARE(second.exitCode(), 0);
         frmTabs *opened = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT([&] {
