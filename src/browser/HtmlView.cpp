@@ -150,6 +150,9 @@ void HtmlView::adopt(QWebEngineNewWindowRequest &request)
 
 HtmlView::~HtmlView()
 {
+    // Taking the page away changes the address; nobody is to hear of that from a view that
+    // is going (its window may be half gone already).
+    blockSignals(true);
     // The page goes before the interceptor it points at.
     m_page->setUrlRequestInterceptor(nullptr);
     setPage(nullptr);
