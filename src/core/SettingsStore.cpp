@@ -3,6 +3,7 @@
 #include "AppPath.h"
 #include "IniFile.h"
 
+#include <QCryptographicHash>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
@@ -31,8 +32,18 @@ QString SettingsStore::filePath(const QString &appFolder, StoreApp app)
 {
     const QString root = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
         + QStringLiteral("/kestrova-vantorell/");
-    // One folder per installation, named after the installation's own folder.
-    const QString installation = QString::fromLatin1(QUrl::toPercentEncoding(appFolder, " "));
+    // One folder per installation, named after the installation's own folder. A name too
+    // long for the file system (a deep or non-Latin path: each such byte takes three
+    // characters) becomes a readable start and a hash of the whole path, stable per path.
+    QString installation = QString::fromLatin1(QUrl::toPercentEncoding(appFolder, " "));
+    constexpr int MaxName = 200;
+    if (installation.size() > MaxName) {
+        int cut = 120;
+        while (cut > 0 && installation.lastIndexOf(QLatin1Char('%'), cut - 1) >= cut - 2)
+            --cut; // never inside a %XX
+        installation = installation.left(cut) + QLatin1Char('-')
+            + QString::fromLatin1(QCryptographicHash::hash(appFolder.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
+    }
     return root + installation + QStringLiteral("/Settings/")
         + QLatin1String(applicationSuffixes[static_cast<int>(app)]) + QStringLiteral(".ini");
 }

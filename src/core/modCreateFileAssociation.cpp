@@ -5,6 +5,7 @@
 #include "MessageBox.h"
 #include "WholeFile.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -48,9 +49,16 @@ QString readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// Quotes one argument for an Exec line: reserved characters escaped inside double quotes.
+// One argument of an Exec line. Quoted only where the desktop entry rules ask for it (a
+// reserved character): some desktop tools (xdg-open of xdg-utils 1.1) cannot read a
+// quoted program at all. A "%" is always doubled.
 QString execArgument(const QString &argument)
 {
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    const bool needsQuotes = argument.isEmpty()
+        || std::any_of(argument.begin(), argument.end(), [](QChar ch) { return reserved.contains(ch); });
+    if (!needsQuotes)
+        return QString(argument).replace(QLatin1Char('%'), QStringLiteral("%%"));
     QString quoted;
     for (const QChar ch : argument) {
         if (ch == QLatin1Char('"') || ch == QLatin1Char('`') || ch == QLatin1Char('$') || ch == QLatin1Char('\\'))

@@ -6,6 +6,9 @@
 #include "modDefenitions.h"
 #include "downloads/FileTypeTable.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <variant>
 
 namespace {
@@ -33,7 +36,7 @@ struct Setting {
     const char *section;
     const char *key;
     Field field;
-    const char *defaultText; // nullptr: the program's folder
+    const char *defaultText; // nullptr: the program's folder, or the user's downloads (see below)
     bool saved;
     bool (*acceptText)(const QString &) = nullptr;
     bool (*acceptInt16)(qint16) = nullptr;
@@ -69,9 +72,19 @@ const Setting settingsTable[] = {
     {StoreApp::SoundOptions, "Sound Options", "Page Tools", &ProgramState::PageToolsSounds, "1", true},
 };
 
+// The program's folder where the user may write there (a copy of their own); an installed
+// program's folder (/usr/lib/...) is not, and the user's download folder serves instead.
+QString defaultSaveFolder()
+{
+    if (QFileInfo(AppPath()).isWritable())
+        return AppPath();
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return downloads.isEmpty() ? QDir::homePath() : downloads;
+}
+
 QString defaultTextOf(const Setting &setting)
 {
-    return setting.defaultText ? QString::fromLatin1(setting.defaultText) : AppPath();
+    return setting.defaultText ? QString::fromLatin1(setting.defaultText) : defaultSaveFolder();
 }
 
 // Reads one value; a stored text that does not convert falls back to the default.

@@ -67,7 +67,8 @@ private slots:
         const QString entry = read(DesktopEntryPath("HTML_Document_HTM"));
         QVERIFY(entry.contains("Name=Kestrova Vantorell\n"));
         QVERIFY(entry.contains("Comment=HTML Document\n"));
-        QVERIFY2(entry.contains("Exec=\"" + ProgramFilePath() + "\" %f\n"), qPrintable(entry));
+        // Unquoted where nothing needs quoting: xdg-open (xdg-utils 1.1) cannot read a quoted program.
+        QVERIFY2(entry.contains("Exec=" + ProgramFilePath() + " %f\n"), qPrintable(entry));
         QVERIFY(entry.contains("MimeType=text/html;\n"));
         QVERIFY(entry.contains("Icon=" + install.path() + "/Images/kestrova-vantorell.svg\n"));
         const QString package = read(MimePackagePath("HTML_Document_PLG"));
@@ -82,7 +83,7 @@ private slots:
 
         const QString main = read(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
                                   + "/applications/kestrova-vantorell.desktop");
-        QVERIFY(main.contains("[Desktop Action new-window]\nName=Open in New Window\nExec=\"" + ProgramFilePath() + "\"\n"));
+        QVERIFY(main.contains("[Desktop Action new-window]\nName=Open in New Window\nExec=" + ProgramFilePath() + "\n"));
 
         // Registering again, as every start does, writes nothing at all.
         const auto once = snapshot();
@@ -110,6 +111,22 @@ private slots:
         QVERIFY(query.waitForFinished(20000));
         const QString handler = QString::fromUtf8(query.readAllStandardOutput()).trimmed();
         QVERIFY2(handler.startsWith("kestrova-vantorell"), qPrintable(handler));
+    }
+
+    void theProgramIsQuotedOnlyWhereTheRulesAskForIt_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("plain") << "/opt/kv" << "/opt/kv/kestrova-vantorell %f";
+        QTest::newRow("blank") << "/opt/my apps" << "\"/opt/my apps/kestrova-vantorell\" %f";
+        QTest::newRow("dollar and quote") << "/opt/a$b\"c" << "\"/opt/a\\$b\\\"c/kestrova-vantorell\" %f";
+        QTest::newRow("percent") << "/opt/100%" << "/opt/100%%/kestrova-vantorell %f";
+    }
+    void theProgramIsQuotedOnlyWhereTheRulesAskForIt()
+    {
+        QFETCH(QString, folder);
+        SetAppPathOverride(folder);
+        QTEST(OpenCommand(), "command");
     }
 
     void extensionsGetTheirDotAndEmptyFieldsWriteNothing()

@@ -1,6 +1,8 @@
 #include "SettingsFixture.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 const QString DM = "Download Manager Options";
@@ -208,4 +210,34 @@ TEST_F(SettingsStoreTest, InstallationsKeepTheirOwnStores)
     EXPECT_NE(SettingsStore::filePath(installFolder(), IV), SettingsStore::filePath(other.path(), IV));
     EXPECT_NE(SettingsStore::filePath(installFolder(), IV), SettingsStore::filePath(installFolder(), DL));
 }
+TEST_F(SettingsStoreTest, LongAndNonLatinInstallFoldersKeepTheirSettings)
+{
+    // 57 Cyrillic letters take more than 255 bytes once escaped for a folder name.
+    const QString cyrillic = "/opt/" + QString(57, QChar(0x0436)) + "/kv";
+    const QString deep = "/opt/" + QString(300, 'd');
+    for (const QString &folder : {cyrillic, deep}) {
+        {
+            SettingsStore store(folder);
+            store.write(IV, DM, "Prompt", "False");
+            ASSERT_TRUE(store.flush()) << folder.toStdString();
+        }
+        SettingsStore again(folder);
+        EXPECT_EQ(again.read(IV, DM, "Prompt", "True"), QString("False"));
+        const QString name = QFileInfo(QFileInfo(SettingsStore::filePath(folder, IV)).path()).dir().dirName();
+        EXPECT_LE(name.toUtf8().size(), 255);
+    }
+    EXPECT_NE(SettingsStore::filePath(cyrillic, IV), SettingsStore::filePath(cyrillic + "2", IV));
+    // Short paths keep the name they always had, so existing stores stay found.
+    EXPECT_TRUE(SettingsStore::filePath("/opt/kv app", IV).endsWith("/kestrova-vantorell/%2Fopt%2Fkv app/Settings/Initialize Variables.ini"));
+}
+
+TEST_F(SettingsStoreTest, AnInstalledProgramSavesToTheDownloadFolder)
+{
+    // A program folder the user cannot write (a package's) is no place to save into.
+    SetAppPathOverride("/nonexistent/kestrova-vantorell");
+    ResetState();
+    load();
+    EXPECT_EQ(State().DefaultSaveDirectory, QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+}
+
 } // namespace
