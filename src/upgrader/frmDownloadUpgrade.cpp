@@ -81,6 +81,9 @@ void frmDownloadUpgrade::StartDownload()
     ProgressBar1->setRange(0, qMax<int>(1, m_arguments.sizeKb));
     ProgressBar1->setValue(0);
     DownloadBuffer.clear();
+    // Room for the size the version page gave (at most 32 MB), never for what a server
+    // announces: the buffer then grows once at most.
+    DownloadBuffer.reserve(qint64(m_arguments.sizeKb) * 1024 + 4096);
     m_statement.clear();
     m_signature.clear();
     m_stopReason.clear();
