@@ -20,6 +20,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kestrova-vantorell"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Kestrova Vantorell"));
+    // No display name: the window system would add it to every title ("... — Kestrova
+    // Vantorell"), and the titles already say what they should.
     return Main(app);
 }

@@ -29,8 +29,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
 #include <QPainter>
 #include <QStatusBar>
 #include <QRandomGenerator>
@@ -393,9 +395,34 @@ void frmTabs::applyLaunchPlacement()
         return;
     }
     setWindowState(windowState() & ~Qt::WindowMaximized);
-    move(TwipsToPixels(state.LaunchX), TwipsToPixels(state.LaunchY));
     // The stored sizes are outer sizes; the frame is known only once the window shows.
-    m_launchOuterSize = QSize(TwipsToPixels(state.LaunchWidth), TwipsToPixels(state.LaunchHeight));
+    QRect outer(TwipsToPixels(state.LaunchX), TwipsToPixels(state.LaunchY), TwipsToPixels(state.LaunchWidth),
+                TwipsToPixels(state.LaunchHeight));
+    const QScreen *screen = QGuiApplication::screenAt(outer.center());
+    if (!screen) // off every screen (a monitor unplugged, a typing slip): the nearest one
+        screen = QGuiApplication::primaryScreen();
+    for (QScreen *candidate : QGuiApplication::screens()) {
+        const auto distance = [&](const QScreen *s) {
+            const QRect area = s->availableGeometry();
+            const QPoint c = outer.center();
+            return qAbs(qBound(area.left(), c.x(), area.right()) - c.x()) + qAbs(qBound(area.top(), c.y(), area.bottom()) - c.y());
+        };
+        if (!QGuiApplication::screenAt(outer.center()) && distance(candidate) < distance(screen))
+            screen = candidate;
+    }
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        // A size of 0 or below the minimum opens at a usable size: two thirds of the screen, centred.
+        if (PixelsToTwips(outer.width()) < MinimumWidth || PixelsToTwips(outer.height()) < MinimumClientHeight) {
+            outer.setSize(QSize(area.width() * 2 / 3, area.height() * 2 / 3));
+            outer.moveCenter(area.center());
+        }
+        // Onto the screen: as much of the window as fits, its top left corner always.
+        outer.moveLeft(qMax(area.left(), qMin(outer.left(), area.right() - outer.width() + 1)));
+        outer.moveTop(qMax(area.top(), qMin(outer.top(), area.bottom() - outer.height() + 1)));
+    }
+    move(outer.topLeft());
+    m_launchOuterSize = outer.size();
     resize(m_launchOuterSize);
 }
 
@@ -456,11 +483,14 @@ void frmTabs::LayOutWindow()
     m_laying = true;
     try {
         const bool minimized = isMinimized();
+        // A maximised or full-screen window is sized by the window system; resizing it
+        // here would drop that state and leave the window at its minimum size.
+        const bool sizedBySystem = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
         const QSize frameExtra = frameGeometry().size() - size();
-        if (!minimized && PixelsToTwips(frameGeometry().width()) < MinimumWidth)
+        if (!minimized && !sizedBySystem && PixelsToTwips(frameGeometry().width()) < MinimumWidth)
             resize(TwipsToPixels(MinimumWidth) - frameExtra.width(), height());
         // The test reads the client height; the change writes the outer height.
-        if (!minimized && PixelsToTwips(clientArea->height()) < MinimumClientHeight)
+        if (!minimized && !sizedBySystem && PixelsToTwips(clientArea->height()) < MinimumClientHeight)
             resize(width(), TwipsToPixels(MinimumClientHeight) - frameExtra.height());
         if (!minimized) {
             const double outerWidth = PixelsToTwips(frameGeometry().width());
@@ -525,8 +555,6 @@ void frmTabs::closeEvent(QCloseEvent *event)
 {
     if (!m_unloading) {
         try {
-            if (State().RememberWindowPosition)
-                recordWindowPosition();
             closingSteps();
         } catch (...) {
             // A window that cannot close cleanly ends the program at once, saving nothing more.
@@ -538,6 +566,10 @@ void frmTabs::closeEvent(QCloseEvent *event)
 
 void frmTabs::closingSteps()
 {
+    // Every way a window closes comes here (close box, Ctrl+Q, Close All, the page's own
+    // close, a termination request), so each one records the window's place.
+    if (State().RememberWindowPosition)
+        recordWindowPosition();
     m_unloading = true;
     setProperty("unloaded", true);
     SaveDownloadListAndSettings();

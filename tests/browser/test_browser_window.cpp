@@ -12,6 +12,7 @@
 #include "support/GuiTest.h"
 #include "support/LocalHttpServer.h"
 
+#include <QAction>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
@@ -162,6 +163,43 @@ private slots:
         SettingsStore store;
         QCOMPARE(store.read(StoreApp::InitializeVariables, "Launch Options", "Width", ""),
                  QString::number(State().LaunchWidth));
+    }
+
+    void everyWayOfClosingRecordsThePlace_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Ctrl+Q") << "key";
+        QTest::newRow("File > Close All") << "close all";
+        QTest::newRow("the page closes itself") << "page";
+        QTest::newRow("close box") << "close box";
+    }
+    void everyWayOfClosingRecordsThePlace()
+    {
+        QFETCH(QString, how);
+        State().RememberWindowPosition = true;
+        State().LaunchMaximized = false;
+        State().LaunchWidth = 0;
+        auto *window = new frmTabs;
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->resize(640, 450);
+        QTRY_COMPARE(window->width(), 640);
+        QPointer<frmTabs> guard(window);
+        if (how == "key") {
+            window->activateWindow();
+            QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+        } else if (how == "close all") {
+            QAction *closeAll = window->findChild<QAction *>("mnuFileCloseAll");
+            QVERIFY(closeAll);
+            closeAll->trigger();
+        } else if (how == "page") {
+            window->WB->runScript("window.close()", {}); // the page closes its own window
+        } else {
+            window->close();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 20000);
+        QVERIFY2(qAbs(State().LaunchWidth - 640 * 15) <= 15 * 30, qPrintable(QString::number(State().LaunchWidth)));
+        State().LaunchWidth = 0;
     }
 
     void aPageWhoseProcessDiesSaysSoAndReloadsOnlyWhenAsked()

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 
@@ -58,6 +59,51 @@ private slots:
         State().LaunchMaximized = true;
         window = new frmTabs;
         QVERIFY(window->windowState() & Qt::WindowMaximized);
+        CloseAndWait(window);
+    }
+
+    void aMaximisedWindowStaysMaximisedOnceShown()
+    {
+        State().LaunchMaximized = true;
+        auto *window = new frmTabs;
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(window->isMaximized());
+        window->LayOutWindow();
+        QVERIFY(window->isMaximized());
+        QVERIFY(window->height() > 267); // not the minimum size
+        CloseAndWait(window);
+    }
+
+    void storedPlacesOpenOnTheScreenAtAUsableSize_data()
+    {
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("y");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("nothing stored") << 0 << 0 << 0 << 0;
+        QTest::newRow("smaller than the minimum") << 0 << 0 << 3000 << 2000;
+        QTest::newRow("far off the screen") << 30000 << 20000 << 9000 << 6000;
+        QTest::newRow("left of and above it") << -30000 << -20000 << 9000 << 6000;
+    }
+    void storedPlacesOpenOnTheScreenAtAUsableSize()
+    {
+        QFETCH(int, x);
+        QFETCH(int, y);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        State().LaunchMaximized = false;
+        State().LaunchX = qint16(x);
+        State().LaunchY = qint16(y);
+        State().LaunchWidth = qint16(width);
+        State().LaunchHeight = qint16(height);
+        auto *window = new frmTabs;
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QRect area = window->screen()->availableGeometry();
+        QVERIFY2(area.contains(window->frameGeometry()), qPrintable(QString("%1,%2 %3x%4").arg(window->frameGeometry().x()).arg(window->frameGeometry().y()).arg(window->frameGeometry().width()).arg(window->frameGeometry().height())));
+        if (width < 7620)
+            QCOMPARE(window->frameGeometry().size(), area.size() * 2 / 3);
         CloseAndWait(window);
     }
 
