@@ -15,7 +15,7 @@ PACKAGES=(
   libssl-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core openbox xdotool x11-utils iproute2
   python3-pygments desktop-file-utils xdg-utils shared-mime-info
 )
 

@@ -392,6 +392,7 @@ void frmTabs::applyLaunchPlacement()
     const ProgramState &state = State();
     if (state.LaunchMaximized) {
         setWindowState(windowState() | Qt::WindowMaximized);
+        m_maximisePending = true;
         return;
     }
     setWindowState(windowState() & ~Qt::WindowMaximized);
@@ -429,10 +430,42 @@ void frmTabs::applyLaunchPlacement()
 void frmTabs::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    if (m_launchOuterSize.isValid() && !isMaximized()) {
-        resize(m_launchOuterSize - (frameGeometry().size() - size()));
+    fitStoredOuterSize();
+    // Without a window manager no frame ever comes: the size stands as it is. Later state
+    // changes are the user's own.
+    QTimer::singleShot(3000, this, [this] {
         m_launchOuterSize = QSize();
+        m_maximisePending = false;
+    });
+}
+
+bool frmTabs::event(QEvent *event)
+{
+    // Mapped with the maximised state asked for, the window can still come back from the
+    // window manager in its normal state (seen under openbox). Asked once more, now that
+    // it is mapped, it is maximised; a user who restores it later is not overruled.
+    if (event->type() == QEvent::WindowStateChange && m_maximisePending && isVisible()
+        && !(windowState() & Qt::WindowMaximized)) {
+        m_maximisePending = false;
+        QMetaObject::invokeMethod(this, [this] { setWindowState(windowState() | Qt::WindowMaximized); }, Qt::QueuedConnection);
     }
+    // The window manager tells its frame only after the window is mapped; the stored outer
+    // size is met once the frame is known, so a restart does not grow the window by it.
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        fitStoredOuterSize();
+    return QMainWindow::event(event);
+}
+
+void frmTabs::fitStoredOuterSize()
+{
+    if (!m_launchOuterSize.isValid() || !isVisible() || isMaximized())
+        return;
+    const QSize frame = frameGeometry().size() - size();
+    if (frame.isNull() && QGuiApplication::platformName() == QLatin1String("xcb"))
+        return; // not framed yet
+    const QSize wanted = m_launchOuterSize - frame;
+    m_launchOuterSize = QSize();
+    resize(wanted);
 }
 
 void frmTabs::SetUpTheme(qint16 theme)

@@ -119,6 +119,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -130,6 +131,7 @@ private:
     void applyLaunchPlacement();
     void PaintBackground(class QPainter &painter);
     void recordWindowPosition();
+    void fitStoredOuterSize();
     void closingSteps();
     void onTabChanged();
     void showSecureState(int secureLockIcon);
@@ -153,4 +155,5 @@ private:
     bool m_offline = false;
     bool m_laying = false;
     QSize m_launchOuterSize;
+    bool m_maximisePending = false;
 };

@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# The real program on a real X server (Xvfb) under a real window manager (openbox), driven
+# with X input (xdotool) and read back from the X server (xdotool, xwininfo, xprop).
+#   desktop-test.sh <stage folder> <case>
+# Each case runs in a throwaway home, with a display of its own and, since the default
+# build looks up its placeholder host, cut off from every network but loopback.
+set -uo pipefail
+stage=$1
+case_name=$2
+program="$stage/kestrova-vantorell"
+
+if [ "${KV_DESKTOP_INNER:-}" != 1 ]; then
+  for tool in Xvfb openbox xdotool xwininfo xprop; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+  done
+  [ "$(id -u)" -eq 0 ] || { echo "SKIP: the program runs cut off from the network (unshare -n), which needs root"; exit 77; }
+  home=$(mktemp -d "${TMPDIR:-/tmp}/kv-desktop-XXXXXX")
+  trap 'rm -rf "$home"' EXIT
+  mkdir -p "$home/config" "$home/data" "$home/cache" "$home/runtime"
+  chmod 700 "$home/runtime"
+  HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
+    XDG_RUNTIME_DIR="$home/runtime" KV_DESKTOP_INNER=1 unshare -n "$0" "$@"
+  exit $?
+fi
+
+ip link set lo up 2>/dev/null || true
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-background-networking --disable-component-update"
+[ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
+
+fail() { echo "FAIL: $*"; exit 1; }
+# Polls a condition (a command) for up to $1 seconds.
+within() { local limit=$1; shift; local end=$((SECONDS + limit)); until "$@"; do [ $SECONDS -lt $end ] || return 1; sleep 0.2; done; }
+
+# A display of our own: the first free number from a random start.
+n=$(( 100 + RANDOM % 800 ))
+while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+export DISPLAY=":$n"
+Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; kill "$xvfb" 2>/dev/null; wait 2>/dev/null; }
+trap cleanup EXIT
+within 20 xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start"
+openbox --config-file /dev/null >/dev/null 2>&1 &
+pids+=($!)
+within 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start"
+
+# The stored options of the staged program, written as the program itself would read them.
+settings_file() {
+  local folder
+  folder=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1], safe=" "))' "$(cd "$stage" && pwd -P)")
+  echo "$XDG_CONFIG_HOME/kestrova-vantorell/$folder/Settings/Initialize Variables.ini"
+}
+store_options() { # key=value lines for [Launch Options] and [System Options]
+  local file; file=$(settings_file)
+  mkdir -p "$(dirname "$file")"
+  { echo "[Launch%20Options]"; printf '%s\n' "$@"; echo; echo "[System%20Options]"; echo "Launch%20Splash%20Screen=False"; } > "$file"
+}
+stored() { grep -m1 "^$1=" "$(settings_file)" | cut -d= -f2; }
+
+page="$XDG_CACHE_HOME/first page.html"
+printf '<html><head><title>First page</title></head><body>first</body></html>' > "$page"
+
+start_program() { "$program" "$@" >"$XDG_CACHE_HOME/program.log" 2>&1 & program_pid=$!; pids+=($program_pid); }
+browser_window() { xdotool search --onlyvisible --name "^Kestrova Vantorell - $1\$" 2>/dev/null | head -1; }
+wait_window() { local w=""; within "${2:-60}" sh -c "xdotool search --onlyvisible --name '^Kestrova Vantorell - $1\$' >/dev/null 2>&1" || return 1; browser_window "$1"; }
+outer_geometry() { # x y width height of the window with its frame, as the X server has it
+  local x y w h l r t b
+  read -r x y w h <<<"$(xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')"
+  read -r l r t b <<<"$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ',')"
+  echo "$((x - ${l:-0})) $((y - ${t:-0})) $((w + ${l:-0} + ${r:-0})) $((h + ${t:-0} + ${b:-0}))"
+}
+program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
+
+case "$case_name" in
+first-window-maximised)
+  start_program "$page"
+  w=$(wait_window "First page" 90) || fail "no window with the page's title; log: $(tail -5 "$XDG_CACHE_HOME/program.log")"
+  within 10 sh -c "xprop -id $w _NET_WM_STATE | grep -q MAXIMIZED_VERT" || true
+  state=$(xprop -id "$w" _NET_WM_STATE)
+  echo "$state" | grep -q _NET_WM_STATE_MAXIMIZED_VERT || fail "not maximised: $state"
+  echo "$state" | grep -q _NET_WM_STATE_MAXIMIZED_HORZ || fail "not maximised: $state"
+  read -r _ _ width height <<<"$(outer_geometry "$w")"
+  [ "$width" -ge 1200 ] && [ "$height" -ge 900 ] || fail "maximised window is only ${width}x$height"
+  # The title is the program's own, with nothing added by the window system.
+  [ "$(xdotool getwindowname "$w")" = "Kestrova Vantorell - First page" ] || fail "title: $(xdotool getwindowname "$w")"
+  ;;
+restarts-keep-the-place)
+  store_options "Maximized=False" "Remeber%20Window%20Position=True" "X%20Position=1500" "Y%20Position=1500" \
+                "Width=12000" "Height=9000"
+  first=""
+  for run in 1 2 3 4 5 6 7 8 9 10; do
+    start_program "$page"
+    w=$(wait_window "First page" 90) || fail "run $run: no window"
+    sleep_until_stable() { local a b; a=$(outer_geometry "$w"); sleep 0.5; b=$(outer_geometry "$w"); [ "$a" = "$b" ]; }
+    within 10 sleep_until_stable || true
+    now=$(outer_geometry "$w")
+    [ -n "$first" ] || first=$now
+    read -r x0 y0 w0 h0 <<<"$first"; read -r x1 y1 w1 h1 <<<"$now"
+    for d in $((x1 - x0)) $((y1 - y0)) $((w1 - w0)) $((h1 - h0)); do
+      [ "${d#-}" -le 1 ] || fail "run $run: outer geometry $now, first run $first"
+    done
+    xdotool windowactivate --sync "$w" 2>/dev/null; xdotool key ctrl+q
+    within 30 program_ended || fail "run $run: Ctrl+Q did not close the window"
+  done
+  ;;
+ctrl-q-records-the-place)
+  store_options "Maximized=False" "Remeber%20Window%20Position=True" "X%20Position=1500" "Y%20Position=1500" \
+                "Width=12000" "Height=9000"
+  start_program "$page"
+  w=$(wait_window "First page" 90) || fail "no window"
+  xdotool windowsize "$w" 700 520
+  within 10 sh -c "xwininfo -id $w | grep -q 'Width: 700'" || fail "the window manager did not resize"
+  read -r _ _ width height <<<"$(outer_geometry "$w")"
+  xdotool windowactivate --sync "$w" 2>/dev/null; xdotool key ctrl+q
+  within 30 program_ended || fail "Ctrl+Q did not close the window"
+  [ $(( $(stored Width) / 15 )) -eq "$width" ] || fail "stored width $(stored Width) twips, outer width $width px"
+  [ $(( $(stored Height) / 15 )) -eq "$height" ] || fail "stored height $(stored Height) twips, outer height $height px"
+  ;;
+off-screen-places-are-clamped)
+  store_options "Maximized=False" "X%20Position=30000" "Y%20Position=20000" "Width=9000" "Height=6000"
+  start_program "$page"
+  w=$(wait_window "First page" 90) || fail "no window"
+  within 10 sh -c "xprop -id $w _NET_FRAME_EXTENTS | grep -q =" || true
+  read -r x y width height <<<"$(outer_geometry "$w")"
+  [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + width)) -le 1280 ] && [ $((y + height)) -le 1024 ] \
+    || fail "window at $x,$y ${width}x$height on a 1280x1024 screen"
+  ;;
+second-start-opens-in-the-first)
+  store_options "Maximized=False"
+  start_program "$page"
+  first_pid=$program_pid
+  wait_window "First page" 90 >/dev/null || fail "no first window"
+  other="$XDG_CACHE_HOME/second.html"
+  printf '<html><head><title>Second page</title></head><body>second</body></html>' > "$other"
+  "$program" "$other" >/dev/null 2>&1
+  [ $? -eq 0 ] || fail "the second start did not end with 0"
+  wait_window "Second page" 30 >/dev/null || fail "the second page did not open in the first program"
+  [ "$(pgrep -c -f "^$program")" -eq 1 ] || fail "more than one program runs"
+  kill -0 "$first_pid" || fail "the first program ended"
+  ;;
+xdg-open-reaches-the-program)
+  command -v xdg-open >/dev/null || { echo "SKIP: xdg-open is not installed"; exit 77; }
+  store_options "Maximized=False"
+  start_program "$page" # registers itself for HTML files, as every start does
+  wait_window "First page" 90 >/dev/null || fail "no first window"
+  other="$XDG_CACHE_HOME/opened with xdg-open.html"
+  printf '<html><head><title>Opened by the desktop</title></head><body></body></html>' > "$other"
+  out=$(xdg-open "$other" 2>&1); code=$?
+  [ $code -eq 0 ] || fail "xdg-open ended with $code: $out"
+  wait_window "Opened by the desktop" 30 >/dev/null || fail "the file did not reach the program"
+  ;;
+version-without-a-display)
+  out=$(env -u DISPLAY "$program" --version); [ $? -eq 0 ] || fail "--version failed"
+  [[ "$out" == "kestrova-vantorell "* ]] || fail "--version said: $out"
+  env -u DISPLAY "$program" --help | grep -q Usage || fail "--help said nothing useful"
+  out=$(env -u DISPLAY "$stage/upgrade-vantorell" --version); [ $? -eq 0 ] || fail "upgrader --version failed"
+  [ ! -e "$XDG_DATA_HOME/applications" ] || fail "--version wrote the desktop registration"
+  ;;
+*)
+  fail "no such case: $case_name"
+  ;;
+esac
+echo "PASS: $case_name"
