@@ -231,7 +231,6 @@ void RegisterHtmlAssociations()
         type.IconIndex = 0;
         registerShellFileType(type, last);
     }
-    refreshCaches();
 }
 
 void RegisterOpenNewCommand()
@@ -259,9 +258,14 @@ void RegisterOpenNewCommand()
                      QLatin1String(c.className) == QLatin1String("htmlfile") ? QString() : QStringLiteral("NoDisplay=true"),
                      execArgument(ProgramFilePath()));
         const QString path = QLatin1String(c.className) == QLatin1String("htmlfile")
-            ? dataHome() + QStringLiteral("/applications/kestrova-vantorell.desktop")
+            // An id of its own: the packaged entry is kestrova-vantorell.desktop, and a user
+            // entry of the same id would hide it (and its web-link types) from the desktop.
+            ? dataHome() + QStringLiteral("/applications/kestrova-vantorell-user.desktop")
             : DesktopEntryPath(QLatin1String(c.className));
         if (!writeFile(path, entry))
             ShowMessage(nullptr, QLatin1String(c.message), ProgramTitle());
     }
+    // Start-up writes the HTML types first and these last: the desktop's caches are told
+    // once everything is written.
+    refreshCaches();
 }

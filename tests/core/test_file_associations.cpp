@@ -83,8 +83,17 @@ private slots:
         QVERIFY(!list.contains("other-browser"));
 
         const QString main = read(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                                  + "/applications/kestrova-vantorell.desktop");
+                                  + "/applications/kestrova-vantorell-user.desktop");
         QVERIFY(main.contains("[Desktop Action new-window]\nName=Open in New Window\nExec=\"" + ProgramFilePath() + "\"\n"));
+
+        // The desktop's cache is made after the last entry is written, so it knows them all.
+        if (!QStandardPaths::findExecutable("update-desktop-database").isEmpty()) {
+            const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                + "/applications/mimeinfo.cache";
+            QTRY_VERIFY_WITH_TIMEOUT(read(cache).contains("kestrova-vantorell-user.desktop")
+                                         && read(cache).contains("kestrova-vantorell-mhtmlfile.desktop"),
+                                     20000);
+        }
 
         // Registering again, as every start does, writes nothing at all.
         const auto once = snapshot();
@@ -98,7 +107,7 @@ private slots:
             QSKIP("desktop-file-validate is not installed");
         for (const QString &path : {DesktopEntryPath("HTML_Document_HTML"),
                                     QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                                        + "/applications/kestrova-vantorell.desktop"}) {
+                                        + "/applications/kestrova-vantorell-user.desktop"}) {
             QProcess check;
             check.start(validate, {path});
             QVERIFY(check.waitForFinished(20000));

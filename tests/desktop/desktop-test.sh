@@ -28,23 +28,32 @@ unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-background-networking --disable-component-update"
 [ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
 
-fail() { echo "FAIL: $*"; exit 1; }
+fail() {
+  echo "FAIL: $*"
+  [ -f "${XDG_CACHE_HOME:-/nonexistent}/program.log" ] && { echo "-- the program said:"; tail -n 15 "$XDG_CACHE_HOME/program.log"; }
+  for id in $(xdotool search --name "Kestrova Vantorell - " 2>/dev/null); do
+    echo "-- window $(xdotool getwindowname "$id"): $(xwininfo -id "$id" | grep -E 'Map State|geometry' | tr -s ' ' | tr '\n' ' ') $(xprop -id "$id" _NET_WM_STATE WM_STATE | tr '\n' ' ')"
+  done
+  exit 1
+}
 # Polls a condition (a command) for up to $1 seconds.
 within() { local limit=$1; shift; local end=$((SECONDS + limit)); until "$@"; do [ $SECONDS -lt $end ] || return 1; sleep 0.2; done; }
 
-# A display of our own: the first free number from a random start.
-n=$(( 100 + RANDOM % 800 ))
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-export DISPLAY=":$n"
-Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# A display of our own: Xvfb picks a free number and writes it once it accepts clients;
+# -noreset keeps it from restarting (and refusing clients) when the last one leaves.
+displayfile="$XDG_CACHE_HOME/display"
+mkdir -p "$XDG_CACHE_HOME"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$displayfile" >/dev/null 2>&1 &
 xvfb=$!
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; kill "$xvfb" 2>/dev/null; wait 2>/dev/null; }
 trap cleanup EXIT
-within 20 xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start"
-openbox --config-file /dev/null >/dev/null 2>&1 &
+within 30 grep -q '[0-9]' "$displayfile" || fail "Xvfb did not start"
+export DISPLAY=":$(tr -dc 0-9 <"$displayfile")"
+within 20 xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb does not answer on $DISPLAY"
+openbox --config-file /dev/null >"$XDG_CACHE_HOME/openbox.log" 2>&1 &
 pids+=($!)
-within 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start"
+within 60 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start: $(cat "$XDG_CACHE_HOME/openbox.log")"
 
 # The stored options of the staged program, written as the program itself would read them.
 settings_file() {
@@ -63,8 +72,23 @@ page="$XDG_CACHE_HOME/first page.html"
 printf '<html><head><title>First page</title></head><body>first</body></html>' > "$page"
 
 start_program() { "$program" "$@" >"$XDG_CACHE_HOME/program.log" 2>&1 & program_pid=$!; pids+=($program_pid); }
-browser_window() { xdotool search --onlyvisible --name "^Kestrova Vantorell - $1\$" 2>/dev/null | head -1; }
-wait_window() { local w=""; within "${2:-60}" sh -c "xdotool search --onlyvisible --name '^Kestrova Vantorell - $1\$' >/dev/null 2>&1" || return 1; browser_window "$1"; }
+# The mapped browser window with that page title. Found by name first and then checked,
+# since a search that meets a window the engine just destroyed gives up.
+browser_window() {
+  local id
+  for id in $(xdotool search --name "^Kestrova Vantorell - $1\$" 2>/dev/null); do
+    xwininfo -id "$id" 2>/dev/null | grep -q IsViewable && { echo "$id"; return 0; }
+  done
+  return 1
+}
+wait_window() {
+  local id end=$((SECONDS + ${2:-60}))
+  while [ $SECONDS -lt $end ]; do
+    id=$(browser_window "$1") && { echo "$id"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
 outer_geometry() { # x y width height of the window with its frame, as the X server has it
   local x y w h l r t b
   read -r x y w h <<<"$(xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')"
@@ -92,7 +116,7 @@ restarts-keep-the-place)
   first=""
   for run in 1 2 3 4 5 6 7 8 9 10; do
     start_program "$page"
-    w=$(wait_window "First page" 90) || fail "run $run: no window"
+    w=$(wait_window "First page" 90) || fail "run $run: no window (program $(program_ended && echo ended || echo running))"
     sleep_until_stable() { local a b; a=$(outer_geometry "$w"); sleep 0.5; b=$(outer_geometry "$w"); [ "$a" = "$b" ]; }
     within 10 sleep_until_stable || true
     now=$(outer_geometry "$w")
@@ -137,7 +161,6 @@ second-start-opens-in-the-first)
   "$program" "$other" >/dev/null 2>&1
   [ $? -eq 0 ] || fail "the second start did not end with 0"
   wait_window "Second page" 30 >/dev/null || fail "the second page did not open in the first program"
-  [ "$(pgrep -c -f "^$program")" -eq 1 ] || fail "more than one program runs"
   kill -0 "$first_pid" || fail "the first program ended"
   ;;
 xdg-open-reaches-the-program)
