@@ -144,6 +144,11 @@ void frmTabs::buildControls()
     SB->setObjectName(QStringLiteral("SB"));
     SB->setSizeGripEnabled(false);
     SB->setFixedHeight(TwipsToPixels(330));
+    // The bar shows through to the dark strip painted under it: light text, on any theme.
+    QPalette onStrip = SB->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        onStrip.setColor(group, QPalette::WindowText, QColor(0xf0, 0xf0, 0xf0));
+    SB->setPalette(onStrip);
     // How many requests of the current page were refused; stays put while loads come and go.
     lblRefused = new QLabel(SB);
     lblRefused->setObjectName(QStringLiteral("lblRefused"));

@@ -183,6 +183,15 @@ DownloadEntries readDownloadList(SettingsStore &store)
     return entries;
 }
 
+// The list as this program last read or wrote it. Another copy of the program (one that
+// started while this one did not answer) may have saved its own since; what it added is
+// kept at the next save instead of being written over.
+DownloadEntries &lastKnownList()
+{
+    static DownloadEntries entries;
+    return entries;
+}
+
 } // namespace
 
 void LoadSettings(SettingsStore &store, const DownloadListReceiver &receiveDownloadList)
@@ -194,6 +203,7 @@ void LoadSettings(SettingsStore &store, const DownloadListReceiver &receiveDownl
         readSetting(store, setting);
     }
     const DownloadEntries entries = readDownloadList(store);
+    lastKnownList() = entries;
     if (!entries.isEmpty() && receiveDownloadList)
         receiveDownloadList(entries);
     for (const Setting &setting : settingsTable) {
@@ -204,7 +214,8 @@ void LoadSettings(SettingsStore &store, const DownloadListReceiver &receiveDownl
 
 DownloadEntries LoadDownloadList(SettingsStore &store)
 {
-    return readDownloadList(store);
+    lastKnownList() = readDownloadList(store);
+    return lastKnownList();
 }
 
 void SaveSettings(SettingsStore &store)
@@ -227,9 +238,16 @@ void SaveDownloadList(SettingsStore &store, const std::optional<DownloadEntries>
 {
     if (!rows)
         return;
-    store.write(StoreApp::DownloadList, DownloadListSection, ItemCountKey, QString::number(rows->size()));
-    for (int i = 0; i < rows->size(); ++i) {
-        const DownloadEntry &entry = rows->at(i);
+    // Entries that appeared in the store since this program read it came from another copy:
+    // they stay, after ours. Entries this program removed stay removed.
+    DownloadEntries merged = *rows;
+    for (const DownloadEntry &stored : readDownloadList(store))
+        if (!lastKnownList().contains(stored) && !merged.contains(stored))
+            merged.append(stored);
+    lastKnownList() = merged;
+    store.write(StoreApp::DownloadList, DownloadListSection, ItemCountKey, QString::number(merged.size()));
+    for (int i = 0; i < merged.size(); ++i) {
+        const DownloadEntry &entry = merged.at(i);
         const QString key = entryKey(i + 1);
         store.write(StoreApp::DownloadList, PrioritySection, key, entry.Priority);
         store.write(StoreApp::DownloadList, UrlSection, key, entry.URL);

@@ -13,6 +13,8 @@
 #include "core/modSaveSettings.h"
 #include "downloads/FileTypeTable.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -392,6 +394,16 @@ void frmOptions::DeleteFileType()
     delete item;
 }
 
+bool frmOptions::fitsOnAScreen(qint16 xTwips, qint16 yTwips, qint16 widthTwips, qint16 heightTwips)
+{
+    const QRect place(TwipsToPixels(xTwips), TwipsToPixels(yTwips), qMax(1, TwipsToPixels(widthTwips)),
+                      qMax(1, TwipsToPixels(heightTwips)));
+    for (const QScreen *screen : QGuiApplication::screens())
+        if (screen->availableGeometry().contains(place))
+            return true;
+    return false;
+}
+
 bool frmOptions::SaveSettingsFromDialog()
 {
     // The position boxes first: nothing is saved while one of them will not go.
@@ -407,6 +419,14 @@ bool frmOptions::SaveSettingsFromDialog()
             return false;
         }
         positions[i] = *twips;
+    }
+    // A place of its own must be one some screen can show (0 for a size means the usual one).
+    if (!optMaximized->isChecked() && !fitsOnAScreen(positions[2], positions[3], positions[1], positions[0])) {
+        ShowMessage(this, QStringLiteral("A window at X %1, Y %2 of %3 x %4 pixels fits on no screen of this desktop.")
+                              .arg(txtXPos->text(), txtYPos->text(), txtWindowWidth->text(), txtWindowHeight->text()),
+                    QStringLiteral("Settings and Preferences"));
+        txtXPos->setFocus();
+        return false;
     }
     ProgramState &s = State();
     s.DownloadPrompt = optPrompt->isChecked();

@@ -23,6 +23,8 @@ public:
     // Copies the controls back into the settings, re-themes the reference window and
     // stores everything. False (nothing saved) when a position box is not acceptable.
     bool SaveSettingsFromDialog();
+    // Whether some screen's free area holds that window.
+    static bool fitsOnAScreen(qint16 xTwips, qint16 yTwips, qint16 widthTwips, qint16 heightTwips);
     void AddFileType();
     void DeleteFileType();
     void showThemePreview(int theme);

@@ -22,6 +22,7 @@
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QPalette>
 #include <QPlainTextEdit>
 
 namespace {
@@ -66,6 +67,14 @@ PageSourceTab::PageSourceTab(QWidget *parent, HtmlView *pageView)
     RTBPageSource = new QPlainTextEdit(this);
     RTBPageSource->setObjectName(QStringLiteral("RTBPageSource"));
     RTBPageSource->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The chosen text and tag colours are meant for a white page, whatever the desktop's
+    // theme: a dark theme's base would leave black text on near-black.
+    QPalette paper = RTBPageSource->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        paper.setColor(group, QPalette::Base, Qt::white);
+        paper.setColor(group, QPalette::Text, Qt::black);
+    }
+    RTBPageSource->setPalette(paper);
     RTBPageSource->document()->setDefaultFont(QFont(QStringLiteral("DejaVu Sans Mono"), 10));
 
     PBColorHTMLTags = new QProgressBar(this);

@@ -11,6 +11,7 @@
 #include "downloads/DownloadListView.h"
 #include "downloads/DownloadManagerTab.h"
 #include "pagetools/PageToolsTab.h"
+#include "source/PageSourceTab.h"
 #include "support/GuiTest.h"
 
 #include <QAction>
@@ -19,6 +20,9 @@
 #include <QListWidget>
 #include <QScreen>
 #include <QStatusBar>
+#include <cmath>
+#include <QScopeGuard>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 
 class TestWindowLayout : public QObject {
@@ -105,6 +109,51 @@ private slots:
         if (width < 7620)
             QCOMPARE(window->frameGeometry().size(), area.size() * 2 / 3);
         CloseAndWait(window);
+    }
+
+    void readableOnLightAndDarkDesktopThemes()
+    {
+        const auto luminance = [](QColor c) {
+            const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        const auto contrast = [&](QColor a, QColor b) {
+            const double la = luminance(a), lb = luminance(b);
+            return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+        };
+        const QPalette desktop = QApplication::palette();
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(desktop); });
+        QPalette dark = desktop;
+        dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+        dark.setColor(QPalette::Window, QColor(0x2d, 0x2d, 0x2d));
+        dark.setColor(QPalette::Text, Qt::white);
+        dark.setColor(QPalette::WindowText, Qt::white);
+        for (const QPalette &theme : {desktop, dark}) {
+            QApplication::setPalette(theme);
+            frmTabs *window = openNormal(12000, 9000);
+            // The editor's page stays white, so black text and red tags read on it.
+            QPlainTextEdit *editor = window->pageSourceTab->RTBPageSource;
+            window->TB->setCurrentWidget(window->pageSourceTab);
+            editor->setPlainText("<b>bold</b>");
+            const QImage page = editor->viewport()->grab().toImage();
+            QCOMPARE(QColor(page.pixel(page.width() - 3, page.height() - 3)), QColor(Qt::white));
+            // The status line, drawn on its dark strip, has its brightest and darkest dots
+            // at least 4.5:1 apart.
+            window->SB->showMessage("Document complete.");
+            const QImage bar = window->clientArea->grab(window->SB->geometry()).toImage();
+            QColor brightest = Qt::black, darkest = Qt::white;
+            for (int y = 0; y < bar.height(); ++y)
+                for (int x = 0; x < bar.width() / 2; ++x) {
+                    const QColor dot = bar.pixelColor(x, y);
+                    if (luminance(dot) > luminance(brightest))
+                        brightest = dot;
+                    if (luminance(dot) < luminance(darkest))
+                        darkest = dot;
+                }
+            QVERIFY2(contrast(brightest, darkest) >= 4.5,
+                     qPrintable(QString("%1 on %2").arg(brightest.name(), darkest.name())));
+            CloseAndWait(window);
+        }
     }
 
     void theTabControlAndTheFrontTabStretchToTheWindow()

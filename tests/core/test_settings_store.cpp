@@ -191,6 +191,33 @@ TEST_F(SettingsStoreTest, DownloadListRoundTripsAndNoListKeepsTheStoredOne)
     EXPECT_EQ(receiverCalls, 0);
 }
 
+TEST_F(SettingsStoreTest, AnotherCopysNewEntriesSurviveOurSave)
+{
+    // Two copies started from the same store (the second did not reach the first).
+    const DownloadEntry old1{"1", "http://127.0.0.1/old1.zip", "a", ""}, old2{"1", "http://127.0.0.1/old2.zip", "b", ""};
+    SaveDownloadList(*store(), DownloadEntries{old1, old2});
+    const DownloadEntries ours = load(); // this copy reads the list
+    const DownloadEntry theirNew{"2", "http://127.0.0.1/theirs.zip", "c", ""};
+    {
+        // The other copy queues one and closes first, writing its list whole.
+        SettingsStore other(installFolder());
+        other.write(DL, "Download List", "Number of Items", "3");
+        other.write(DL, "URL", " 3", theirNew.URL);
+        other.write(DL, "Priority", " 3", theirNew.Priority);
+        other.write(DL, "Date and Time", " 3", theirNew.AddedAt);
+        other.write(DL, "Date and Time Attempt", " 3", theirNew.AttemptedAt);
+        ASSERT_TRUE(other.flush());
+    }
+    // This copy removed old2 and queued one of its own; it closes last.
+    const DownloadEntry ourNew{"3", "http://127.0.0.1/ours.zip", "d", ""};
+    SaveDownloadList(*store(), DownloadEntries{old1, ourNew});
+    EXPECT_EQ(load(), (DownloadEntries{old1, ourNew, theirNew}));
+    // Saving again adds nothing twice.
+    SaveDownloadList(*store(), DownloadEntries{old1, ourNew, theirNew});
+    EXPECT_EQ(load(), (DownloadEntries{old1, ourNew, theirNew}));
+    EXPECT_EQ(ours.size(), 2);
+}
+
 TEST_F(SettingsStoreTest, ZeroItemsNeverCallsTheReceiver)
 {
     put(DL, "Download List", "Number of Items", "0");

@@ -10,6 +10,8 @@
 #include "support/GuiTest.h"
 #include "support/ModalDriver.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QFile>
 #include <QComboBox>
@@ -136,6 +138,21 @@ private slots:
         dialog.txtYPos->setText("2");
         QVERIFY(dialog.SaveSettingsFromDialog());
         QCOMPARE(State().CtrlNAction, QString("OpenBlank"));
+
+        // In range for the store, yet on no screen: refused, and said so.
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        dialog.optMaximized->setChecked(false);
+        dialog.optLaunchPos->setChecked(true);
+        dialog.txtXPos->setText(QString::number(area.right() + 500));
+        dialog.txtYPos->setText("2000");
+        dialog.txtWindowWidth->setText("400");
+        dialog.txtWindowHeight->setText("300");
+        QCOMPARE(nextMessage([&] { QVERIFY(!dialog.SaveSettingsFromDialog()); }),
+                 QString("Settings and Preferences: A window at X %1, Y 2000 of 400 x 300 pixels fits on no screen of this desktop.")
+                     .arg(area.right() + 500));
+        dialog.txtXPos->setText("10");
+        dialog.txtYPos->setText("10");
+        QVERIFY(dialog.SaveSettingsFromDialog());
     }
 
     void theSoundSwitchActsAtOnce()
