@@ -29,10 +29,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QScreen>
 #include <QPainter>
 #include <QStatusBar>
 #include <QRandomGenerator>
@@ -392,87 +390,6 @@ void frmTabs::InitBrowserWindow()
     State().CurrentPageTool = 0;
 }
 
-void frmTabs::applyLaunchPlacement()
-{
-    const ProgramState &state = State();
-    if (state.LaunchMaximized) {
-        setWindowState(windowState() | Qt::WindowMaximized);
-        m_maximisePending = true;
-        return;
-    }
-    setWindowState(windowState() & ~Qt::WindowMaximized);
-    // The stored sizes are outer sizes; the frame is known only once the window shows.
-    QRect outer(TwipsToPixels(state.LaunchX), TwipsToPixels(state.LaunchY), TwipsToPixels(state.LaunchWidth),
-                TwipsToPixels(state.LaunchHeight));
-    const QScreen *screen = QGuiApplication::screenAt(outer.center());
-    if (!screen) // off every screen (a monitor unplugged, a typing slip): the nearest one
-        screen = QGuiApplication::primaryScreen();
-    for (QScreen *candidate : QGuiApplication::screens()) {
-        const auto distance = [&](const QScreen *s) {
-            const QRect area = s->availableGeometry();
-            const QPoint c = outer.center();
-            return qAbs(qBound(area.left(), c.x(), area.right()) - c.x()) + qAbs(qBound(area.top(), c.y(), area.bottom()) - c.y());
-        };
-        if (!QGuiApplication::screenAt(outer.center()) && distance(candidate) < distance(screen))
-            screen = candidate;
-    }
-    if (screen) {
-        const QRect area = screen->availableGeometry();
-        // A size of 0 or below the minimum opens at a usable size: two thirds of the screen, centred.
-        if (PixelsToTwips(outer.width()) < MinimumWidth || PixelsToTwips(outer.height()) < MinimumClientHeight) {
-            outer.setSize(QSize(area.width() * 2 / 3, area.height() * 2 / 3));
-            outer.moveCenter(area.center());
-        }
-        // Onto the screen: as much of the window as fits, its top left corner always.
-        outer.moveLeft(qMax(area.left(), qMin(outer.left(), area.right() - outer.width() + 1)));
-        outer.moveTop(qMax(area.top(), qMin(outer.top(), area.bottom() - outer.height() + 1)));
-    }
-    move(outer.topLeft());
-    m_launchOuterSize = outer.size();
-    resize(m_launchOuterSize);
-}
-
-void frmTabs::showEvent(QShowEvent *event)
-{
-    QMainWindow::showEvent(event);
-    fitStoredOuterSize();
-    // Without a window manager no frame ever comes: the size stands as it is. Later state
-    // changes are the user's own.
-    QTimer::singleShot(3000, this, [this] {
-        m_launchOuterSize = QSize();
-        m_maximisePending = false;
-    });
-}
-
-bool frmTabs::event(QEvent *event)
-{
-    // Mapped with the maximised state asked for, the window can still come back from the
-    // window manager in its normal state (seen under openbox). Asked once more, now that
-    // it is mapped, it is maximised; a user who restores it later is not overruled.
-    if (event->type() == QEvent::WindowStateChange && m_maximisePending && isVisible()
-        && !(windowState() & Qt::WindowMaximized)) {
-        m_maximisePending = false;
-        QMetaObject::invokeMethod(this, [this] { setWindowState(windowState() | Qt::WindowMaximized); }, Qt::QueuedConnection);
-    }
-    // The window manager tells its frame only after the window is mapped; the stored outer
-    // size is met once the frame is known, so a restart does not grow the window by it.
-    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
-        fitStoredOuterSize();
-    return QMainWindow::event(event);
-}
-
-void frmTabs::fitStoredOuterSize()
-{
-    if (!m_launchOuterSize.isValid() || !isVisible() || isMaximized())
-        return;
-    const QSize frame = frameGeometry().size() - size();
-    if (frame.isNull() && QGuiApplication::platformName() == QLatin1String("xcb"))
-        return; // not framed yet
-    const QSize wanted = m_launchOuterSize - frame;
-    m_launchOuterSize = QSize();
-    resize(wanted);
-}
-
 void frmTabs::SetUpTheme(qint16 theme)
 {
     PictureBox *buttons[] = {webBrowserTab->picBack, webBrowserTab->picRefresh, webBrowserTab->picStop,
@@ -577,16 +494,6 @@ void frmTabs::GoToAddress()
 void frmTabs::GoToMakerSite()
 {
     WB->Navigate2(MakerSiteURL());
-}
-
-void frmTabs::recordWindowPosition()
-{
-    ProgramState &state = State();
-    const QRect outer = frameGeometry();
-    state.LaunchX = StoredTwips(PixelsToTwips(outer.x()));
-    state.LaunchY = StoredTwips(PixelsToTwips(outer.y()));
-    state.LaunchHeight = StoredTwips(PixelsToTwips(outer.height()));
-    state.LaunchWidth = StoredTwips(PixelsToTwips(outer.width()));
 }
 
 void frmTabs::closeEvent(QCloseEvent *event)

@@ -186,9 +186,10 @@ DownloadEntries readDownloadList(SettingsStore &store)
 // The list as this program last read or wrote it. Another copy of the program (one that
 // started while this one did not answer) may have saved its own since; what it added is
 // kept at the next save instead of being written over.
-DownloadEntries &lastKnownList()
+// Nothing when this program never read the list: then there is nothing to tell apart.
+std::optional<DownloadEntries> &lastKnownList()
 {
-    static DownloadEntries entries;
+    static std::optional<DownloadEntries> entries;
     return entries;
 }
 
@@ -215,7 +216,7 @@ void LoadSettings(SettingsStore &store, const DownloadListReceiver &receiveDownl
 DownloadEntries LoadDownloadList(SettingsStore &store)
 {
     lastKnownList() = readDownloadList(store);
-    return lastKnownList();
+    return *lastKnownList();
 }
 
 void SaveSettings(SettingsStore &store)
@@ -241,9 +242,10 @@ void SaveDownloadList(SettingsStore &store, const std::optional<DownloadEntries>
     // Entries that appeared in the store since this program read it came from another copy:
     // they stay, after ours. Entries this program removed stay removed.
     DownloadEntries merged = *rows;
-    for (const DownloadEntry &stored : readDownloadList(store))
-        if (!lastKnownList().contains(stored) && !merged.contains(stored))
-            merged.append(stored);
+    if (const std::optional<DownloadEntries> &known = lastKnownList())
+        for (const DownloadEntry &stored : readDownloadList(store))
+            if (!known->contains(stored) && !merged.contains(stored))
+                merged.append(stored);
     lastKnownList() = merged;
     store.write(StoreApp::DownloadList, DownloadListSection, ItemCountKey, QString::number(merged.size()));
     for (int i = 0; i < merged.size(); ++i) {
