@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         KV_FUZZ_REQUIRE(!arguments->url.contains(QLatin1Char(' ')));
         KV_FUZZ_REQUIRE(arguments->url == words.value(1));
         // Only an address and a size in range ever pass: never an option for Qt.
-        KV_FUZZ_REQUIRE(arguments->url.startsWith(QLatin1String("http://")) || arguments->url.startsWith(QLatin1String("https://")));
+        KV_FUZZ_REQUIRE(arguments->url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+                        || arguments->url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)); // schemes ignore case
         KV_FUZZ_REQUIRE(arguments->sizeKb >= 1 && arguments->sizeKb <= MaxUpgradeSizeKb);
         KV_FUZZ_REQUIRE(words.size() == 3);
         RateLine(qint64(size) * 1000, arguments->sizeKb, double(size));
