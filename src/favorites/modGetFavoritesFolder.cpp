@@ -42,10 +42,17 @@ QString ShortcutURL(const QString &path)
         return blank;
     }
     const QByteArray bytes = file.read(1 << 20);
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        text = QString::fromLatin1(bytes); // an older file in the local code page
+    QString text;
+    if (bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff")) {
+        // Some programs write shortcuts in UTF-16, with its byte order mark.
+        QStringDecoder utf16(bytes.startsWith("\xff\xfe") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        text = utf16.decode(bytes.mid(2));
+    } else {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        text = utf8.decode(bytes);
+        if (utf8.hasError())
+            text = QString::fromLatin1(bytes); // an older file in the local code page
+    }
     bool inShortcut = false;
     for (const QStringView rawLine : QStringView(text).split(QLatin1Char('\n'))) {
         const QStringView line = rawLine.trimmed();
@@ -73,7 +80,11 @@ QString SafeFileName(const QString &title)
             : ch;
     while (name.startsWith(QLatin1Char('.')))
         name.replace(0, 1, QLatin1Char('_')); // no hidden files, no "." or ".."
-    return name.left(200);
+    // A file name holds 255 bytes, ".url" included: cut by bytes, between characters.
+    constexpr int MaxNameBytes = 255 - 4;
+    while (name.toUtf8().size() > MaxNameBytes)
+        name.chop(name.size() >= 2 && name.back().isLowSurrogate() ? 2 : 1);
+    return name;
 }
 
 bool WriteShortcut(const QString &path, const QString &address)

@@ -39,6 +39,37 @@ INSTANTIATE_TEST_SUITE_P(
                     ShortcutCase{"no url key", "[InternetShortcut]\nIconFile=x\n", "about:blank"},
                     ShortcutCase{"url outside the section", "[Other]\nURL=http://no/\n", "about:blank"}));
 
+TEST(Shortcuts, Utf16FilesWithAByteOrderMarkRead)
+{
+    QTemporaryDir dir;
+    const QString text = "[InternetShortcut]\r\nURL=http://127.0.0.1/\u65e5\u672c\r\n";
+    for (const bool little : {true, false}) {
+        QByteArray bytes = little ? QByteArray("\xff\xfe") : QByteArray("\xfe\xff");
+        for (const QChar ch : text) {
+            const char high = char(ch.unicode() >> 8), low = char(ch.unicode() & 0xff);
+            bytes += little ? QByteArray{&low, 1} + QByteArray{&high, 1} : QByteArray{&high, 1} + QByteArray{&low, 1};
+        }
+        QFile file(dir.filePath("wide.url"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        EXPECT_EQ(ShortcutURL(file.fileName()), QString("http://127.0.0.1/\u65e5\u672c")) << (little ? "LE" : "BE");
+    }
+}
+
+TEST(Shortcuts, LongNonLatinTitlesMakeNamesThatFit)
+{
+    // 95 Japanese characters are 285 bytes: the name is cut to fit, between characters.
+    QTemporaryDir dir;
+    for (const QString &title : {QString(95, QChar(0x65e5)), QString::fromUcs4(U"\U0001F600").repeated(80), QString(300, 'a')}) {
+        const QString name = SafeFileName(title);
+        EXPECT_LE(name.toUtf8().size() + 4, 255);
+        EXPECT_TRUE(title.startsWith(name));
+        EXPECT_FALSE(name.back().isHighSurrogate());
+        EXPECT_TRUE(WriteShortcut(dir.filePath(name + ".url"), "http://127.0.0.1/"));
+    }
+}
+
 TEST(Shortcuts, UnreadableFilesOpenBlank)
 {
     EXPECT_EQ(ShortcutURL("/nonexistent/x.url"), QString("about:blank"));
