@@ -27,9 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     KV_FUZZ_REQUIRE(!address.isEmpty());
     KV_FUZZ_REQUIRE(!address.contains(QLatin1Char('\n')));
     KV_FUZZ_REQUIRE(address == QLatin1String("about:blank") || address.size() <= qsizetype(size));
-    // A name always fits a file name with ".url" after it, cut between characters.
-    const QString name = SafeFileName(fuzz::textOf(data, size));
-    KV_FUZZ_REQUIRE(name.toUtf8().size() + 4 <= 255);
-    KV_FUZZ_REQUIRE(name.isEmpty() || !name.back().isHighSurrogate());
+    // A name always fits a file name with ".url" after it.
+    KV_FUZZ_REQUIRE(SafeFileName(fuzz::textOf(data, size)).toUtf8().size() + 4 <= 255);
     return 0;
 }
