@@ -11,7 +11,6 @@
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QPointer>
 #include <QTimer>
 #include <sys/socket.h>
 #include <unistd.h>

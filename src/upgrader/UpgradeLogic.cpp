@@ -5,7 +5,6 @@
 #include "update/VersionPage.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
@@ -179,9 +178,10 @@ std::optional<QString> CheckRelease(const QByteArray &release, const QByteArray 
 
 std::optional<QString> ReplaceProgramFile(const QString &target, const QByteArray &bytes)
 {
-    const QFileDevice::Permissions permissions = QFileInfo::exists(target)
-        ? QFile::permissions(target)
-        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+    // An existing program keeps its permissions (the writer sees to that); a new one is executable.
+    std::optional<QFileDevice::Permissions> permissions;
+    if (!QFileInfo::exists(target))
+        permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
             | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
     if (const std::optional<QString> failure = WriteWholeFile(target, bytes, permissions))
         return QStringLiteral("The program file could not be written: %1").arg(*failure);

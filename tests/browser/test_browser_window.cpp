@@ -212,14 +212,9 @@ private slots:
         window->WB->Navigate2(address);
         QTRY_COMPARE_WITH_TIMEOUT(window->WB->title(), QString("Fragile"), 20000);
         const auto crashPageShows = [&] {
-            QString reload;
-            bool read = false;
-            window->WB->runScript("(function(){var a=document.getElementById('reload');return a?a.href:'';})()",
-                                  [&](const QVariant &v) {
-                                      reload = v.toString();
-                                      read = true;
-                                  });
-            return QTest::qWaitFor([&] { return read; }, 5000) && reload == address;
+            return scriptResult(window->WB, "(function(){var a=document.getElementById('reload');return a?a.href:'';})()")
+                       .toString()
+                == address;
         };
         for (int crash = 0; crash < 2; ++crash) {
             const int requests = server.requestCount("/fragile");

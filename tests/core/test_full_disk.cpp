@@ -4,12 +4,11 @@
 #include "SettingsFixture.h"
 #include "core/WholeFile.h"
 #include "favorites/modGetFavoritesFolder.h"
+#include "support/SmallFileSystem.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <unistd.h>
 
 namespace {
@@ -21,34 +20,17 @@ QByteArray contentOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
-// Fills the file system of folder.
-void fill(const QString &folder)
-{
-    QFile filler(folder + "/filler");
-    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-    while (filler.write(QByteArray(4096, 'f')) == 4096) {
-    }
-    filler.close();
-}
-
 TEST_F(FullDiskTest, StoresKeepTheirLastGoodContentAndSaySo)
 {
-    const QByteArray mounted = qgetenv("KV_FULL_DISK");
+    const QString mounted = SmallFileSystemFolder();
     if (mounted.isEmpty()) {
         if (::geteuid() != 0)
             GTEST_SKIP() << "a file system of our own needs root (unshare -m)";
-        QProcess child;
-        child.setProcessChannelMode(QProcess::MergedChannels);
+        // The stores live under the settings folder: the small file system goes there.
         const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("KV_FULL_DISK", config);
-        child.setProcessEnvironment(environment);
         QDir().mkpath(config);
-        child.start("unshare", {"-m", "sh", "-c", "mount -t tmpfs -o size=512k none \"$1\" && exec \"$2\" --gtest_filter=FullDiskTest.*",
-                                "sh", config, QFileInfo("/proc/self/exe").symLinkTarget()});
-        ASSERT_TRUE(child.waitForFinished(60000));
-        const QByteArray output = child.readAll();
-        EXPECT_EQ(child.exitCode(), 0) << output.constData();
+        QByteArray output;
+        EXPECT_EQ(RunOnSmallFileSystem(config, 512, {"--gtest_filter=FullDiskTest.*"}, &output), 0) << output.constData();
         EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.constData();
         return;
     }
@@ -71,7 +53,7 @@ TEST_F(FullDiskTest, StoresKeepTheirLastGoodContentAndSaySo)
 
     QStringList told;
     SetWriteFailureReporter([&](const QString &path, const QString &reason) { told << path + ": " + reason; });
-    fill(QString::fromLocal8Bit(mounted));
+    ASSERT_TRUE(FillFileSystem(mounted));
     for (int i = 300; i < 600; ++i)
         entries.append({"2", QStringLiteral("http://127.0.0.1/more%1.zip").arg(i), "added", ""});
     State().FileTypeCount = 3;
@@ -88,12 +70,12 @@ TEST_F(FullDiskTest, StoresKeepTheirLastGoodContentAndSaySo)
     EXPECT_EQ(told.filter(lists).size(), 1) << "told once, not at every save";
 
     // Shortcuts go the same way: all or nothing.
-    const QString shortcut = QString::fromLocal8Bit(mounted) + "/big.url";
+    const QString shortcut = mounted + "/big.url";
     EXPECT_FALSE(WriteShortcut(shortcut, "http://127.0.0.1/" + QString(20000, 'x')));
     EXPECT_FALSE(QFile::exists(shortcut));
 
     // Nothing half written was left anywhere.
-    QDirIterator files(QString::fromLocal8Bit(mounted), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator files(mounted, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString name = QFileInfo(files.next()).fileName();
         EXPECT_TRUE(name == "filler" || name.endsWith(".ini")) << name.toStdString();

@@ -186,14 +186,7 @@ private slots:
         favorites->selectFile("Script.url");
         QTest::mouseClick(favorites->cmdOpen, Qt::LeftButton);
         QVERIFY2(window->SB->currentMessage().startsWith("Not opened: javascript:"), qPrintable(window->SB->currentMessage()));
-        QString title;
-        bool read = false;
-        window->WB->runScript("document.title", [&](const QVariant &v) {
-            title = v.toString();
-            read = true;
-        });
-        QTRY_VERIFY(read);
-        QCOMPARE(title, QString("Two"));
+        QCOMPARE(scriptResult(window->WB, "document.title").toString(), QString("Two"));
 
         // A shortcut the user made to a file of their own opens.
         favorites->selectFile("Local.url");

@@ -240,14 +240,7 @@ private slots:
         clickRow(1);
         QVERIFY2(window->SB->currentMessage().startsWith("Not opened: "), qPrintable(window->SB->currentMessage()));
         // Whatever the preview shows, it is still the other page, untouched.
-        QString title;
-        bool read = false;
-        window->WB2->runScript("document.title", [&](const QVariant &v) {
-            title = v.toString();
-            read = true;
-        });
-        QTRY_VERIFY(read);
-        QCOMPARE(title, QString("Other"));
+        QCOMPARE(scriptResult(window->WB2, "document.title").toString(), QString("Other"));
         QCOMPARE(window->WB2->url(), other.url("/secret"));
     }
 };

@@ -28,3 +28,17 @@ bool waitForDocument(View *view, int timeoutMs = 20000)
     QSignalSpy done(view, &View::DocumentComplete);
     return done.wait(timeoutMs);
 }
+
+// What a script returns in a view's page, waited for; an invalid value when it did not
+// answer in time.
+template <typename View>
+QVariant scriptResult(View *view, const QString &script, int timeoutMs = 10000)
+{
+    QVariant result;
+    bool answered = false;
+    view->runScript(script, [&](const QVariant &value) {
+        result = value;
+        answered = true;
+    });
+    return QTest::qWaitFor([&] { return answered; }, timeoutMs) ? result : QVariant();
+}

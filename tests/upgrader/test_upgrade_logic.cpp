@@ -1,5 +1,6 @@
 #include "SigningKey.h"
 #include "support/GuiTest.h"
+#include "support/SmallFileSystem.h"
 #include "upgrader/UpgradeLogic.h"
 
 #include <QFile>
@@ -81,41 +82,30 @@ private slots:
     void aFullDiskSaysSoAndKeepsTheOldProgram()
     {
         // Runs itself again inside a mount namespace of its own, on a 256 KB file system.
-        const QByteArray folder = qgetenv("KV_FULL_DISK");
+        const QString folder = SmallFileSystemFolder();
         if (folder.isEmpty()) {
             if (::geteuid() != 0)
                 QSKIP("a file system of our own needs root (unshare -m)");
             QTemporaryDir mountPoint;
-            QProcess child;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert("KV_FULL_DISK", mountPoint.path());
-            child.setProcessEnvironment(environment);
-            child.setProcessChannelMode(QProcess::MergedChannels);
-            child.start("unshare", {"-m", "sh", "-c", "mount -t tmpfs -o size=256k none \"$1\" && exec \"$2\" aFullDiskSaysSoAndKeepsTheOldProgram",
-                                    "sh", mountPoint.path(), QCoreApplication::applicationFilePath()});
-            QVERIFY(child.waitForFinished(60000));
-            const QByteArray output = child.readAll();
-            QVERIFY2(child.exitCode() == 0 && output.contains("PASS   : TestUpgradeLogic::aFullDiskSaysSoAndKeepsTheOldProgram"),
+            QByteArray output;
+            const int code = RunOnSmallFileSystem(mountPoint.path(), 256, {"aFullDiskSaysSoAndKeepsTheOldProgram"}, &output);
+            QVERIFY2(code == 0 && output.contains("PASS   : TestUpgradeLogic::aFullDiskSaysSoAndKeepsTheOldProgram"),
                      output.constData());
             return;
         }
-        const QString target = QString::fromLocal8Bit(folder) + "/kestrova-vantorell";
+        const QString target = folder + "/kestrova-vantorell";
         QFile old(target);
         QVERIFY(old.open(QIODevice::WriteOnly));
         QCOMPARE(old.write(QByteArray(4096, 'o')), qint64(4096));
         old.close();
-        QFile filler(QString::fromLocal8Bit(folder) + "/filler");
-        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        while (filler.write(QByteArray(4096, 'f')) == 4096) {
-        }
-        filler.close();
-        QFile::resize(filler.fileName(), filler.size() - 8192); // room for a little, not for the release
+        QVERIFY(FillFileSystem(folder));
+        QFile::resize(folder + "/filler", QFileInfo(folder + "/filler").size() - 8192); // room for a little, not for the release
         const std::optional<QString> failure = ReplaceProgramFile(target, QByteArray(100000, 'n'));
         QVERIFY(failure);
         QVERIFY2(failure->contains("No space left on device"), qPrintable(*failure));
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray(4096, 'o'));
-        QCOMPARE(QDir(QString::fromLocal8Bit(folder)).entryList(QDir::Files).size(), 2); // no temporary left
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2); // no temporary left
     }
 
     void theSigningCommandsOfTheReadmeMakeAnAcceptedRelease()
