@@ -170,6 +170,11 @@ void HtmlView::onLoadFinished(bool)
         emit PageCrashed(m_crashedUrl); // after "Document complete.", so the window's word is the last
 }
 
+QUrl HtmlView::UrlFromAddress(const QString &address)
+{
+    return urlFromAddress(address);
+}
+
 void HtmlView::Navigate2(const QString &address)
 {
     if (address.isEmpty())

@@ -86,6 +86,8 @@ public:
     // something the engine can complete (a bare host gets "http://").
     void Navigate2(const QString &address);
     void Navigate(const QString &address) { Navigate2(address); }
+    // The address Navigate2 loads for what was typed.
+    static QUrl UrlFromAddress(const QString &address);
     // Loads an address that came from a page or a shortcut when IsAllowedAddress lets it;
     // otherwise nothing loads and AddressRefused says so. Returns whether it loads.
     bool NavigateFromPage(const QString &address, AddressOrigin origin = AddressOrigin::Page);

@@ -28,6 +28,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -36,6 +37,7 @@
 #include <QRandomGenerator>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineNewWindowRequest>
 #include <cstdlib>
 #include <cmath>
@@ -162,7 +164,20 @@ void frmTabs::buildControls()
     WB2 = pageToolsTab->WB2;
     lstDownloadList = downloadManagerTab->lstDownloadList;
     downloadManagerTab->setDownloadView(WB2);
-    InstallDownloadHandler(BrowserProfile());
+    InstallDownloadHandler(BrowserProfile(), [](QWebEngineDownloadRequest *download) {
+        // Decided by the window whose view started it, or the active one.
+        QWidget *owner = nullptr;
+        if (QWebEngineView *view = download->page() ? QWebEngineView::forPage(download->page()) : nullptr)
+            owner = view->window();
+        auto *window = qobject_cast<frmTabs *>(owner);
+        if (!window)
+            window = qobject_cast<frmTabs *>(QApplication::activeWindow());
+        if (!window)
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if ((window = qobject_cast<frmTabs *>(w)))
+                    break;
+        return !window || window->AdmitDownload(download);
+    });
 }
 
 void frmTabs::buildBanner()
@@ -251,29 +266,57 @@ void frmTabs::InterceptDownload(const QUrl &url, bool isMainFrame, bool *cancel)
     // Frames never take over the address bar, but their navigations are examined too.
     if (isMainFrame)
         txtURL->setText(address);
-    const ProgramState &state = State();
-    if (!state.DownloadQueue || !MatchesFileType(address))
+    if (!State().DownloadQueue || !MatchesFileType(address))
         return;
+    if (offerToQueue(address) == QueueAnswer::GoAhead) {
+        AllowDownloadOf(url); // the view's own download handling takes the file
+        return;
+    }
+    *cancel = true;
+    // The page stays, and so does its address.
+    if (isMainFrame)
+        showDisplayedAddress();
+}
+
+bool frmTabs::AdmitDownload(QWebEngineDownloadRequest *download)
+{
+    // A navigation that ends in a download leaves the page, and its address, on screen.
+    if (download->page() == WB->page())
+        showDisplayedAddress();
+    if (!State().DownloadQueue)
+        return true;
+    const QUrl url = download->url();
+    if (!MatchesFileType(url.toString()) && !MatchesFileType(url.fileName())
+        && !MatchesFileType(QFileInfo(download->suggestedFileName()).fileName()))
+        return true;
+    return offerToQueue(url.toString()) == QueueAnswer::GoAhead;
+}
+
+frmTabs::QueueAnswer frmTabs::offerToQueue(const QString &address)
+{
+    const ProgramState &state = State();
     QString priority = QStringLiteral("1");
     if (state.DownloadPrompt) {
         if (!m_requestGate.admit(false)) {
-            *cancel = true;
             refuseRequest();
-            return;
+            return QueueAnswer::Dropped;
         }
         const RequestGate::OpenPrompt open(m_requestGate);
         frmPrompForQueue::Ask(this, address, false);
         if (state.QueuePromptResult == QLatin1String("NOW"))
-            return; // the view's own download handling takes the file
-        if (state.QueuePromptResult != QLatin1String("OK")) {
-            *cancel = true;
-            return;
-        }
+            return QueueAnswer::GoAhead;
+        if (state.QueuePromptResult != QLatin1String("OK"))
+            return QueueAnswer::Dropped;
         priority = state.QueuePromptPriority;
     }
     lstDownloadList->addEntry({priority, address, AddedStamp(), QString()});
-    *cancel = true;
     PlayCue(SoundCategory::Download, QStringLiteral("/requestDownload.wav"));
+    return QueueAnswer::Queued;
+}
+
+void frmTabs::showDisplayedAddress()
+{
+    txtURL->setText(WB->LocationURL());
 }
 
 void frmTabs::refuseRequest()

@@ -25,6 +25,8 @@ class ToolTab;
 class ViewCustomizer;
 class WebBrowserTab;
 
+class QWebEngineDownloadRequest;
+
 class frmTabs : public QMainWindow {
     Q_OBJECT
 public:
@@ -75,6 +77,10 @@ public:
     const RefreshCountdown &refreshCountdown() const { return m_refresh; }
     // Queues navigations of the main view to listed file types instead of loading them.
     void InterceptDownload(const QUrl &url, bool isMainFrame, bool *cancel);
+    // The same decision for a download the engine starts by itself (a link with the
+    // download attribute, an attachment, a navigation no file type caught): false when
+    // it was queued or refused instead.
+    bool AdmitDownload(QWebEngineDownloadRequest *download);
     bool isOffline() const { return m_offline; }
 
     // The window's image list, by position from 1: DeleteAll, HTML, META, Offline,
@@ -144,6 +150,9 @@ private:
     frmTabs *openNewWindow(const std::function<void(frmTabs *)> &navigate);
 
     void refuseRequest();
+    enum class QueueAnswer { GoAhead, Queued, Dropped };
+    QueueAnswer offerToQueue(const QString &address);
+    void showDisplayedAddress();
 
     QVector<ViewCustomizer *> m_customizers;
     RequestGate m_requestGate; // the queue and new-window prompts of this window

@@ -1,5 +1,6 @@
 #include "DownloadManagerTab.h"
 
+#include "DownloadDialog.h"
 #include "DownloadListView.h"
 #include "DownloadStamps.h"
 #include "frmPrompForQueue.h"
@@ -53,7 +54,7 @@ void DownloadManagerTab::downloadSelected()
         ShowMessage(this, QStringLiteral("You must first select a file."), QStringLiteral("Download a file"));
     } else {
         if (m_downloadView)
-            m_downloadView->Navigate2(row->text(1));
+            downloadNow(row->text(1));
         row->setText(3, AttemptStamp());
     }
     PlayCue(SoundCategory::Download, QStringLiteral("/requestDownload.wav"));
@@ -66,7 +67,14 @@ void DownloadManagerTab::addUrl()
     if (state.QueuePromptResult == QLatin1String("OK"))
         lstDownloadList->addEntry({state.QueuePromptPriority, state.QueuePromptURL, AddedStamp(), QString()});
     else if (state.QueuePromptResult == QLatin1String("NOW") && m_downloadView)
-        m_downloadView->Navigate2(state.QueuePromptURL);
+        downloadNow(state.QueuePromptURL);
+}
+
+void DownloadManagerTab::downloadNow(const QString &address)
+{
+    // The user asked for this file: its download is not offered for queueing again.
+    AllowDownloadOf(HtmlView::UrlFromAddress(address));
+    m_downloadView->Navigate2(address);
 }
 
 void DownloadManagerTab::deleteSelected()

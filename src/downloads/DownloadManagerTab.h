@@ -28,6 +28,7 @@ private:
     void addUrl();
     void deleteSelected();
     void deleteAll();
+    void downloadNow(const QString &address);
 
     HtmlView *m_downloadView = nullptr;
 };

@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(entry.URL, server.url("/file.zip").toString());
         QVERIFY(entry.AddedAt.contains(" -- "));
         QCOMPARE(entry.AttemptedAt, QString());
-        QCOMPARE(window->txtURL->text(), server.url("/file.zip").toString());
+        QCOMPARE(window->txtURL->text(), server.url("/links").toString()); // the page that stays
         QCOMPARE(window->WB->url().path(), QString("/links"));
         QCOMPARE(server.requestCount("/file.zip"), 0);
         QCOMPARE(requestCues(), 1);

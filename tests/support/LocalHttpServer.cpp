@@ -3,6 +3,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <memory>
+
 LocalHttpServer::LocalHttpServer(QObject *parent)
     : QObject(parent)
 {
@@ -35,6 +37,11 @@ void LocalHttpServer::addStream(const QString &path, const QByteArray &header, c
     m_streams.insert(path, {header, chunk, intervalMs});
 }
 
+void LocalHttpServer::addFile(const QString &path, const QByteArray &body, const FileBehaviour &behaviour)
+{
+    m_files.insert(path, {body, behaviour});
+}
+
 QUrl LocalHttpServer::url(const QString &path) const
 {
     return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
@@ -53,6 +60,10 @@ void LocalHttpServer::serve(QTcpSocket *socket)
     m_requests[path] += 1;
     m_methods[path] = firstLine.isEmpty() ? QString() : QString::fromLatin1(firstLine[0]);
     emit requested(path);
+    if (m_files.contains(path)) {
+        serveFile(socket, path, request);
+        return;
+    }
     const auto stream = m_streams.constFind(path);
     if (stream != m_streams.constEnd()) {
         socket->write(stream->header);
@@ -86,4 +97,60 @@ void LocalHttpServer::serve(QTcpSocket *socket)
     }
     socket->write(response);
     socket->disconnectFromHost();
+}
+
+void LocalHttpServer::serveFile(QTcpSocket *socket, const QString &path, const QByteArray &request)
+{
+    const QByteArray &body = m_files[path].first;
+    const FileBehaviour how = m_files[path].second;
+    const int answer = m_requests.value(path); // 1 for the first
+    QByteArray range;
+    for (const QByteArray &line : request.split('\n'))
+        if (line.toLower().startsWith("range:"))
+            range = line.mid(6).trimmed();
+    m_ranges[path] = range;
+    qint64 from = 0;
+    if (how.ranges && range.startsWith("bytes=") && range.endsWith('-'))
+        from = range.mid(6, range.size() - 7).toLongLong();
+    if (from < 0 || from >= body.size())
+        from = 0;
+    QByteArray header = from > 0 ? "HTTP/1.1 206 Partial Content\r\n" : "HTTP/1.1 200 OK\r\n";
+    header += "Content-Type: " + how.contentType + "\r\nContent-Length: " + QByteArray::number(body.size() - from)
+        + "\r\nETag: \"v1\"\r\nLast-Modified: Tue, 01 Dec 2026 10:00:00 GMT\r\n";
+    if (how.ranges)
+        header += "Accept-Ranges: bytes\r\n";
+    if (from > 0)
+        header += "Content-Range: bytes " + QByteArray::number(from) + '-' + QByteArray::number(body.size() - 1) + '/'
+            + QByteArray::number(body.size()) + "\r\n";
+    header += how.extraHeaders + "Cache-Control: no-store\r\nConnection: close\r\n\r\n";
+    socket->write(header);
+    qint64 end = body.size();
+    bool drop = false;
+    if (how.dropAfter >= 0 && answer <= how.dropTimes && from + how.dropAfter < end) {
+        end = from + how.dropAfter;
+        drop = true;
+    }
+    if (how.stallAfter >= 0 && answer <= how.stallTimes && from + how.stallAfter < end)
+        end = from + how.stallAfter, drop = false;
+    const bool stall = how.stallAfter >= 0 && answer <= how.stallTimes;
+    // Sends [next, end) as the client reads, then ends as told.
+    auto *timer = new QTimer(socket);
+    auto next = std::make_shared<qint64>(from);
+    connect(timer, &QTimer::timeout, socket, [=] {
+        while (*next < end && socket->bytesToWrite() < (1 << 20)) {
+            const qint64 size = std::min<qint64>(end - *next, how.chunkBytes > 0 ? how.chunkBytes : (1 << 20));
+            socket->write(body.constData() + *next, size);
+            *next += size;
+            if (how.chunkBytes > 0)
+                return;
+        }
+        if (*next < end || socket->bytesToWrite() > 0)
+            return;
+        timer->stop();
+        if (drop)
+            socket->abort();
+        else if (!stall || end == body.size())
+            socket->disconnectFromHost();
+    });
+    timer->start(how.chunkBytes > 0 ? how.intervalMs : 1);
 }

@@ -19,6 +19,23 @@ public:
     // The header as given, then chunk again and again every intervalMs for as long as the
     // client listens: an endless body, or a trickle.
     void addStream(const QString &path, const QByteArray &header, const QByteArray &chunk, int intervalMs);
+    // A file served as a real server would: ranges ("Range: bytes=N-") answered with 206,
+    // a strong validator so clients may resume, and what goes wrong given below.
+    struct FileBehaviour {
+        QByteArray contentType = "application/octet-stream";
+        QByteArray extraHeaders;   // more header lines, each ending in \r\n
+        qint64 dropAfter = -1;     // cut the connection after this many bytes of body...
+        int dropTimes = 0;         // ...in the first this many answers
+        qint64 stallAfter = -1;    // send this many bytes, then nothing, connection open...
+        int stallTimes = 0;        // ...in the first this many answers
+        int chunkBytes = 0;        // send in chunks of this size every intervalMs (0: at once)
+        int intervalMs = 0;
+        bool ranges = true;
+    };
+    void addFile(const QString &path, const QByteArray &body, const FileBehaviour &behaviour);
+    void addFile(const QString &path, const QByteArray &body) { addFile(path, body, FileBehaviour()); }
+    // The Range header of the last request for path ("" when there was none).
+    QByteArray lastRange(const QString &path) const { return m_ranges.value(path); }
     QUrl url(const QString &path) const;
     int requestCount(const QString &path) const { return m_requests.value(path); }
     QString lastMethod(const QString &path) const { return m_methods.value(path); }
@@ -39,4 +56,7 @@ private:
         int intervalMs;
     };
     QHash<QString, Stream> m_streams;
+    QHash<QString, QPair<QByteArray, FileBehaviour>> m_files;
+    QHash<QString, QByteArray> m_ranges;
+    void serveFile(class QTcpSocket *socket, const QString &path, const QByteArray &request);
 };
