@@ -69,6 +69,24 @@ cmp -s "$home/program" "$serve/release.bin" && echo "the written program matches
 echo "transfer: curl ${c} ms, upgrader ${o} ms, upgrader throughput / curl's: $(awk -v o="$o" -v c="$c" 'BEGIN {printf "%.2f", c / o}')"
 echo "whole runs: curl ${cw} ms, upgrader ${ow} ms (with start-up, the signature check and a synced write)"
 /usr/bin/time -f "upgrader peak memory: %M KB" "$build/bench/bench_upgrade_download" "$url" "$pub" "$home/program" 2>&1 | grep -E 'transfer|peak' || true
+
+echo "== a 100 MB file through the download dialog vs curl (median of 5, alternating)"
+head -c 104857600 /dev/urandom > "$serve/big.bin"
+big="http://127.0.0.1:$port/big.bin"
+# The engine saving the file by itself, with no dialog, is shown beside them: it is the
+# ceiling for anything built on the engine's downloads.
+ours=(); theirs=(); engine=()
+for _ in 1 2 3 4 5; do
+  theirs+=("$(curl -s -o "$home/curl-big.bin" -w '%{time_total}' "$big" | awk '{printf "%d", $1 * 1000}')")
+  ours+=("$("$build/bench/bench_download_dialog" "$big" "$home/dialog-big.bin" 2>/dev/null | awk '/^dialog:/ {print $2}')")
+  engine+=("$("$build/bench/bench_download_dialog" "$big" "$home/engine-big.bin" bare 2>/dev/null | awk '/^engine:/ {print $2}')")
+  rm -f "$home/curl-big.bin" "$home/engine-big.bin"
+done
+c=$(printf '%s\n' "${theirs[@]}" | median); o=$(printf '%s\n' "${ours[@]}" | median); e=$(printf '%s\n' "${engine[@]}" | median)
+cmp -s "$home/dialog-big.bin" "$serve/big.bin" && echo "the saved file matches the served one"
+echo "transfer: curl ${c} ms, download dialog ${o} ms, engine alone ${e} ms"
+echo "dialog throughput / curl's: $(awk -v o="$o" -v c="$c" 'BEGIN {printf "%.2f", c / o}'), engine alone / curl's: $(awk -v e="$e" -v c="$c" 'BEGIN {printf "%.2f", c / e}')"
+rm -f "$home/dialog-big.bin" "$serve/big.bin"
 kill "$server"
 
 echo "== start-up to the first document vs a bare engine window (median of 5, alternating)"
