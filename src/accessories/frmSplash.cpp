@@ -59,7 +59,7 @@ frmSplash::frmSplash(QWidget *parent)
         move(screen->geometry().center() - rect().center());
 
     // A missing picture is simply no picture.
-    m_background = LoadPicture(AppPath() + QStringLiteral("/Images/PelmarDock.gif"), size());
+    m_background = LoadPicture(DataPath() + QStringLiteral("/Images/PelmarDock.gif"), size());
 
     lblCompanyProduct = label(QStringLiteral("Kestrova"), QStringLiteral("Arial"), 18, true, Blue, 840, 3720);
     lblProductName = label(QStringLiteral("Vantorell"), QStringLiteral("Arial"), 36, true, Blue, 2520, 3480);
@@ -79,7 +79,7 @@ frmSplash::frmSplash(QWidget *parent)
     imgLogo->setObjectName(QStringLiteral("imgLogo"));
     imgLogo->setScaledContents(true);
     imgLogo->setGeometry(TwipsToPixels(6360), TwipsToPixels(3720), TwipsToPixels(735), TwipsToPixels(705));
-    imgLogo->setPixmap(LoadPicture(AppPath() + QStringLiteral("/Images/kestrova-vantorell.svg"), imgLogo->size() * 2));
+    imgLogo->setPixmap(LoadPicture(DataPath() + QStringLiteral("/Images/kestrova-vantorell.svg"), imgLogo->size() * 2));
     imgLogo->setCursor(Qt::PointingHandCursor);
     imgLogo->installEventFilter(this);
 

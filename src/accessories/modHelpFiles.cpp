@@ -84,7 +84,7 @@ QPointer<HelpWindow> &openWindow()
 
 bool ShowHelpWindow(QWidget *owner, HelpPage page)
 {
-    const QString helpFile = AppPath() + QStringLiteral("/Vantorell Help.qch");
+    const QString helpFile = DataPath() + QStringLiteral("/Vantorell Help.qch");
     if (!QFileInfo(helpFile).isFile()) {
         ShowMessage(owner, QStringLiteral("The help file %1 could not be found.").arg(helpFile),
                     QStringLiteral("Help"), QMessageBox::Ok, QMessageBox::Warning);

@@ -35,7 +35,7 @@ ToolStrip::ToolStrip(QWidget *parent, const QString &objectName, const QString &
         button->setToolTip(specs[i].toolTip);
         button->setCursor(Qt::PointingHandCursor);
         button->setGeometry(TwipsToPixels(ButtonLeftTwips), TwipsToPixels(specs[i].topTwips), size, size);
-        button->setPicture(LoadPicture(AppPath() + QStringLiteral("/Images/Tools/") + specs[i].iconFile,
+        button->setPicture(LoadPicture(DataPath() + QStringLiteral("/Images/Tools/") + specs[i].iconFile,
                                        QSize(size, size) * devicePixelRatioF()));
         connect(button, &PictureBox::clicked, this, [this, i] { emit commandRequested(i + 1); });
         m_buttons.append(button);

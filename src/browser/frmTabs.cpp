@@ -75,7 +75,7 @@ frmTabs::frmTabs(QWidget *parent)
     connectToolBar();
 
     // Opening sequence.
-    State().ThemeSoundsPath = AppPath() + QStringLiteral("/Themes/Sounds");
+    State().ThemeSoundsPath = DataPath() + QStringLiteral("/Themes/Sounds");
     InitBrowserWindow();
     m_pageCommandHelper = new PageCommandHelper(this);
     m_pageCommandHelper->attach(WB);
@@ -108,7 +108,7 @@ void frmTabs::showBanner(bool reachable)
         return;
     }
     const int n = QRandomGenerator::global()->bounded(1, 3); // 1 or 2, drawn anew each time
-    WBBanner->Navigate2(AppPath() + QStringLiteral("/Kestrova_Banner%1.html").arg(n));
+    WBBanner->Navigate2(DataPath() + QStringLiteral("/Kestrova_Banner%1.html").arg(n));
 }
 
 frmTabs::~frmTabs() = default;
@@ -384,7 +384,7 @@ QPixmap frmTabs::imageListPicture(int position) const
 {
     if (position < 1 || position > int(std::size(imageListNames)))
         return QPixmap();
-    return LoadPicture(AppPath() + QStringLiteral("/Images/ImageList/") + QLatin1String(imageListNames[position - 1])
+    return LoadPicture(DataPath() + QStringLiteral("/Images/ImageList/") + QLatin1String(imageListNames[position - 1])
                        + QStringLiteral(".svg"));
 }
 
@@ -393,7 +393,7 @@ QPixmap frmTabs::themePicture(int theme, int position) const
     if (theme < 0 || theme > 2 || position < 1 || position > int(std::size(themePictureNames)))
         return QPixmap();
     return LoadPicture(QStringLiteral("%1/Themes/Theme%2/%3.svg")
-                           .arg(AppPath())
+                           .arg(DataPath())
                            .arg(theme)
                            .arg(QLatin1String(themePictureNames[position - 1])));
 }

@@ -227,7 +227,7 @@ void RegisterHtmlAssociations()
         type.ClassName = QLatin1String(t.className);
         type.Description = QStringLiteral("HTML Document");
         type.ContentType = QStringLiteral("text/html");
-        type.IconPath = AppPath() + QStringLiteral("/Images/kestrova-vantorell.svg");
+        type.IconPath = DataPath() + QStringLiteral("/Images/kestrova-vantorell.svg");
         type.IconIndex = 0;
         registerShellFileType(type, last);
     }
@@ -253,7 +253,7 @@ void RegisterOpenNewCommand()
                            "Exec=%1\nIcon=%2\nMimeType=%3\nCategories=Network;WebBrowser;\n"
                            "Actions=new-window;\nTerminal=false\n%4\n"
                            "[Desktop Action new-window]\nName=Open in New Window\nExec=%5\n")
-                .arg(OpenCommand(), AppPath() + QStringLiteral("/Images/kestrova-vantorell.svg"),
+                .arg(OpenCommand(), DataPath() + QStringLiteral("/Images/kestrova-vantorell.svg"),
                      QLatin1String(c.contentTypes),
                      QLatin1String(c.className) == QLatin1String("htmlfile") ? QString() : QStringLiteral("NoDisplay=true"),
                      execArgument(ProgramFilePath()));

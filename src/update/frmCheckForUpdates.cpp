@@ -17,6 +17,11 @@
 #include <QPushButton>
 #include <stdexcept>
 
+namespace {
+const QString PackageManagedText = QStringLiteral(
+    "This copy was installed by your system's package manager: updates come through the package manager.");
+}
+
 std::function<bool(const QString &, const QStringList &)> frmCheckForUpdates::StartProgram =
     [](const QString &program, const QStringList &arguments) { return QProcess::startDetached(program, arguments); };
 
@@ -130,11 +135,15 @@ void frmCheckForUpdates::pageArrived()
                 guard->lblUpdate->show();
                 if (IsNewerVersion(page.major, page.minor, page.revision, KV_VERSION_MAJOR, KV_VERSION_MINOR,
                                    KV_VERSION_REVISION)) {
-                    guard->lblUpdate->setText(QStringLiteral("New version information found.\nVersion Found: %1.%2.%3")
-                                                  .arg(page.major)
-                                                  .arg(page.minor)
-                                                  .arg(page.revision));
-                    guard->cmdUpdate->setEnabled(true);
+                    QString found = QStringLiteral("New version information found.\nVersion Found: %1.%2.%3")
+                                        .arg(page.major)
+                                        .arg(page.minor)
+                                        .arg(page.revision);
+                    // Files the package manager owns are replaced by the package manager only.
+                    if (IsPackageManaged())
+                        found += QStringLiteral("\n") + PackageManagedText;
+                    guard->lblUpdate->setText(found);
+                    guard->cmdUpdate->setEnabled(!IsPackageManaged());
                 } else {
                     guard->lblUpdate->setText(
                         QStringLiteral("No new version information found.  Please check for a new version latter."));
@@ -148,6 +157,11 @@ void frmCheckForUpdates::pageArrived()
 
 void frmCheckForUpdates::UpdateNow()
 {
+    if (IsPackageManaged()) {
+        ShowMessage(this, PackageManagedText, QStringLiteral("Upgrade to Newer Version"), QMessageBox::Ok,
+                    QMessageBox::Information);
+        return;
+    }
     if (ShowMessage(this,
                     QStringLiteral("The Vantorell must be shutdown before it can be upgraded.\nOk to Shutdown and Upgrade?"),
                     QStringLiteral("Upgrade to Newer Version"), QMessageBox::Yes | QMessageBox::No,

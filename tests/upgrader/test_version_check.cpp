@@ -9,6 +9,7 @@
 #include "update/frmCheckForUpdates.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -101,6 +102,47 @@ private slots:
         QVERIFY(checked.wait(20000));
         QTEST(dialog.lblUpdate->text(), "result");
         QTEST(dialog.cmdUpdate->isEnabled(), "update");
+    }
+
+    // A copy the package manager installed is told about, not replaced by us.
+    void packagedCopiesLeaveUpdatesToThePackageManager_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("packaged");
+        QTest::newRow("/usr/lib") << "/usr/lib/kestrova-vantorell" << true;
+        QTest::newRow("/usr/lib multiarch") << "/usr/lib/x86_64-linux-gnu/kestrova-vantorell" << true;
+        QTest::newRow("/usr/local") << "/usr/local/lib/kestrova-vantorell" << false;
+        QTest::newRow("a user's build") << StageDir() << false;
+    }
+    void packagedCopiesLeaveUpdatesToThePackageManager()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, packaged);
+        SetAppPathOverride(folder);
+        const auto restore = qScopeGuard([] { SetAppPathOverride(StageDir()); });
+        bool started = false;
+        frmCheckForUpdates::StartProgram = [&](const QString &, const QStringList &) { return started = true; };
+        OverrideBuildSetting(BuildSetting::VersionPageURL, server.url("/newer.html").toString());
+        frmCheckForUpdates dialog;
+        dialog.show();
+        QSignalSpy checked(&dialog, &frmCheckForUpdates::checked);
+        QTest::mouseClick(dialog.cmdCheck, Qt::LeftButton);
+        QVERIFY(checked.wait(20000));
+        QVERIFY(dialog.lblUpdate->text().startsWith("New version information found.\nVersion Found: 1.0.7"));
+        QCOMPARE(dialog.lblUpdate->text().contains("updates come through the package manager"), packaged);
+        QCOMPARE(dialog.cmdUpdate->isEnabled(), !packaged);
+        if (packaged) {
+            QTest::mouseClick(dialog.cmdUpdate, Qt::LeftButton);
+            QString message;
+            OnNextModal([&](QWidget *m) {
+                message = qobject_cast<QMessageBox *>(m)->text();
+                m->close();
+            });
+            dialog.UpdateNow(); // reached some other way, it still says why and starts nothing
+            QVERIFY(message.contains("package manager"));
+            QVERIFY(!started);
+        }
+        frmCheckForUpdates::StartProgram = [](const QString &, const QStringList &) { return false; };
     }
 
     void updateNowStartsTheDownloaderWithTwoArgumentsOrSaysWhy()
