@@ -4,18 +4,27 @@ JOBS ?= 2
 # The engine's sandbox cannot run as root; it is switched off only then.
 ROOT_ENV := $(shell [ "$$(id -u)" -eq 0 ] && echo QTWEBENGINE_DISABLE_SANDBOX=1)
 
-.PHONY: all deps build run test test-asan fuzz bench install package clean
+.PHONY: all deps deps-run build build-run run test test-asan fuzz bench install package clean
 
 all: build
 
+# Everything: the programs, the tests, the benchmarks and the package checks.
 deps:
-	./scripts/install-deps.sh
+	./scripts/install-deps.sh test
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BUILD_TESTS=ON -DKV_BUILD_BENCH=ON
 	cmake --build $(BUILD) -j$(JOBS)
 
-run: build
+# Only what running needs: the two programs and their data.
+deps-run:
+	./scripts/install-deps.sh run
+
+build-run: deps-run
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=OFF
+	cmake --build $(BUILD) -j$(JOBS)
+
+run: build-run
 	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \
 	  env $(ROOT_ENV) $(BUILD)/stage/kestrova-vantorell; \
 	else \
@@ -40,12 +49,14 @@ fuzz: deps
 bench: build
 	./bench/run.sh $(BUILD)
 
-install: build
+install: build-run
 	cmake --install $(BUILD)
 
-# A Debian package of the installed programs and data, left in $(BUILD)/.
+# A Debian package of the installed programs and data, left in $(BUILD)/, checked with
+# lintian (no error, no warning), appstreamcli and desktop-file-validate.
 package: build
 	cd $(BUILD) && cpack -G DEB
+	./scripts/check-package.sh $(BUILD)/kestrova-vantorell_*_amd64.deb
 
 clean:
 	rm -rf $(BUILD)

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests and the program need.
 # Idempotent: asks apt only for what is missing, and runs `apt-get update` only then.
+# Usage: install-deps.sh [run|test]
+#   run   what building and running the browser needs (`make run`)
+#   test  that, and what the tests, benchmarks, fuzzers and package checks need (the default)
 set -euo pipefail
 
-PACKAGES=(
+RUN_PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools
   qt6-webengine-dev qt6-webengine-dev-tools
@@ -12,12 +15,24 @@ PACKAGES=(
   qt6-qpa-plugins qt6-image-formats-plugins
   libqt6webenginecore6-bin
   libgl1-mesa-dev libxkbcommon-dev
-  libssl-dev openssl
+  libssl-dev
+  xvfb xauth fonts-dejavu-core
+  desktop-file-utils xdg-utils shared-mime-info
+)
+TEST_PACKAGES=(
+  openssl curl
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth fonts-dejavu-core openbox xdotool x11-utils iproute2
-  python3-pygments desktop-file-utils xdg-utils shared-mime-info
+  openbox xdotool x11-utils iproute2
+  python3-pygments
+  lintian appstream
 )
+
+case "${1:-test}" in
+  run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
+  test) PACKAGES=("${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -156,6 +156,10 @@ void frmSplash::mousePressEvent(QMouseEvent *)
 
 bool frmSplash::eventFilter(QObject *watched, QEvent *event)
 {
+    // A press on one of these labels is theirs: passed on, it would reach the window's
+    // own press handler and close the screen before the release could act.
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+        return true;
     if (event->type() == QEvent::MouseButtonRelease) {
         if (watched == imgLogo)
             showCredits();

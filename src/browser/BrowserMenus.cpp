@@ -77,7 +77,7 @@ void BuildMenus(frmTabs *w)
     b.checkable(b.item("mnuFileWorkOffline", "Offline &Browsing", {}, [w] { w->OfflineBrowsing(); }), false);
     b.menu->addSeparator();
     b.item("mnuFileCloseWindow", "&Close Window", QKeySequence(Qt::CTRL | Qt::Key_Q), [w] { w->CloseBrowserWindow(); });
-    b.item("mnuFileCloseAll", "Close &All Open Browsers", {}, [] { frmTabs::UnloadApplication(); });
+    b.item("mnuFileCloseAll", "Close A&ll Open Browsers", {}, [] { frmTabs::UnloadApplication(); });
 
     b.top("mnuEdit", "&Edit");
     b.item("mnuEditCut", "C&ut", QKeySequence(Qt::CTRL | Qt::Key_X), [w] { w->EditCommand(frmTabs::EditCut); });
@@ -104,7 +104,7 @@ void BuildMenus(frmTabs *w)
     }
     b.menu->addSeparator();
     const char *const tabNames[] = {"mnuViewWebBrowser", "mnuViewPageSource", "mnuViewDownloadManager", "mnuViewPageTools"};
-    const char *const tabCaptions[] = {"&Web Browser", "&Page Source", "&Download Manager", "Page &Tools"};
+    const char *const tabCaptions[] = {"&Web Browser", "&Page Source", "&Download Manager", "Pa&ge Tools"};
     const Qt::Key tabKeys[] = {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4};
     for (int tab = 0; tab < 4; ++tab)
         b.item(tabNames[tab], tabCaptions[tab], QKeySequence(Qt::CTRL | tabKeys[tab]), [w, tab] { w->SelectTab(tab); });
@@ -141,7 +141,7 @@ void BuildMenus(frmTabs *w)
     }
     b.checkable(b.item(refresh, "mnuActionRefeshCustom", "Every - &Custom Time...", {}, [w] { w->CustomRefresh(); }), false);
 
-    b.top("mnuFavorites", "&Favorites");
+    b.top("mnuFavorites", "Favo&rites"); // Alt+F is the File menu
     b.item("mnuFavoritesAdd", "&Add Site to Favorites...", QKeySequence(Qt::CTRL | Qt::Key_D),
            [w] { AddFavorite(w, w->WB->LocationURL(), w->WB->LocationName()); });
     b.menu->addSeparator();
@@ -158,12 +158,12 @@ void BuildMenus(frmTabs *w)
     b.menu->addSeparator();
     b.item("mnuOptionsSSS", "&Activate Snow Screen Saver", QKeySequence(Qt::CTRL | Qt::Key_R), [w] { w->SnowScreenSaver(); });
 
-    b.top("mnuHelp", "&Help");
+    b.top("mnuHelp", "Hel&p"); // Alt+H goes home
     b.item("mnuHelpContents", "&Contents...", {}, [w] { w->ShowHelp(false); });
     b.item("mnuHelpIndex", "&Index...", {}, [w] { w->ShowHelp(true); });
     b.menu->addSeparator();
     b.item("mnuVisitKestrova", "&Visit the Kestrova Web Site", {}, [w] { w->GoToMakerSite(); });
-    b.item("mnuHelpVersionUpdate", "&Version Updater...", QKeySequence(Qt::CTRL | Qt::Key_U), [w] {
+    b.item("mnuHelpVersionUpdate", "Version &Updater...", QKeySequence(Qt::CTRL | Qt::Key_U), [w] {
         frmCheckForUpdates dialog(w);
         dialog.exec();
     });

@@ -2,11 +2,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -66,8 +70,14 @@ bool HtmlPage::acceptNavigationRequest(const QUrl &url, NavigationType, bool isM
 
 QWebEnginePage *HtmlPage::createWindow(WebWindowType)
 {
-    // New windows are decided in NewWindow2; a request nobody took is refused.
-    return nullptr;
+    // The engine comes here itself for some entries of its context menu; those are the
+    // user's choice and get a window. Everything else is decided in NewWindow2, and a
+    // request nobody took there is refused.
+    auto *view = qobject_cast<HtmlView *>(parent());
+    QWebEnginePage *page = nullptr;
+    if (view && view->takeUserMenuChoice())
+        emit view->UserWindowRequested(&page);
+    return page;
 }
 
 namespace {
@@ -157,6 +167,47 @@ HtmlView::~HtmlView()
     m_page->setUrlRequestInterceptor(nullptr);
     setPage(nullptr);
     delete m_page;
+}
+
+void HtmlView::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The engine acts on an entry before the menu says which was chosen, so the choice is
+    // noted from the click or key that makes it, before the menu handles it.
+    menu->installEventFilter(this);
+    menu->popup(event->globalPos());
+}
+
+bool HtmlView::eventFilter(QObject *watched, QEvent *event)
+{
+    // Only the entries that open a window count; choosing "Copy" gives a page nothing.
+    auto *menu = qobject_cast<QMenu *>(watched);
+    QAction *entry = menu ? menu->activeAction() : nullptr;
+    const bool opensWindow = entry && entry->isEnabled()
+        && (entry == pageAction(QWebEnginePage::OpenLinkInNewWindow)
+            || entry == pageAction(QWebEnginePage::OpenLinkInNewTab)
+            || entry == pageAction(QWebEnginePage::OpenLinkInNewBackgroundTab)
+            || entry == pageAction(QWebEnginePage::ViewSource));
+    if (opensWindow) {
+        const bool click = event->type() == QEvent::MouseButtonRelease;
+        const bool key = event->type() == QEvent::KeyPress
+            && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return
+                || static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter
+                || static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space);
+        if (click || key)
+            m_menuChoiceAt = QDateTime::currentMSecsSinceEpoch();
+    }
+    return QWebEngineView::eventFilter(watched, event);
+}
+
+bool HtmlView::takeUserMenuChoice()
+{
+    // The engine asks for the window a moment after the choice; a page cannot make the
+    // user choose, so a choice made in the last few seconds is the one.
+    const bool recent = m_menuChoiceAt >= 0 && QDateTime::currentMSecsSinceEpoch() - m_menuChoiceAt < 5000;
+    m_menuChoiceAt = -1;
+    return recent;
 }
 
 void HtmlView::onLoadFinished(bool)

@@ -122,6 +122,11 @@ public:
     void setBodyInnerHTML(const QString &markup, std::function<void(bool)> done = {});
     void setBodyInnerText(const QString &text, std::function<void(bool)> done = {});
 
+    // Whether the user just chose an entry of this view's context menu ("Open link in new
+    // window", "View page source" ...): the new-window request that follows is the user's,
+    // not the page's. Asking once uses the answer up.
+    bool takeUserMenuChoice();
+
     // Runs script in our own world; values go in only through jsonLiteral().
     void runScript(const QString &script, std::function<void(const QVariant &)> done);
     static QString jsonLiteral(const QString &text);
@@ -129,6 +134,9 @@ public:
 signals:
     void BeforeNavigate2(const QUrl &url, bool isMainFrame, bool *cancel);
     void NewWindow2(QWebEngineNewWindowRequest &request);
+    // The user chose to open something of this page in a new window (its context menu):
+    // set *page to the page of the window that shows it, or leave it null to refuse.
+    void UserWindowRequested(QWebEnginePage **page);
     void DownloadBegin();
     void DownloadComplete();
     void DocumentComplete(const QUrl &url);
@@ -143,6 +151,10 @@ signals:
     // The page's process ended abnormally (crash, killed, out of memory); the view now
     // shows a local page that says so, with a link to reload the address it showed.
     void PageCrashed(const QUrl &url);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void attachPage(HtmlPage *page);
@@ -162,6 +174,7 @@ private:
     bool m_showsCrashPage = true;
     QUrl m_crashedUrl; // the address shown when the page's process died
     int m_zoomLevel = 2;
+    qint64 m_menuChoiceAt = -1; // when the user last chose an entry of the context menu
 };
 
 // The one engine profile every view shares: cookies, cache and downloads.

@@ -229,6 +229,11 @@ void frmTabs::connectViewEvents()
     // engine's signal has returned before the view goes away.
     connect(WB, &HtmlView::WindowClosing, this, &frmTabs::CloseBrowserWindow, Qt::QueuedConnection);
     connect(WB, &HtmlView::NewWindow2, this, &frmTabs::onMainViewNewWindow);
+    connect(WB, &HtmlView::UserWindowRequested, this, [](QWebEnginePage **page) {
+        auto *window = new frmTabs;
+        window->show();
+        *page = window->WB->page();
+    });
     // The banner's requests load in this window's main view; the preview opens nothing.
     connect(WBBanner, &HtmlView::NewWindow2, this,
             [this](QWebEngineNewWindowRequest &request) { WB->NavigateFromPage(request.requestedUrl().toString()); });
@@ -327,6 +332,13 @@ void frmTabs::refuseRequest()
 
 void frmTabs::onMainViewNewWindow(QWebEngineNewWindowRequest &request)
 {
+    if (WB->takeUserMenuChoice()) {
+        // The user's own choice in the view's menu: a new window, no question asked.
+        auto *window = new frmTabs;
+        window->WB->adopt(request);
+        window->show();
+        return;
+    }
     if (!State().PopUpPrompt) {
         // Pop-ups replace one another in this window; posted data is not sent again.
         WB->NavigateFromPage(request.requestedUrl().toString());

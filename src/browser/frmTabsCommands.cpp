@@ -19,6 +19,7 @@
 #include <QClipboard>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -52,7 +53,7 @@ void frmTabs::checkOnly(const QStringList &entries, const QString &checked)
 void frmTabs::buildKeys()
 {
     // Each press acts once: Ctrl+N by the Ctrl+N setting, Alt+H home, Alt+arrows through
-    // the history, Esc stops a page that is still loading.
+    // the history, Esc stops a page that is still loading, F10 opens the menu bar.
     const struct {
         QKeySequence keys;
         std::function<void()> run;
@@ -67,14 +68,29 @@ void frmTabs::buildKeys()
                  unsetCursor();
              }
          }},
+        {QKeySequence(Qt::Key_F10), [this] {
+             // The keyboard's way into the menus: the first one opens, arrows go on from there.
+             if (!menuBar()->isVisible() || menuBar()->actions().isEmpty())
+                 return;
+             QAction *first = menuBar()->actions().first();
+             menuBar()->setActiveAction(first);
+         }},
     };
     for (const auto &key : keys) {
         auto *action = new QAction(this);
+        action->setObjectName(QStringLiteral("key ") + key.keys.toString());
         action->setShortcut(key.keys);
         action->setShortcutContext(Qt::WindowShortcut);
         connect(action, &QAction::triggered, this, key.run);
         addAction(action);
     }
+    // Esc is ours only while a page loads; otherwise it goes to the page (its dialogs and
+    // menus close with it).
+    QAction *escape = findChild<QAction *>(QStringLiteral("key Esc"));
+    escape->setEnabled(false);
+    connect(WB, &HtmlView::DownloadBegin, escape, [escape] { escape->setEnabled(true); });
+    connect(WB, &HtmlView::DownloadComplete, escape, [escape] { escape->setEnabled(false); });
+    connect(WB, &HtmlView::PageCrashed, escape, [escape] { escape->setEnabled(false); });
 }
 
 frmTabs *frmTabs::openNewWindow(const std::function<void(frmTabs *)> &navigate)

@@ -49,8 +49,11 @@ private slots:
     {
         State().SplashAutoClose = true;
         QPointer<frmSplash> splash = frmSplash::Present();
-        splash->showCredits();
-        splash->showCredits(); // a second click keeps one run going
+        // Clicked with the mouse, as a user does: the press must not close the screen.
+        QTest::mouseClick(splash->imgLogo, Qt::LeftButton);
+        QTest::mouseClick(splash->imgLogo, Qt::LeftButton); // a second click keeps one run going
+        QVERIFY(splash);
+        QVERIFY(splash->isVisible());
         QVERIFY(!splash->tmrOff->isActive());
         QVERIFY(splash->Timer1->isActive());
         QCOMPARE(splash->Timer1->interval(), 700);
@@ -67,6 +70,11 @@ private slots:
         splash->creditsTick();
         QVERIFY(splash->lblCredits->text().startsWith("Kestrova Vantorell Credits"));
         QTest::keyClick(splash.data(), Qt::Key_Space); // any key closes it
+        QTRY_VERIFY(splash.isNull());
+
+        // A click on the background closes it too.
+        splash = frmSplash::Present();
+        QTest::mouseClick(splash.data(), Qt::LeftButton, {}, QPoint(5, 5));
         QTRY_VERIFY(splash.isNull());
     }
 
@@ -88,7 +96,7 @@ private slots:
         QVERIFY(!splash->tmrOff->isActive()); // not even after the credits
 
         QPointer<frmSplash> guard(splash);
-        splash->openMakerSite();
+        QTest::mouseClick(splash->lblWarning, Qt::LeftButton);
         QTRY_VERIFY(guard.isNull());
         QCOMPARE(browserWindows().size(), 2);
         frmTabs *opened = browserWindows().first() == window ? browserWindows().last() : browserWindows().first();

@@ -14,6 +14,10 @@
 #include <QClipboard>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -60,6 +64,11 @@ private slots:
         SetAppPathOverride(StageDir());
         server.addPage("/page", "<html><head><title>Page</title></head><body><p id=p>some text</p></body></html>");
         server.addPage("/other", "<html><head><title>Other</title></head><body>other</body></html>");
+        server.addPage("/listens", "<html><head><title>Listens</title></head><body>listens<script>"
+                                   "document.addEventListener('keydown', function (e) {"
+                                   "  if (e.key === 'Escape') document.title = 'Esc reached the page'; });"
+                                   "</script></body></html>");
+        server.addSilence("/silent");
         OverrideBuildSetting(BuildSetting::MakerSiteURL, server.url("/page").toString());
     }
 
@@ -80,6 +89,100 @@ private slots:
         QVERIFY(window->menuAction("mnuActionRefreshNotAutomaticly")->isChecked());
         QVERIFY(window->menuAction("mnuViewToolBarOn")->isChecked());
         QCOMPARE(window->menuAction("mnuViewPageTools")->shortcut(), QKeySequence("Ctrl+F4"));
+    }
+
+    // Every key of the window does one thing: shortcuts, and the Alt+letter of the menu
+    // bar, of each menu's entries and of the window's own controls.
+    void noKeyIsAmbiguous()
+    {
+        QHash<QKeySequence, QString> windowKeys;
+        auto claim = [&](const QKeySequence &keys, const QString &by) {
+            if (keys.isEmpty())
+                return;
+            QVERIFY2(!windowKeys.contains(keys), qPrintable(QString("%1 is both %2 and %3")
+                                                                  .arg(keys.toString(), windowKeys.value(keys), by)));
+            windowKeys.insert(keys, by);
+        };
+        auto mnemonic = [](const QString &text) -> QChar {
+            for (int i = 0; i + 1 < text.size(); ++i) {
+                if (text[i] != '&')
+                    continue;
+                if (text[i + 1] != '&')
+                    return text[i + 1].toUpper();
+                ++i;
+            }
+            return {};
+        };
+        for (QAction *action : window->findChildren<QAction *>())
+            for (const QKeySequence &keys : action->shortcuts())
+                claim(keys, action->objectName() + " " + action->text());
+        for (QAction *top : window->menuBar()->actions()) {
+            const QChar letter = mnemonic(top->text());
+            QVERIFY2(!letter.isNull(), qPrintable(top->text()));
+            claim(QKeySequence(QString("Alt+") + letter), "the menu " + top->text());
+        }
+        for (QAbstractButton *button : window->findChildren<QAbstractButton *>())
+            if (const QChar letter = mnemonic(button->text()); !letter.isNull() && !button->window()->isModal())
+                claim(QKeySequence(QString("Alt+") + letter), "the button " + button->text());
+        // Within a menu, each entry's letter picks one entry.
+        for (QMenu *menu : window->findChildren<QMenu *>()) {
+            QHash<QChar, QString> letters;
+            for (QAction *entry : menu->actions()) {
+                const QChar letter = mnemonic(entry->text());
+                if (letter.isNull() || !entry->isVisible())
+                    continue;
+                QVERIFY2(!letters.contains(letter), qPrintable(QString("%1 in %2 and %3 in the menu %4")
+                                                                    .arg(letter).arg(letters.value(letter), entry->text(),
+                                                                                     menu->title())));
+                letters.insert(letter, entry->text());
+            }
+        }
+    }
+
+    void altHGoesHomeAtEveryPress()
+    {
+        QTest::failOnWarning(QRegularExpression("Ambiguous shortcut"));
+        HtmlView::setHomePage(server.url("/other").toString());
+        for (int press = 0; press < 2; ++press) {
+            window->WB->Navigate2(server.url("/page").toString());
+            QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("Kestrova Vantorell - Page"), 20000);
+            QTest::keyClick(window, Qt::Key_H, Qt::AltModifier);
+            QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("Kestrova Vantorell - Other"), 20000);
+            QVERIFY(!QApplication::activePopupWidget()); // no menu opened instead
+        }
+        HtmlView::setHomePage("about:blank");
+    }
+
+    void f10OpensTheMenusForTheArrowKeys()
+    {
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_F10);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QCOMPARE(qobject_cast<QMenu *>(QApplication::activePopupWidget())->title(), QString("&File"));
+        // Left from the first menu wraps round to the last: Help, without its own letter clash.
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Left);
+        QTRY_COMPARE(qobject_cast<QMenu *>(QApplication::activePopupWidget())->title(), QString("Hel&p"));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTest::keyClick(window->menuBar(), Qt::Key_Escape);
+    }
+
+    void escGoesToThePageUnlessOneIsLoading()
+    {
+        window->WB->Navigate2(server.url("/listens").toString());
+        QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("Kestrova Vantorell - Listens"), 20000);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QWidget *page = window->WB->focusProxy();
+        QVERIFY(page);
+        page->setFocus();
+        QTRY_VERIFY(page->hasFocus());
+        QTest::keyClick(page, Qt::Key_Escape);
+        QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("Kestrova Vantorell - Esc reached the page"), 10000);
+
+        // While a page loads, Esc stops it.
+        window->WB->Navigate2(server.url("/silent").toString());
+        QTRY_VERIFY_WITH_TIMEOUT(window->WB->Busy(), 10000);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->WB->Busy(), 10000);
     }
 
     void editFollowsTheTabInFront()

@@ -1,8 +1,10 @@
 #include "SettingsFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace {
 const QString DM = "Download Manager Options";
@@ -265,6 +267,23 @@ TEST_F(SettingsStoreTest, AnInstalledProgramSavesToTheDownloadFolder)
     ResetState();
     load();
     EXPECT_EQ(State().DefaultSaveDirectory, QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+}
+
+// Installed, the data sits in share/ beside lib/; in the build tree, beside the program.
+TEST(DataPath, FindsTheInstalledAndTheBuildTreeLayout)
+{
+    QTemporaryDir prefix;
+    ASSERT_TRUE(QDir().mkpath(prefix.filePath("lib/kestrova-vantorell")));
+    SetAppPathOverride(prefix.filePath("lib/kestrova-vantorell"));
+    EXPECT_EQ(DataPath(), prefix.filePath("lib/kestrova-vantorell")); // no data installed yet
+    ASSERT_TRUE(QDir().mkpath(prefix.filePath("share/kestrova-vantorell/Themes")));
+    EXPECT_EQ(DataPath(), prefix.filePath("share/kestrova-vantorell"));
+
+    QTemporaryDir stage;
+    ASSERT_TRUE(QDir().mkpath(stage.filePath("Themes")));
+    SetAppPathOverride(stage.path());
+    EXPECT_EQ(DataPath(), stage.path());
+    SetAppPathOverride(QString());
 }
 
 } // namespace

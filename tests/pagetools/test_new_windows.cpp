@@ -10,6 +10,8 @@
 #include "support/ModalDriver.h"
 
 #include <QLabel>
+#include <QMenu>
+#include <QTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -40,6 +42,9 @@ private slots:
                                        "setInterval(function(){window.open('/p1')},50);</script></body></html>");
         server.addPage("/download-storm", "<html><head><title>Storm</title></head><body><script>"
                                           "var i=0;setInterval(function(){location.href='/f'+(i++)+'.zip'},50);</script></body></html>");
+        server.addPage("/link", "<html><head><title>Link</title></head><body style='margin:0'>"
+                                "<a href=\"/p2\" style='display:block;width:200px;height:60px;font-size:40px'>p2</a>"
+                                "</body></html>");
         server.addPage("/calm", "<html><head><title>Calm</title></head><body></body></html>");
         for (const char *p : {"/p1", "/p2", "/p3", "/posted"})
             server.addPage(p, QByteArray("<html><head><title>") + (p + 1) + "</title></head><body></body></html>");
@@ -76,6 +81,46 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("Kestrova Vantorell - posted"), 20000);
         QCOMPARE(server.lastMethod("/posted"), QString("GET"));
         QCOMPARE(browserWindows().size(), 1);
+    }
+
+    // The engine's own menu on a link: the user's choice opens a window without asking.
+    void theContextMenusChoiceOpensAWindowWithoutThePrompt_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("new window") << "Open link in new window";
+        QTest::newRow("new tab") << "Open link in new tab";
+    }
+    void theContextMenusChoiceOpensAWindowWithoutThePrompt()
+    {
+        QFETCH(QString, entry);
+        State().PopUpPrompt = true;
+        window->WB->Navigate2(server.url("/link").toString());
+        QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("Kestrova Vantorell - Link"), 20000);
+        bool prompted = false;
+        QTimer *watch = OnNextModal([&](QWidget *modal) {
+            prompted = true;
+            modal->close();
+        }, 60000);
+        const auto stopWatching = qScopeGuard([watch] { delete watch; });
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QWidget *page = window->WB->focusProxy();
+        QTest::mouseClick(page, Qt::RightButton, {}, QPoint(40, 30)); // on the link
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QMenu *>(QApplication::activePopupWidget()), 10000);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QAction *choice = nullptr;
+        for (QAction *action : menu->actions())
+            if (action->text().remove('&') == entry && action->isEnabled())
+                choice = action;
+        QVERIFY2(choice, qPrintable(entry));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(choice).center());
+        QTRY_COMPARE_WITH_TIMEOUT(browserWindows().size(), 2, 20000);
+        frmTabs *opened = browserWindows().first() == window ? browserWindows().last() : browserWindows().first();
+        QTRY_COMPARE_WITH_TIMEOUT(opened->windowTitle(), QString("Kestrova Vantorell - p2"), 20000);
+        QVERIFY(!prompted);
+
+        // The page asking for itself is still asked about.
+        openPopUp(window->WB, "/p1");
+        QCOMPARE(browserWindows().size(), 2);
     }
 
     void thePromptCanRefuse()
