@@ -3,7 +3,9 @@
 #include "core/AppPath.h"
 #include "core/MessageBox.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QScreen>
 #include <QFileInfo>
 #include <QHelpContentWidget>
 #include <QHelpEngine>
@@ -38,8 +40,10 @@ private:
 
 class HelpWindow : public QSplitter {
 public:
-    explicit HelpWindow(const QString &helpFile)
+    HelpWindow(const QString &helpFile, QWidget *parent)
+        : QSplitter(parent)
     {
+        setWindowFlags(Qt::Window);
         setObjectName(QStringLiteral("helpWindow"));
         setWindowTitle(QStringLiteral("Kestrova Vantorell Help"));
         setAttribute(Qt::WA_DeleteOnClose);
@@ -75,6 +79,23 @@ public:
     HelpBrowser *page;
 };
 
+// Over the window it was opened from, all of it on that window's screen.
+void placeOnScreen(QWidget *help, QWidget *over)
+{
+    QScreen *screen = over ? over->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    QSize size = help->size().boundedTo(area.size() * 9 / 10);
+    help->resize(size);
+    const QPoint centre = over && over->isVisible() ? over->window()->frameGeometry().center() : area.center();
+    QRect place(QPoint(), size);
+    place.moveCenter(centre);
+    place.moveLeft(qBound(area.left(), place.left(), area.right() - size.width()));
+    place.moveTop(qBound(area.top(), place.top(), area.bottom() - size.height()));
+    help->move(place.topLeft());
+}
+
 QPointer<HelpWindow> &openWindow()
 {
     static QPointer<HelpWindow> window;
@@ -90,9 +111,15 @@ bool ShowHelpWindow(QWidget *owner, HelpPage page)
                     QStringLiteral("Help"), QMessageBox::Ok, QMessageBox::Warning);
         return false;
     }
+    // Opened from a modal dialog, the help belongs to that dialog: the dialog then does not
+    // block it, and closing the help goes back to the dialog.
+    QWidget *modal = QApplication::activeModalWidget();
     QPointer<HelpWindow> &window = openWindow();
+    if (window && window->parentWidget() != modal) {
+        window->setParent(modal, Qt::Window);
+    }
     if (!window)
-        window = new HelpWindow(helpFile);
+        window = new HelpWindow(helpFile, modal);
     switch (page) {
     case HelpPage::Contents:
         window->tabs->setCurrentIndex(0);
@@ -104,7 +131,9 @@ bool ShowHelpWindow(QWidget *owner, HelpPage page)
         window->open(QStringLiteral("settings.html"));
         break;
     }
+    placeOnScreen(window, modal ? modal : owner);
     window->show();
     window->raise();
+    window->activateWindow();
     return true;
 }

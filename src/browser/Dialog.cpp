@@ -38,6 +38,7 @@ Dialog::Dialog(QWidget *parent)
     buttons->addWidget(cmdBrowse);
     buttons->addWidget(CancelButton);
     grid->addLayout(buttons, 2, 0);
+    FixDialogSize(this);
 
     connect(OKButton, &QPushButton::clicked, this, [this] {
         State().OpenDialogResult = txtURL->text();
@@ -45,7 +46,7 @@ Dialog::Dialog(QWidget *parent)
     });
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject); // Esc does the same
     connect(cmdBrowse, &QPushButton::clicked, this, [this] {
-        txtURL->setText(ShowOpenFileDialog({{QStringLiteral("All Files"), QStringLiteral("*.*")}},
+        txtURL->setText(ShowOpenFileDialog({{QStringLiteral("All Files"), QStringLiteral("*")}},
                                            QStringLiteral("Open a file."), this));
     });
 }

@@ -1,5 +1,8 @@
 #include "HtmlView.h"
 
+#include "PageProperties.h"
+#include "core/modPrintTextBox.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -382,6 +385,8 @@ bool HtmlView::ExecWB(int command, int option, const QVariant &in)
     case OLECMDID_PRINTPREVIEW: {
         // The engine prints asynchronously; the preview has to wait for each rendering.
         QPrintPreviewDialog preview(this);
+        preview.setObjectName(QStringLiteral("printPreview"));
+        ApplySessionPageLayout(preview.printer());
         connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *printer) {
             QEventLoop rendering;
             connect(this, &QWebEngineView::printFinished, &rendering, &QEventLoop::quit);
@@ -392,15 +397,18 @@ bool HtmlView::ExecWB(int command, int option, const QVariant &in)
         return true;
     }
     case OLECMDID_PAGESETUP: {
-        if (!m_printer)
-            m_printer = std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter());
-        QPageSetupDialog dialog(m_printer.get(), this);
-        dialog.exec();
-        m_printer.reset();
+        // What the user sets up here holds for every print and preview of this run.
+        QPrinter printer(QPrinterInfo::defaultPrinter());
+        ApplySessionPageLayout(&printer);
+        QPageSetupDialog dialog(&printer, this);
+        dialog.setObjectName(QStringLiteral("pageSetup"));
+        if (dialog.exec() == QDialog::Accepted)
+            SessionPageLayout() = printer.pageLayout();
         return true;
     }
     case OLECMDID_PROPERTIES:
-        return false;
+        ShowPageProperties(this);
+        return true;
     case OLECMDID_ZOOM: {
         const int level = in.toInt();
         if (level < 0 || level > 4)
@@ -417,6 +425,7 @@ bool HtmlView::ExecWB(int command, int option, const QVariant &in)
 void HtmlView::print(bool prompt)
 {
     m_printer = std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter());
+    ApplySessionPageLayout(m_printer.get());
     if (prompt) {
         QPrintDialog dialog(m_printer.get(), this);
         if (dialog.exec() != QDialog::Accepted) {

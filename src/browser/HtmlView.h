@@ -108,6 +108,8 @@ public:
     QString LocationURL() const;
     QString LocationName() const;
     bool Busy() const { return m_busy; }
+    // Whether the page came over an encrypted connection the engine trusted.
+    bool IsSecure() const { return url().scheme() == QLatin1String("https") && !m_certificateError; }
     bool Offline() const;
     void setOffline(bool offline);
     int zoomLevel() const { return m_zoomLevel; }

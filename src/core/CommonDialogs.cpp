@@ -1,4 +1,5 @@
 #include "CommonDialogs.h"
+#include "modPrintTextBox.h"
 
 #include "modDefenitions.h"
 
@@ -49,17 +50,32 @@ QString ShowSaveFileDialog(const FileFilters &filters, const QString &title, QWi
     return RunFileDialog(owner, title, filters, FileDialogMode::Save).trimmed();
 }
 
+namespace {
+std::unique_ptr<QPrinter> &dialogPrinter()
+{
+    static std::unique_ptr<QPrinter> printer;
+    return printer;
+}
+}
+
 void ShowPrintDialog(QWidget *owner)
 {
-    QPrinter printer(QPrinterInfo::defaultPrinter());
-    printer.setCopyCount(1);
+    auto printer = std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+    ApplySessionPageLayout(printer.get());
+    printer->setCopyCount(1);
     PrintDialogResult &result = State().PrintDialog;
-    if (RunPrintDialog(owner, &printer)) {
-        result.Copies = qint16(qBound(1, printer.copyCount(), 32767));
+    if (RunPrintDialog(owner, printer.get())) {
+        result.Copies = qint16(qBound(1, printer->copyCount(), 32767));
         result.Accepted = true;
+        dialogPrinter() = std::move(printer);
     } else {
         result.Accepted = false;
     }
+}
+
+QPrinter *PrintDialogPrinter()
+{
+    return dialogPrinter().get();
 }
 
 qint32 ColourValue(const QColor &colour)

@@ -20,7 +20,9 @@ QString ShowOpenFileDialog(const FileFilters &filters, const QString &title, QWi
 QString ShowSaveFileDialog(const FileFilters &filters, const QString &title, QWidget *owner);
 
 // Fills PrintDialogResult: the copies asked for and whether the dialog was confirmed.
+// The printer the last confirmed dialog set up (its destination, copies and page range).
 void ShowPrintDialog(QWidget *owner);
+QPrinter *PrintDialogPrinter();
 
 // The chosen colour as a stored colour value (red in the low byte), or nothing.
 std::optional<qint32> ChooseColour(QWidget *owner);

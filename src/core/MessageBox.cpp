@@ -1,5 +1,7 @@
 #include "MessageBox.h"
 
+#include <QLayout>
+
 #include "BuildSetting.h"
 
 QMessageBox::StandardButton ShowMessage(QWidget *parent, const QString &text, const QString &title,
@@ -13,4 +15,12 @@ QMessageBox::StandardButton ShowMessage(QWidget *parent, const QString &text, co
 bool AskYesNo(QWidget *parent, const QString &text, const QString &title)
 {
     return ShowMessage(parent, text, title, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+void FixDialogSize(QWidget *dialog)
+{
+    if (QLayout *layout = dialog->layout())
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+    else
+        dialog->setFixedSize(dialog->size());
 }

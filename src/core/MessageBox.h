@@ -13,5 +13,14 @@ QMessageBox::StandardButton ShowMessage(QWidget *parent, const QString &text, co
 constexpr Qt::WindowFlags ToolWindowFlags =
     Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 
+// The frame of the program's fixed dialogs (the settings dialog, the Open dialog): a
+// caption with a close box, no minimise or maximise box.
+constexpr Qt::WindowFlags FixedDialogFlags =
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+
+// Gives a dialog a fixed border: it keeps the size its layout (or its own size, without a
+// layout) gives it, and the user cannot resize it. Call once its controls are in place.
+void FixDialogSize(QWidget *dialog);
+
 // A Yes/No question; true only on Yes.
 bool AskYesNo(QWidget *parent, const QString &text, const QString &title);

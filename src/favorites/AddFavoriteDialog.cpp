@@ -1,5 +1,6 @@
 #include "AddFavoriteDialog.h"
 
+#include "frmFavorites.h"
 #include "modGetFavoritesFolder.h"
 #include "core/MessageBox.h"
 
@@ -13,7 +14,7 @@
 #include <QPushButton>
 
 AddFavoriteDialog::AddFavoriteDialog(const QString &address, const QString &title, QWidget *parent)
-    : QDialog(parent)
+    : QDialog(parent, FixedDialogFlags)
     , m_address(address)
 {
     setObjectName(QStringLiteral("addFavorite"));
@@ -27,6 +28,9 @@ AddFavoriteDialog::AddFavoriteDialog(const QString &address, const QString &titl
     form->addRow(QStringLiteral("Create &in:"), cmbFolder);
     form->addRow(QString(), cmdNewFolder);
     form->addRow(buttons);
+    // Wide enough for a typical page title, about 60 characters, to show whole.
+    txtName->setMinimumWidth(txtName->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 64);
+    FixDialogSize(this);
     listFolders(QString());
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         if (save())
@@ -85,5 +89,8 @@ bool AddFavoriteDialog::save()
 void AddFavorite(QWidget *owner, const QString &address, const QString &title)
 {
     AddFavoriteDialog dialog(address, title, owner);
-    dialog.exec();
+    // An open Favorites window shows the new shortcut at once.
+    if (dialog.exec() == QDialog::Accepted)
+        if (frmFavorites *favorites = frmFavorites::instance())
+            favorites->Refresh();
 }

@@ -7,12 +7,14 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileSystemModel>
+#include <QDirIterator>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTreeView>
+#include <QFileInfo>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace {
@@ -44,19 +46,18 @@ frmFavorites::frmFavorites(QWidget *parent)
     setObjectName(QStringLiteral("frmFavorites"));
     setWindowTitle(QStringLiteral("Favorites"));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(TwipsToPixels(4815), TwipsToPixels(6270));
+    setFixedSize(TwipsToPixels(4815), TwipsToPixels(6270));
 
-    m_folders = new QFileSystemModel(this);
-    m_folders->setFilter(QDir::Dirs | QDir::NoDotAndDotDot);
-    m_folders->setRootPath(QDir::rootPath());
-    Dir1 = new QTreeView(this);
+    Dir1 = new QTreeWidget(this);
     Dir1->setObjectName(QStringLiteral("Dir1"));
-    Dir1->setModel(m_folders);
-    for (int column = 1; column < m_folders->columnCount(); ++column)
-        Dir1->hideColumn(column);
+    Dir1->setColumnCount(1);
     Dir1->header()->hide();
     Dir1->setFixedHeight(TwipsToPixels(1665));
-    connect(Dir1, &QTreeView::clicked, this, [this](const QModelIndex &index) { setFolder(m_folders->filePath(index)); });
+    // Clicks and the arrow keys alike: the list follows the folder that is current.
+    connect(Dir1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
+        if (item && item->data(0, Qt::UserRole).toString() != m_folder)
+            setFolder(item->data(0, Qt::UserRole).toString());
+    });
 
     cmdOpen = new QPushButton(QStringLiteral("Open Selected"), this);
     cmdDelete = new QPushButton(QStringLiteral("Delete Selected"), this);
@@ -83,8 +84,48 @@ frmFavorites::frmFavorites(QWidget *parent)
 
     const QString root = FavoritesFolder();
     m_folder = root.isEmpty() ? QDir::homePath() : root.left(root.size() - 1);
-    Dir1->setCurrentIndex(m_folders->index(m_folder));
+    Refresh();
+}
+
+void frmFavorites::Refresh()
+{
+    const QString root = FavoritesFolder();
+    if (!QFileInfo(m_folder).isDir() && !root.isEmpty())
+        m_folder = root.left(root.size() - 1); // the folder shown is gone
+    listFolders();
     listFiles();
+}
+
+void frmFavorites::listFolders()
+{
+    const QString root = FavoritesFolder();
+    const QSignalBlocker quiet(Dir1);
+    Dir1->clear();
+    if (root.isEmpty())
+        return;
+    const QString top = root.left(root.size() - 1);
+    auto *favorites = new QTreeWidgetItem(Dir1, {QStringLiteral("Favorites")});
+    favorites->setData(0, Qt::UserRole, top);
+    QStringList folders;
+    QDirIterator it(top, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        folders << it.next();
+    folders.sort(Qt::CaseInsensitive); // parents come before their children
+    for (const QString &folder : folders) {
+        QTreeWidgetItem *parent = folderItem(QFileInfo(folder).path());
+        auto *item = new QTreeWidgetItem(parent ? parent : favorites, {QFileInfo(folder).fileName()});
+        item->setData(0, Qt::UserRole, folder);
+    }
+    favorites->setExpanded(true); // the first level shows at once
+    Dir1->setCurrentItem(folderItem(m_folder) ? folderItem(m_folder) : favorites);
+}
+
+QTreeWidgetItem *frmFavorites::folderItem(const QString &path) const
+{
+    for (QTreeWidgetItemIterator it(Dir1); *it; ++it)
+        if ((*it)->data(0, Qt::UserRole).toString() == path)
+            return *it;
+    return nullptr;
 }
 
 void frmFavorites::setFolder(const QString &newPath)
@@ -97,7 +138,10 @@ void frmFavorites::setFolder(const QString &newPath)
         m_folder = root.left(root.size() - 1);
     else
         m_folder = path;
-    Dir1->setCurrentIndex(m_folders->index(m_folder));
+    if (QTreeWidgetItem *item = folderItem(m_folder)) {
+        const QSignalBlocker quiet(Dir1);
+        Dir1->setCurrentItem(item);
+    }
     listFiles();
 }
 

@@ -8,8 +8,8 @@
 class HtmlView;
 class QListWidget;
 class QPushButton;
-class QFileSystemModel;
-class QTreeView;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 class frmFavorites : public QDialog {
     Q_OBJECT
@@ -19,6 +19,9 @@ public:
     static frmFavorites *instance();
 
     QString folderPath() const { return m_folder; }
+    // Reads the Favorites folder again: its folders into the tree, the current folder's
+    // files into the list (after a favorite was added, for one).
+    void Refresh();
     // The folder list moved to path: inside the tree it is taken, outside it snaps back.
     void setFolder(const QString &path);
     void selectFile(const QString &name);
@@ -27,7 +30,7 @@ public:
     void DeleteSelected();
 
     QPointer<HtmlView> WBFavorites;
-    QTreeView *Dir1 = nullptr;
+    QTreeWidget *Dir1 = nullptr; // the Favorites folder and its folders, nothing above it
     QListWidget *File1 = nullptr;
     QPushButton *cmdOpen = nullptr;
     QPushButton *cmdDelete = nullptr;
@@ -36,8 +39,9 @@ public:
 private:
     explicit frmFavorites(QWidget *parent = nullptr);
     void listFiles();
+    void listFolders();
+    QTreeWidgetItem *folderItem(const QString &path) const;
     QString selectedPath() const;
 
-    QFileSystemModel *m_folders = nullptr;
     QString m_folder;
 };

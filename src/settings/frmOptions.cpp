@@ -71,7 +71,7 @@ frmTabs *frmOptions::ReferenceWindow()
 }
 
 frmOptions::frmOptions(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, FixedDialogFlags)
 {
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("Settings and Preferences"));
@@ -103,6 +103,7 @@ frmOptions::frmOptions(QWidget *parent)
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdHelp, &QPushButton::clicked, this, [this] { ShowHelpWindow(this, HelpPage::SettingsDialog); });
     loadFromState();
+    FixDialogSize(this);
 }
 
 QWidget *frmOptions::buildSystemTab()

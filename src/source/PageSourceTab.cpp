@@ -239,7 +239,7 @@ int PageSourceTab::Find(const QString &text, int start)
 
 void PageSourceTab::open()
 {
-    const QString path = ShowOpenFileDialog({{QStringLiteral("All Files"), QStringLiteral("*.*")}},
+    const QString path = ShowOpenFileDialog({{QStringLiteral("All Files"), QStringLiteral("*")}},
                                             QStringLiteral("Find File to Open"), window());
     if (path.isEmpty())
         return;
@@ -286,14 +286,11 @@ void PageSourceTab::print()
     const PrintDialogResult &result = State().PrintDialog;
     if (!result.Accepted)
         return;
-    for (int copy = 0; copy < result.Copies; ++copy) {
-        const QString failure = PrintRichText(*RTBPageSource->document(), 0, 0, 0, 0);
-        if (!failure.isEmpty()) {
-            ShowMessage(window(), QStringLiteral("The text could not be printed.\n%1").arg(failure),
-                        QStringLiteral("Print"), QMessageBox::Ok, QMessageBox::Warning);
-            return;
-        }
-    }
+    // Where the dialog said (a printer, or a PDF file), with its copies and pages.
+    const QString failure = PrintRichText(*RTBPageSource->document(), 0, 0, 0, 0, PrintDialogPrinter());
+    if (!failure.isEmpty())
+        ShowMessage(window(), QStringLiteral("The text could not be printed.\n%1").arg(failure), QStringLiteral("Print"),
+                    QMessageBox::Ok, QMessageBox::Warning);
 }
 
 void PageSourceTab::find()

@@ -12,7 +12,14 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QListView>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -20,8 +27,15 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPageLayout>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QRadioButton>
+#include "core/modPrintTextBox.h"
 #include <QPushButton>
 #include <QStatusBar>
+#include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTimer>
@@ -38,6 +52,15 @@ class TestMenus : public QObject {
             if (w != except)
                 return w;
         return nullptr;
+    }
+    // Keys go to the active window; after a dialog the window is made active again, as a
+    // click on it would.
+    void openFileMenu()
+    {
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
     }
     static void answerOpenDialog(const QString &text, bool ok)
     {
@@ -69,6 +92,9 @@ private slots:
                                    "  if (e.key === 'Escape') document.title = 'Esc reached the page'; });"
                                    "</script></body></html>");
         server.addSilence("/silent");
+        LocalHttpServer::FileBehaviour html;
+        html.contentType = "text/html; charset=utf-8"; // with a Last-Modified header
+        server.addFile("/dated", "<html><head><title>Dated</title></head><body>dated</body></html>", html);
         OverrideBuildSetting(BuildSetting::MakerSiteURL, server.url("/page").toString());
     }
 
@@ -170,6 +196,7 @@ private slots:
     {
         window->WB->Navigate2(server.url("/listens").toString());
         QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("Kestrova Vantorell - Listens"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->WB->Busy(), 20000); // loaded: Esc is the page's now
         QVERIFY(QTest::qWaitForWindowActive(window));
         QWidget *page = window->WB->focusProxy();
         QVERIFY(page);
@@ -300,6 +327,122 @@ private slots:
         QCOMPARE(window->tmrRefresh->interval(), 30000);
     }
 
+    // The settings dialog and the Open dialog have fixed borders: no maximise or minimise
+    // box, no resizing.
+    void fixedDialogsKeepTheirSize_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("Ctrl+B") << int(Qt::Key_B) << "Settings and Preferences";
+        QTest::newRow("Ctrl+O") << int(Qt::Key_O) << "Dialog Caption";
+        QTest::newRow("Ctrl+U") << int(Qt::Key_U) << "Check for Version Updates";
+    }
+    void fixedDialogsKeepTheirSize()
+    {
+        QFETCH(int, key);
+        QString title;
+        bool fixed = false;
+        OnNextModal([&](QWidget *modal) {
+            title = modal->windowTitle();
+            fixed = modal->minimumSize() == modal->maximumSize() && modal->size() == modal->minimumSize()
+                && !(modal->windowFlags() & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint));
+            modal->close();
+        });
+        QTest::keyClick(window, Qt::Key(key), Qt::ControlModifier);
+        QTEST(title, "title");
+        QVERIFY(fixed);
+    }
+
+    // File > Page Setup (Alt+F, E): the layout chosen holds for the preview and printing.
+    void pageSetupHoldsForTheRun()
+    {
+        bool landscapeChosen = false;
+        OnNextModal([&](QWidget *setup) {
+            QVERIFY(QTest::qWaitForWindowExposed(setup));
+            auto *landscape = setup->findChild<QRadioButton *>("landscape");
+            if (landscape) {
+                landscape->click(); // the engine's own dialog; what matters is that we keep its answer
+                landscapeChosen = landscape->isChecked();
+            }
+            qobject_cast<QDialog *>(setup)->accept();
+        });
+        openFileMenu();
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_E);
+        QTRY_VERIFY(landscapeChosen);
+
+        QPageLayout::Orientation previewed = QPageLayout::Portrait;
+        OnNextModal([&](QWidget *preview) {
+            if (auto *dialog = qobject_cast<QPrintPreviewDialog *>(preview))
+                previewed = dialog->printer()->pageLayout().orientation();
+            preview->close();
+        });
+        openFileMenu();
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_V);
+        QTRY_COMPARE(previewed, QPageLayout::Landscape);
+        SessionPageLayout() = QPageLayout();
+    }
+
+    // File > Page Properties (Alt+F, R) says what the page is.
+    void pagePropertiesDescribeThePage()
+    {
+        for (const bool serverSaysWhen : {false, true}) {
+            window->WB->Navigate2(server.url(serverSaysWhen ? "/dated" : "/page").toString());
+            QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(),
+                                      QString("Kestrova Vantorell - ") + (serverSaysWhen ? "Dated" : "Page"), 20000);
+            openFileMenu();
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_R);
+            QDialog *properties = nullptr;
+            QTRY_VERIFY((properties = window->findChild<QDialog *>("pageProperties")) != nullptr);
+            auto text = [&](const char *name) { return properties->findChild<QLabel *>(name)->text(); };
+            QTRY_VERIFY(text("size") != "...");
+            QCOMPARE(text("title"), QString(serverSaysWhen ? "Dated" : "Page"));
+            QCOMPARE(text("address"), window->WB->url().toString());
+            QVERIFY2(text("type").startsWith("text/html"), qPrintable(text("type")));
+            QVERIFY2(text("size").contains(" bytes of markup"), qPrintable(text("size")));
+            QCOMPARE(text("secure"), QString("No"));
+            if (serverSaysWhen)
+                QVERIFY2(text("modified").contains("2026"), qPrintable(text("modified")));
+            else
+                QCOMPARE(text("modified"), QString("(the server did not say)"));
+            QPointer<QDialog> guard(properties);
+            properties->close();
+            QTRY_VERIFY(guard.isNull());
+        }
+    }
+
+    // Ctrl+O, Browse...: "All Files" lists every file, those without an extension too.
+    void browseListsFilesWithoutAnExtension()
+    {
+        QTemporaryDir folder;
+        for (const char *name : {"README", "page.html"}) {
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(folder.path());
+        const auto restore = qScopeGuard([before] { QDir::setCurrent(before); });
+        QStringList listed;
+        OnNextModal([&](QWidget *modal) {
+            auto *dialog = qobject_cast<Dialog *>(modal);
+            QVERIFY(dialog);
+            OnNextModal([&](QWidget *files) {
+                auto *fileDialog = qobject_cast<QFileDialog *>(files);
+                QVERIFY(fileDialog);
+                auto *view = fileDialog->findChild<QListView *>("listView");
+                QVERIFY(view);
+                QVERIFY(QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) >= 2; }, 10000));
+                for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+                    listed << view->model()->index(row, 0, view->rootIndex()).data().toString();
+                fileDialog->reject();
+            });
+            QTest::mouseClick(dialog->cmdBrowse, Qt::LeftButton);
+            dialog->CancelButton->click();
+        });
+        QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
+        listed.sort();
+        QCOMPARE(listed, QStringList({"README", "page.html"}));
+    }
+
     void theOpenDialogAndTheNewWindowCommands()
     {
         // "Canceled" typed or Cancel pressed: nothing opens.
@@ -342,6 +485,38 @@ private slots:
 
         window->NewBlankWindow();
         QTRY_COMPARE(browserWindows().size(), 4);
+    }
+
+    // Help from the modal settings dialog comes up on the screen and takes clicks; closing
+    // it goes back to the dialog.
+    void helpFromTheSettingsDialogCanBeUsed()
+    {
+        bool switched = false, onScreen = false, backToTheDialog = false;
+        QString topic;
+        OnNextModal([&](QWidget *settings) {
+            QTest::mouseClick(FindButton<QPushButton>(settings, "Help"), Qt::LeftButton);
+            QWidget *help = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == "helpWindow" && w->isVisible())
+                    help = w;
+            if (help) {
+                auto *page = help->findChild<QTextBrowser *>("helpPage");
+                QVERIFY(QTest::qWaitFor([&] { return page->toPlainText().contains("Settings and Preferences"); }, 5000));
+                topic = page->source().fileName();
+                onScreen = settings->screen()->availableGeometry().contains(help->frameGeometry());
+                auto *tabs = help->findChild<QTabWidget *>();
+                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+                switched = tabs->currentIndex() == 1;
+                help->close();
+                backToTheDialog = QApplication::activeModalWidget() == settings;
+            }
+            settings->close();
+        });
+        QTest::keyClick(window, Qt::Key_B, Qt::ControlModifier);
+        QCOMPARE(topic, QString("settings.html"));
+        QVERIFY(switched);
+        QVERIFY(onScreen);
+        QVERIFY(backToTheDialog);
     }
 
     void helpOpensTheSettingsTopicAndAMissingFileSaysSo()

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <sys/stat.h>
 
 class TestFavorites : public QObject {
@@ -114,6 +116,62 @@ private slots:
         QPointer<frmFavorites> guard(favorites);
         CloseAndWait(second);
         QTRY_VERIFY(guard.isNull());
+    }
+
+    void theTreeHoldsTheFavoritesAndFollowsTheKeys()
+    {
+        shortcut("Top.url", server.url("/one").toString());
+        shortcut("Sub/Inner.url", server.url("/two").toString());
+        shortcut("Sub/Deeper/Deep.url", server.url("/two").toString());
+        auto *window = new frmTabs;
+        frmFavorites *favorites = frmFavorites::ShowFor(window->WB);
+        QTreeWidget *tree = favorites->Dir1;
+        QCOMPARE(tree->topLevelItemCount(), 1);
+        QTreeWidgetItem *top = tree->topLevelItem(0);
+        QCOMPARE(top->text(0), QString("Favorites"));
+        QVERIFY(top->isExpanded());
+        QCOMPARE(top->child(0)->text(0), QString("Sub")); // in name order
+        QCOMPARE(top->child(0)->child(0)->text(0), QString("Deeper"));
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) // nothing above or beside the Favorites
+            QVERIFY((*it)->data(0, Qt::UserRole).toString().startsWith(root.chopped(1)));
+
+        QVERIFY(QTest::qWaitForWindowActive(favorites));
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Down);
+        QCOMPARE(favorites->folderPath(), root + "Sub");
+        QCOMPARE(favorites->File1->item(0)->text(), QString("Inner.url"));
+        QTest::keyClick(tree, Qt::Key_Up);
+        QCOMPARE(favorites->folderPath() + "/", root);
+        QVERIFY(!favorites->File1->findItems("Top.url", Qt::MatchExactly).isEmpty());
+        CloseAndWait(window);
+    }
+
+    void addingShowsInTheOpenFavoritesWindowAtOnce()
+    {
+        auto *window = new frmTabs;
+        window->show();
+        window->WB->Navigate2(server.url("/one").toString());
+        QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("Kestrova Vantorell - One: a/b"), 20000);
+        frmFavorites *favorites = frmFavorites::ShowFor(window->WB);
+        QVERIFY(favorites->File1->findItems("One_ a_b.url", Qt::MatchExactly).isEmpty());
+        QVERIFY(QTest::qWaitForWindowActive(window) || (window->activateWindow(), QTest::qWaitForWindowActive(window)));
+        bool fixed = false, wideEnough = false;
+        OnNextModal([&](QWidget *modal) {
+            auto *dialog = qobject_cast<AddFavoriteDialog *>(modal);
+            QVERIFY(dialog);
+            // A fixed border, wide enough for a typical title.
+            fixed = dialog->minimumSize() == dialog->maximumSize()
+                && !(dialog->windowFlags() & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint));
+            const QString typical = "Kestrova Vantorell - Download Manager and Page Tools Guide";
+            wideEnough = dialog->txtName->fontMetrics().horizontalAdvance(typical) < dialog->txtName->width() - 8;
+            FindButton<QPushButton>(dialog, "OK")->click();
+        });
+        QTest::keyClick(window, Qt::Key_D, Qt::ControlModifier);
+        QTRY_VERIFY(!favorites->File1->findItems("One_ a_b.url", Qt::MatchExactly).isEmpty());
+        QVERIFY(fixed);
+        QVERIFY(wideEnough);
+        QCOMPARE(favorites->minimumSize(), favorites->maximumSize());
+        CloseAndWait(window);
     }
 
     void emptySelectionsAndDeleting()

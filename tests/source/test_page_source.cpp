@@ -5,6 +5,8 @@
 #include "core/CommonDialogs.h"
 #include "core/SoundCues.h"
 #include "core/modPrintTextBox.h"
+#include "browser/PictureBox.h"
+#include "browser/ToolStrip.h"
 #include "source/PageSourceTab.h"
 #include "source/Rtf.h"
 #include "support/GuiTest.h"
@@ -193,36 +195,56 @@ private slots:
         QCOMPARE(editor->toPlainText(), QString("<b>saved</b>"));
     }
 
-    void printsEveryCopyPageAfterPage()
+    // The print dialog's choice holds: "Print to File (PDF)", its copies and its pages.
+    void printsWhereTheDialogSaysWithItsCopiesAndPages()
     {
-        QStringList jobs;
-        MakeDefaultPrinter = [&]() {
-            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        auto pagesOf = [](const QByteArray &pdf) { return pdf.count("/Type /Page") - pdf.count("/Type /Pages"); };
+        QString output;
+        int copies = 1, from = 0, to = 0;
+        RunPrintDialog = [&](QWidget *, QPrinter *printer) {
             printer->setOutputFormat(QPrinter::PdfFormat);
-            jobs << files.filePath(QString("job%1.pdf").arg(jobs.size()));
-            printer->setOutputFileName(jobs.last());
-            return printer;
-        };
-        RunPrintDialog = [](QWidget *, QPrinter *printer) {
-            printer->setCopyCount(3);
+            printer->setOutputFileName(output);
+            printer->setCopyCount(copies);
+            if (from > 0) {
+                printer->setPrintRange(QPrinter::PageRange);
+                printer->setFromTo(from, to);
+            }
             return true;
         };
         QStringList lines;
         for (int i = 0; i < 200; ++i)
             lines << QString("line %1").arg(i);
         editor->setPlainText(lines.join('\n'));
-        tab->PageSourceCommand(3);
-        QCOMPARE(jobs.size(), 3);
-        for (const QString &job : jobs) {
-            const QByteArray pdf = readFile(job);
-            const qsizetype pages = pdf.count("/Type /Page") - pdf.count("/Type /Pages");
-            QVERIFY2(pages > 1, "a long text takes more than one page");
-        }
-        RunPrintDialog = [](QWidget *, QPrinter *) { return false; };
-        tab->PageSourceCommand(3);
-        QCOMPARE(jobs.size(), 3); // cancelled: nothing printed
+        // Printed with the mouse on the strip's Print button, as a user does.
+        PictureBox *printButton = tab->VmnuPageSource->button(2);
+        QCOMPARE(printButton->toolTip(), QString("Print the content"));
 
-        // No printer at all: the user is told, the text stays.
+        output = files.filePath("one.pdf");
+        QTest::mouseClick(printButton, Qt::LeftButton);
+        const qsizetype onePass = pagesOf(readFile(output));
+        QVERIFY2(onePass > 1, "a long text takes more than one page");
+
+        output = files.filePath("three.pdf");
+        copies = 3;
+        QTest::mouseClick(printButton, Qt::LeftButton);
+        QCOMPARE(pagesOf(readFile(output)), 3 * onePass);
+
+        output = files.filePath("page-two.pdf");
+        copies = 1, from = 2, to = 2;
+        QTest::mouseClick(printButton, Qt::LeftButton);
+        QCOMPARE(pagesOf(readFile(output)), 1);
+
+        RunPrintDialog = [](QWidget *, QPrinter *) { return false; };
+        output = files.filePath("cancelled.pdf");
+        QTest::mouseClick(printButton, Qt::LeftButton);
+        QVERIFY(!QFile::exists(output)); // cancelled: nothing printed
+    }
+
+    void withoutTheDialogsChoiceThereIsNoPrinter()
+    {
+        QStringList lines{"some", "text"};
+        editor->setPlainText(lines.join('\n'));
+        // No printer at all and no file chosen: the user is told, the text stays.
         MakeDefaultPrinter = []() { return std::unique_ptr<QPrinter>(); };
         RunPrintDialog = [](QWidget *, QPrinter *) { return true; };
         QString message;
