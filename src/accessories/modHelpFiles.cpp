@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QScreen>
 #include <QFileInfo>
+#include <QHelpContentModel>
 #include <QHelpContentWidget>
 #include <QHelpEngine>
 #include <QHelpIndexWidget>
@@ -52,6 +53,10 @@ public:
         engine = new QHelpEngine(cache + QStringLiteral("/help.qhc"), this);
         engine->setReadOnly(false); // the collection is ours to write into
         engine->setupData();
+        // The help file registered last time may be another installation's, or gone.
+        const QString registered = engine->documentationFileName(QLatin1String(Namespace));
+        if (!registered.isEmpty() && QFileInfo(registered).canonicalFilePath() != QFileInfo(helpFile).canonicalFilePath())
+            engine->unregisterDocumentation(QLatin1String(Namespace));
         if (!engine->registeredDocumentations().contains(QLatin1String(Namespace)))
             engine->registerDocumentation(helpFile);
         tabs = new QTabWidget(this);
@@ -63,6 +68,9 @@ public:
         addWidget(page);
         setStretchFactor(1, 3);
         resize(900, 600);
+        // The contents open with their first level showing.
+        connect(engine->contentModel(), &QHelpContentModel::contentsCreated, this,
+                [this] { engine->contentWidget()->expandToDepth(0); });
         connect(engine->contentWidget(), &QHelpContentWidget::linkActivated, this,
                 [this](const QUrl &url) { page->setSource(url); });
         connect(engine->indexWidget(), &QHelpIndexWidget::documentActivated, this,

@@ -12,6 +12,10 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QHelpContentWidget>
+#include <QHelpEngineCore>
+#include <QHelpLink>
+#include <QXmlStreamReader>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -485,6 +489,66 @@ private slots:
 
         window->NewBlankWindow();
         QTRY_COMPARE(browserWindows().size(), 4);
+    }
+
+    // Every menu entry and every dialog has a topic in the help, found in its index and
+    // reached from its contents.
+    void everyMenuEntryAndDialogHasAHelpTopic()
+    {
+        // The contents, from the help project the help file is compiled from.
+        QFile project(QString(KV_HELP_SOURCE) + "/vantorell.qhp");
+        QVERIFY(project.open(QIODevice::ReadOnly));
+        QSet<QString> contents;
+        QXmlStreamReader xml(&project);
+        while (!xml.atEnd())
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("section"))
+                contents << xml.attributes().value("ref").toString();
+        QVERIFY(contents.contains("settings.html"));
+
+        // The index, from the compiled help file as the program shows it.
+        QTemporaryDir cache;
+        QHelpEngineCore help(cache.filePath("collection.qhc"));
+        help.setReadOnly(false);
+        QVERIFY(help.setupData());
+        QVERIFY(help.registerDocumentation(StageDir() + "/Vantorell Help.qch"));
+        auto topicOf = [&](const QString &word) -> QString {
+            const QList<QHelpLink> links = help.documentsForKeyword(word);
+            return links.isEmpty() ? QString() : links.first().url.fileName();
+        };
+        QVERIFY2(help.documentsForKeyword("context 1037").isEmpty(), "no entry the user cannot read");
+
+        QStringList words;
+        for (QAction *action : window->findChildren<QAction *>())
+            if (action->objectName().startsWith("mnu") && !action->text().isEmpty())
+                words << action->text().remove('&').split("  ").first().trimmed().remove("...");
+        // The dialogs, by their captions.
+        words << "Settings and Preferences" << "Queue file in Download Manager" << "New Window Request"
+              << "Dialog Caption" << "Internet Options" << "Favorites" << "Add Favorite" << "Check for Version Updates"
+              << "Download Kestrova Vantorell Upgrade" << "File Download" << "Page Properties" << "Page Setup"
+              << "Print Preview";
+        QStringList missing;
+        for (const QString &word : std::as_const(words)) {
+            const QString topic = topicOf(word);
+            if (topic.isEmpty() || !contents.contains(topic))
+                missing << QString("%1 (%2)").arg(word, topic.isEmpty() ? "not in the index" : topic + " not in the contents");
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
+
+        // Help > Contents (Alt+P, C): the contents open with their first level showing.
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_P, Qt::AltModifier);
+        QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_C);
+        QHelpContentWidget *tree = nullptr;
+        QTRY_VERIFY((tree = [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == "helpWindow" && w->isVisible())
+                    return w->findChild<QHelpContentWidget *>();
+            return static_cast<QHelpContentWidget *>(nullptr);
+        }()) != nullptr);
+        QTRY_VERIFY(tree->model()->rowCount() > 0 && tree->isExpanded(tree->model()->index(0, 0)));
+        QVERIFY(tree->model()->rowCount(tree->model()->index(0, 0)) >= 15);
     }
 
     // Help from the modal settings dialog comes up on the screen and takes clicks; closing
