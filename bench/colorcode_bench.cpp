@@ -1,7 +1,9 @@
-// Colour coding a generated page of about 1 MB and 68,000 tags: how long the pass takes,
-// the longest wait between two turns of the event loop meanwhile, and how long fetching
-// the page's source into the editor takes. Usage: bench_colorcode <page.html>
-// (the page is written there first, for the pygmentize baseline to read the same file).
+// Colour coding a generated page of about 1 MB (68,000 tags) per MB asked for: how long
+// the pass takes and the longest wait between two turns of the event loop meanwhile; and
+// fetching the page's source into the editor: the engine's hand-over alone (the script
+// round trip), the whole fill, and the longest wait during the fill.
+// Usage: bench_colorcode <page.html> [MB] (the page is written there first, for the
+// pygmentize baseline to read the same file).
 #include "browser/HtmlView.h"
 #include "core/modDefenitions.h"
 #include "source/PageSourceTab.h"
@@ -14,11 +16,11 @@
 #include <cstdio>
 
 namespace {
-QByteArray generatePage()
+QByteArray generatePage(int megabytes)
 {
     QByteArray page = "<!DOCTYPE html>\n<html><head><title>Generated</title>\n";
     int tags = 0;
-    for (int i = 0; tags < 68000; ++i) {
+    for (int i = 0; tags < 68000 * megabytes; ++i) {
         if (i % 500 == 0) {
             page += "<script>for (var i = 0; i < 10; i++) { if (i < 3 && i > 1) console.log('<b>'); }</script>\n";
             tags += 2;
@@ -39,7 +41,8 @@ int main(int argc, char **argv)
     if (argc < 2)
         return 2;
     const QString path = QString::fromLocal8Bit(argv[1]);
-    const QByteArray page = generatePage();
+    const int megabytes = argc > 2 ? qMax(1, atoi(argv[2])) : 1;
+    const QByteArray page = generatePage(megabytes);
     QFile out(path);
     out.open(QIODevice::WriteOnly);
     out.write(page);
@@ -59,12 +62,48 @@ int main(int argc, char **argv)
     loading.start();
     while (!loaded && loading.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    // The engine's hand-over alone: the script round trip.
+    QElapsedTimer roundTrip, sinceTripTurn;
+    qint64 longestTripGap = 0;
+    QTimer tripTurns;
+    tripTurns.setInterval(0);
+    QObject::connect(&tripTurns, &QTimer::timeout, [&] {
+        longestTripGap = qMax(longestTripGap, sinceTripTurn.elapsed());
+        sinceTripTurn.restart();
+    });
+    roundTrip.start();
+    sinceTripTurn.start();
+    tripTurns.start();
+    bool handedOver = false;
+    view.rootInnerHTML([&](const QString &) { handedOver = true; });
+    while (!handedOver && roundTrip.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const qint64 roundTripMs = roundTrip.elapsed();
+    tripTurns.stop();
+    std::printf("longest time between event loop turns during the round trip alone: %lld ms\n",
+                static_cast<long long>(qMax(longestTripGap, sinceTripTurn.elapsed())));
+
+    // The whole fill, with a timer that notes every turn of the event loop.
+    QElapsedTimer sinceFillTurn;
+    qint64 longestFillGap = 0;
+    QTimer fillTurns;
+    fillTurns.setInterval(0);
+    QObject::connect(&fillTurns, &QTimer::timeout, [&] {
+        longestFillGap = qMax(longestFillGap, sinceFillTurn.elapsed());
+        sinceFillTurn.restart();
+    });
+    bool filled = false;
+    QObject::connect(&tab, &PageSourceTab::pageSourceFilled, [&] { filled = true; });
     QElapsedTimer fetch;
     fetch.start();
+    sinceFillTurn.start();
+    fillTurns.start();
     tab.GetPageSource();
-    while (tab.RTBPageSource->document()->isEmpty() && fetch.elapsed() < 30000)
+    while (!filled && fetch.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     const qint64 fetchMs = fetch.elapsed();
+    longestFillGap = qMax(longestFillGap, sinceFillTurn.elapsed());
+    fillTurns.stop();
 
     // The pass, with a timer that notes every turn of the event loop.
     tab.RTBPageSource->setPlainText(QString::fromUtf8(page));
@@ -85,9 +124,11 @@ int main(int argc, char **argv)
     longestGap = qMax(longestGap, sinceTurn.elapsed());
     turns.stop();
 
-    std::printf("page: %lld bytes\nGetPageSource fills the editor: %lld ms\nColorCodeTags: %lld ms\n"
+    std::printf("page: %lld bytes\nscript round trip: %lld ms\nGetPageSource fills the editor: %lld ms, "
+                "longest time between event loop turns: %lld ms\nColorCodeTags: %lld ms\n"
                 "longest time between event loop turns: %lld ms\n",
-                static_cast<long long>(page.size()), static_cast<long long>(fetchMs), static_cast<long long>(passMs),
-                static_cast<long long>(longestGap));
+                static_cast<long long>(page.size()), static_cast<long long>(roundTripMs),
+                static_cast<long long>(fetchMs), static_cast<long long>(longestFillGap),
+                static_cast<long long>(passMs), static_cast<long long>(longestGap));
     return 0;
 }

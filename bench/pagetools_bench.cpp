@@ -1,6 +1,7 @@
 // Page tools listings on large pages: the all-elements listing of about 70,000 elements,
-// the links listing of 20,000 links, and what the all-elements listing keeps for a page
-// nested 10,000 levels deep, against the page's own size.
+// the links listing of 20,000 links, what the all-elements listing keeps for a page
+// nested 10,000 levels deep against the page's own size, and on a page of about 8 MB and
+// 180,000 elements the all-elements listing and the preview of its root element.
 #include "browser/HtmlView.h"
 #include "pagetools/PageToolsTab.h"
 
@@ -67,6 +68,43 @@ int main(int argc, char **argv)
     links += "</body></html>";
     const qint64 linksMs = timeListing(view, tools, writePage(dir, "links.html", links), 1);
     std::printf("links: %d entries in %lld ms\n", tools.lstLinks->count(), static_cast<long long>(linksMs));
+
+    // About 8 MB and 180,000 elements: listed, then the root element (the whole markup)
+    // previewed, until the preview view holds it.
+    QByteArray big = "<html><head><title>Big</title></head><body>";
+    for (int i = 0; i < 30000; ++i)
+        big += "<div class=\"row r" + QByteArray::number(i) + "\"><p>item " + QByteArray::number(i)
+            + " with some text to read, as documentation pages have it, and a little more text here"
+              " so that the page grows to its real size</p><span>x</span><a href=\"/p/" + QByteArray::number(i)
+            + "\">link to page " + QByteArray::number(i) + "</a><b>bold</b><i>it</i></div>\n";
+    big += "</body></html>";
+    const qint64 bigMs = timeListing(view, tools, writePage(dir, "big.html", big), 3);
+    std::printf("big page: %lld bytes, all elements: %d entries in %lld ms\n", static_cast<long long>(big.size()),
+                tools.lstLinks->count(), static_cast<long long>(bigMs));
+    bool blank = false;
+    auto e = QObject::connect(tools.WB2, &HtmlView::DocumentComplete, [&] { blank = true; });
+    tools.WB2->Navigate2(QStringLiteral("about:blank"));
+    waitFor([&] { return blank; });
+    QObject::disconnect(e);
+    const qsizetype rootLength = tools.lstValues.value(0).size();
+    QElapsedTimer preview;
+    preview.start();
+    tools.lstLinks->setCurrentRow(0);
+    emit tools.lstLinks->itemClicked(tools.lstLinks->item(0)); // as a click on the first entry
+    bool shown = false;
+    QElapsedTimer asked;
+    while (!shown && preview.elapsed() < 60000) {
+        bool answered = false;
+        tools.WB2->runScript(QStringLiteral("(function(){var p=document.body&&document.body.firstChild;"
+                                            "return p&&p.tagName==='PRE'?p.textContent.length:-1;})()"),
+                             [&](const QVariant &v) {
+                                 shown = qsizetype(v.toDouble()) == rootLength;
+                                 answered = true;
+                             });
+        waitFor([&] { return answered; });
+    }
+    std::printf("preview of the root element (%lld characters): %lld ms\n", static_cast<long long>(rootLength),
+                static_cast<long long>(preview.elapsed()));
 
     QByteArray nested = "<html><body>";
     for (int i = 0; i < 10000; ++i)

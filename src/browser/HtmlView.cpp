@@ -494,6 +494,47 @@ void HtmlView::rootInnerHTML(std::function<void(QString)> done)
               });
 }
 
+void HtmlView::rootInnerHTMLInPieces(int pieceChars, std::function<void(qsizetype)> started,
+                                     std::function<void(const QString &, bool)> piece)
+{
+    // The markup is read once and kept in our own script world (the page cannot see it)
+    // until its last piece has been taken.
+    QPointer<HtmlView> self(this);
+    // Each pending answer keeps the chain alive; the chain holds itself only weakly.
+    auto fetch = std::make_shared<std::function<void(qsizetype, qsizetype)>>();
+    *fetch = [self, pieceChars, piece, weak = std::weak_ptr(fetch)](qsizetype offset, qsizetype total) {
+        const auto fetch = weak.lock();
+        if (!self || !fetch)
+            return;
+        self->runScript(QStringLiteral("(function(){var t=window.__kvSource;if(typeof t!=='string')return null;"
+                                       "var p=t.substr(%1,%2);if(%1+%2>=t.length)delete window.__kvSource;return p;})()")
+                            .arg(offset)
+                            .arg(pieceChars),
+                        [self, pieceChars, piece, fetch, offset, total](const QVariant &result) {
+                            if (!self)
+                                return;
+                            const bool readable = result.typeId() == QMetaType::QString;
+                            const bool last = !readable || offset + pieceChars >= total;
+                            piece(readable ? result.toString() : QString(), last);
+                            if (!last)
+                                (*fetch)(offset + pieceChars, total);
+                        });
+    };
+    runScript(QStringLiteral("(function(){var a=document.getElementsByTagName('*');if(!a.length)return -1;"
+                             "var t=a[0].innerHTML;if(!t){if(a.length<2)return -1;t=a[1].innerHTML;}"
+                             "window.__kvSource=t;return t.length;})()"),
+              [self, started, piece, fetch](const QVariant &result) {
+                  if (!self)
+                      return;
+                  const qsizetype total = result.isValid() ? qsizetype(result.toDouble()) : -1;
+                  started(total);
+                  if (total == 0)
+                      piece(QString(), true);
+                  else if (total > 0)
+                      (*fetch)(0, total);
+              });
+}
+
 void HtmlView::bodyInnerHTML(std::function<void(QString)> done)
 {
     runScript(QStringLiteral("document.body?document.body.innerHTML:''"),
@@ -519,8 +560,11 @@ void HtmlView::setBodyInnerHTML(const QString &markup, std::function<void(bool)>
 
 void HtmlView::setBodyInnerText(const QString &text, std::function<void(bool)> done)
 {
-    runScript(QStringLiteral("(function(v){if(!document.body)return false;"
-                             "document.body.innerText=v;return true;})(%1)")
+    // Preformatted text content: shown as it is, line for line, without the costly layout
+    // of innerText (a whole page's markup as one element's text takes seconds that way).
+    runScript(QStringLiteral("(function(v){if(!document.body)return false;var p=document.createElement('pre');"
+                             "p.style.whiteSpace='pre';p.style.margin='0';p.textContent=v;"
+                             "document.body.replaceChildren(p);return true;})(%1)")
                   .arg(jsonLiteral(text)),
               [done](const QVariant &result) {
                   if (done)

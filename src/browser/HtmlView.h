@@ -119,6 +119,11 @@ public:
     void documentElements(int fields, std::function<void(QVector<ElementInfo>)> done);
     void documentElementCount(std::function<void(int)> done);
     void rootInnerHTML(std::function<void(QString)> done); // a null text when unreadable
+    // The same markup handed over in pieces of at most pieceChars characters, so that no
+    // single hand-over holds the window up: started(total length) once (-1: unreadable,
+    // and nothing follows), then piece(text, last) until last is true.
+    void rootInnerHTMLInPieces(int pieceChars, std::function<void(qsizetype)> started,
+                               std::function<void(const QString &, bool)> piece);
     void bodyInnerHTML(std::function<void(QString)> done);
     void bodyInnerText(std::function<void(QString)> done);
     void setBodyInnerHTML(const QString &markup, std::function<void(bool)> done = {});

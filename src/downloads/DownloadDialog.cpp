@@ -342,6 +342,9 @@ void DownloadDialog::checkStall()
     if (!m_download || m_done || m_failed || m_stalled || m_download->isPaused()
         || m_download->state() != QWebEngineDownloadRequest::DownloadInProgress)
         return;
+    updateSpeed(); // also when the engine reports seldom
+    if (m_download->receivedBytes() != m_lastBytes)
+        updateProgress();
     if (m_clock.elapsed() - m_lastProgressAt < StallTimeoutMs)
         return;
     m_stalled = true;

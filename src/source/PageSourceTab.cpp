@@ -32,6 +32,8 @@ const FileFilters SaveFilters = {{QStringLiteral("Text Files"), QStringLiteral("
 
 // How long the colour coding works before it lets the window's events through.
 constexpr int PassSliceMs = 10;
+constexpr qsizetype FillSliceChars = 16384;
+constexpr int FetchPieceChars = 1 << 19; // about 5 ms of hand-over each
 
 QString decodeText(const QByteArray &bytes)
 {
@@ -99,6 +101,7 @@ void PageSourceTab::layOut(double, double tbWidth, double tbHeight, double sbHei
 
 void PageSourceTab::PageSourceCommand(int command)
 {
+    finishFilling();
     switch (command) {
     case 1: open(); break;
     case 2: save(true); break;
@@ -128,29 +131,151 @@ void PageSourceTab::PageSourceCommand(int command)
     }
 }
 
-void PageSourceTab::applyFontColour()
-{
-    QTextCursor all(RTBPageSource->document());
-    all.select(QTextCursor::Document);
-    QTextCharFormat format;
-    format.setForeground(ColourFromValue(State().FontColor));
-    all.mergeCharFormat(format);
-    QTextCursor caret(RTBPageSource->document());
-    RTBPageSource->setTextCursor(caret);
-}
-
 void PageSourceTab::GetPageSource()
 {
     PlayCue(SoundCategory::PageSource, QStringLiteral("/getSource.wav"));
+    // The markup comes in pieces and goes into the editor in slices, so a long page holds
+    // nothing up; a newer fetch takes over from an older one.
     QPointer<PageSourceTab> guard(this);
-    m_pageView->rootInnerHTML([guard](const QString &markup) {
-        if (!guard || markup.isNull())
-            return; // no document, or nothing to show: stop quietly
-        guard->RTBPageSource->setPlainText(markup);
-        guard->applyFontColour();
-        if (State().AutoColorCode)
-            guard->ColorCodeTags();
-    });
+    const int generation = ++m_fetchGeneration;
+    m_pageView->rootInnerHTMLInPieces(
+        FetchPieceChars,
+        [guard, generation](qsizetype total) {
+            if (guard && generation == guard->m_fetchGeneration && total >= 0)
+                guard->beginFill(total); // unreadable: stop quietly, the editor keeps its text
+        },
+        [guard, generation](const QString &piece, bool last) {
+            if (guard && generation == guard->m_fetchGeneration)
+                guard->addPiece(piece, last);
+        });
+}
+
+void PageSourceTab::beginFill(qsizetype total)
+{
+    ++m_fillGeneration;
+    QTextDocument *document = RTBPageSource->document();
+    if (!m_filling)
+        m_fillUndo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
+    m_fillColour = QTextCharFormat();
+    m_fillColour.setForeground(ColourFromValue(State().FontColor));
+    RTBPageSource->setCurrentCharFormat(m_fillColour);
+    document->clear();
+    m_fillText.clear();
+    m_fillDone = 0;
+    m_fillAllArrived = false;
+    m_fillBig = total > FillSliceChars;
+    m_filling = true;
+    m_pumpGeneration = 0;
+    if (m_fillBig) {
+        // As during a colour-coding pass: the editor steps aside for a progress bar.
+        const QRectF editor = twipsRect(RTBPageSource);
+        RTBPageSource->hide();
+        place(lblProgrss, editor.left() + 100, 1080, editor.width() - 1000, 375);
+        lblProgrss->setText(QStringLiteral("Now Getting the HTML Source..."));
+        lblProgrss->show();
+        place(PBColorHTMLTags, editor.left() + 100, 1440, editor.width() - 1000, 375);
+        PBColorHTMLTags->setRange(0, int(qMin<qsizetype>(total, INT_MAX)));
+        PBColorHTMLTags->setValue(0);
+        PBColorHTMLTags->show();
+    }
+}
+
+void PageSourceTab::addPiece(const QString &piece, bool last)
+{
+    if (!m_filling)
+        return;
+    m_fillText += piece;
+    m_fillAllArrived = last;
+    if (!m_finishFillNow && m_pumpGeneration != m_fillGeneration)
+        pumpFill();
+}
+
+void PageSourceTab::pumpFill()
+{
+    const int generation = m_fillGeneration;
+    m_pumpGeneration = generation;
+    QPointer<PageSourceTab> guard(this);
+    for (;;) {
+        fillSome(PassSliceMs);
+        if (!m_filling || m_fillDone >= m_fillText.size())
+            break; // all in, or waiting for the next piece
+        PBColorHTMLTags->setValue(int(qMin<qsizetype>(m_fillDone, PBColorHTMLTags->maximum())));
+        QCoreApplication::processEvents();
+        if (!guard || window()->property("unloaded").toBool())
+            return;
+        if (generation != m_fillGeneration)
+            return; // newer text took the editor meanwhile
+    }
+    if (m_pumpGeneration == generation)
+        m_pumpGeneration = 0;
+    if (!m_filling && m_filledGeneration == generation && State().AutoColorCode)
+        ColorCodeTags();
+}
+
+void PageSourceTab::fillSome(int milliseconds)
+{
+    QElapsedTimer slice;
+    slice.start();
+    QTextCursor end(RTBPageSource->document());
+    end.movePosition(QTextCursor::End);
+    end.beginEditBlock();
+    const QString &text = m_fillText;
+    while (m_fillDone < text.size() && (milliseconds < 0 || slice.elapsed() < milliseconds)) {
+        // Pieces end after a line break (or between the halves of no surrogate pair).
+        qsizetype size = qMin<qsizetype>(FillSliceChars, text.size() - m_fillDone);
+        if (m_fillDone + size < text.size()) {
+            const qsizetype lineEnd = text.lastIndexOf(QLatin1Char('\n'), m_fillDone + size - 1);
+            if (lineEnd >= m_fillDone)
+                size = lineEnd + 1 - m_fillDone;
+            else if (text.at(m_fillDone + size - 1).isHighSurrogate())
+                --size;
+        } else if (!m_fillAllArrived && text.at(m_fillDone + size - 1).isHighSurrogate()) {
+            --size; // its other half comes with the next piece
+        }
+        if (size <= 0)
+            break;
+        end.insertText(text.mid(m_fillDone, size), m_fillColour);
+        m_fillDone += size;
+    }
+    end.endEditBlock();
+    if (!m_fillAllArrived || m_fillDone < text.size())
+        return;
+    // All in: the editor as it was, the caret at the start.
+    m_filling = false;
+    m_filledGeneration = m_fillGeneration;
+    m_fillText.clear();
+    QTextDocument *document = RTBPageSource->document();
+    document->setUndoRedoEnabled(m_fillUndo);
+    RTBPageSource->setTextCursor(QTextCursor(document));
+    if (m_fillBig && m_passes == 0) {
+        RTBPageSource->show();
+        PBColorHTMLTags->hide();
+        lblProgrss->hide();
+    }
+    emit pageSourceFilled();
+}
+
+void PageSourceTab::finishFilling()
+{
+    // A command while the editor fills: the rest goes in at once (once it has all come),
+    // then the command runs on the whole text, as it would have without slices.
+    if (!m_filling)
+        return;
+    const int generation = m_fillGeneration;
+    m_finishFillNow = true;
+    QPointer<PageSourceTab> guard(this);
+    QElapsedTimer waited;
+    waited.start();
+    while (guard && m_filling && !m_fillAllArrived && generation == m_fillGeneration && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    if (!guard)
+        return;
+    m_finishFillNow = false;
+    if (m_filling && generation == m_fillGeneration) {
+        m_fillAllArrived = true; // what has come is what there is
+        fillSome(-1);
+    }
 }
 
 void PageSourceTab::ColorCodeTags()
@@ -178,9 +303,33 @@ void PageSourceTab::ColorCodeTags()
     // changes at once instead of after every tag.
     QTextCursor batch(document);
     ColorCodeScanner scanner;
-    QString text = document->toPlainText();
-    int revision = document->revision();
     QElapsedTimer slice;
+    // The text is read line by line in slices too: at several megabytes, reading it in one
+    // go would hold the window up as long as a slice of colouring a hundred times over.
+    QString text;
+    int revision = 0;
+    for (bool complete = false; !complete;) {
+        text.clear();
+        text.reserve(document->characterCount());
+        revision = document->revision();
+        complete = true;
+        slice.start();
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            if (block != document->begin())
+                text += QLatin1Char('\n');
+            text += block.text();
+            if (slice.elapsed() < PassSliceMs)
+                continue;
+            QCoreApplication::processEvents();
+            if (!guard || window()->property("unloaded").toBool())
+                return;
+            if (document->revision() != revision) { // edited meanwhile: read it again
+                complete = false;
+                break;
+            }
+            slice.start();
+        }
+    }
     bool running = true;
     while (running) {
         slice.start();
@@ -198,6 +347,9 @@ void PageSourceTab::ColorCodeTags()
             }
         }
         batch.endEditBlock();
+        // Our own colours count as changes of the document too; only what others change
+        // while events go through means reading the text again.
+        revision = document->revision();
         PBColorHTMLTags->setValue(qMin(scanner.scanPosition(), PBColorHTMLTags->maximum()));
         if (!running)
             break;

@@ -3,6 +3,8 @@
 
 #include "browser/ToolTab.h"
 
+#include <QTextCharFormat>
+
 class HtmlView;
 class QLabel;
 class QProgressBar;
@@ -42,6 +44,8 @@ public:
 signals:
     // A colour-coding pass has finished (or stopped), however it ended.
     void colorCodingFinished();
+    // The fetched source is all in the editor (or the fill was given up for newer text).
+    void pageSourceFilled();
 
 private:
     void open();
@@ -51,8 +55,28 @@ private:
     void find();
     void erase();
     void upload();
-    void applyFontColour();
+    // The fetched markup goes into the editor in slices as its pieces come, letting
+    // events through between them.
+    void beginFill(qsizetype total);
+    void addPiece(const QString &piece, bool last);
+    void pumpFill();
+    void fillSome(int milliseconds); // -1: all that has come
+    // A command while the editor fills: the rest goes in at once, then the command runs.
+    void finishFilling();
 
     HtmlView *m_pageView;
     int m_passes = 0;
+    // The fill in progress, if any: its text, how much of it is in, and its number.
+    QString m_fillText;
+    qsizetype m_fillDone = 0;
+    int m_fetchGeneration = 0;
+    int m_fillGeneration = 0;
+    int m_pumpGeneration = 0;   // the fill a slice loop is working on
+    int m_filledGeneration = 0; // the last fill that got all its text in
+    bool m_filling = false;
+    bool m_fillAllArrived = false;
+    bool m_finishFillNow = false;
+    bool m_fillBig = false;
+    bool m_fillUndo = true;
+    QTextCharFormat m_fillColour;
 };

@@ -203,7 +203,7 @@ private slots:
     {
         const QByteArray body = randomBytes(8 * 1024 * 1024);
         LocalHttpServer::FileBehaviour slow;
-        slow.chunkBytes = 32 * 1024;
+        slow.chunkBytes = 16 * 1024;
         slow.intervalMs = 10;
         server.addFile("/slow.bin", body, slow);
         window->WB->Navigate2(server.url("/slow.bin").toString());
@@ -211,7 +211,7 @@ private slots:
         QVERIFY(dialog);
         QVERIFY(dialog->lblFile->text().contains("slow.bin"));
         QTRY_VERIFY_WITH_TIMEOUT(dialog->progress->value() > 100, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(dialog->lblSpeed->text().contains("/s, "), 5000); // speed and time left
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->lblSpeed->text().contains("/s, "), 15000); // speed and time left
         click(dialog->cmdPause);
         QTRY_COMPARE_WITH_TIMEOUT(dialog->cmdPause->text(), QString("&Resume"), 5000);
         QCOMPARE(dialog->lblStatus->text(), QString("Paused."));

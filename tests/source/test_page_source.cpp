@@ -17,11 +17,13 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTextBlock>
 #include <QPlainTextEdit>
 
@@ -119,6 +121,45 @@ private slots:
     }
 
     void cleanup() { CloseAndWait(window); }
+
+    // A long page comes into the editor whole, with the window going on meanwhile; a
+    // command given during the fill acts on the whole text, as it would have before.
+    void aLongPageFillsWhileTheWindowGoesOn()
+    {
+        QByteArray page = "<html><head><title>Long</title></head><body>";
+        for (int i = 0; i < 40000; ++i)
+            page += "<div><span>line " + QByteArray::number(i) + " \xc3\xa9\xf0\x9f\x98\x80</span></div>\n";
+        page += "</body></html>";
+        server.addPage("/long", page);
+        window->WB->Navigate2(server.url("/long").toString());
+        QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("Kestrova Vantorell - Long"), 20000);
+        const QString expected = scriptResult(window->WB, "document.documentElement.innerHTML", 30000).toString();
+        QVERIFY(expected.size() > 1000000);
+
+        int turns = 0;
+        QTimer counter;
+        counter.setInterval(0);
+        connect(&counter, &QTimer::timeout, [&] { ++turns; });
+        counter.start();
+        QSignalSpy filled(tab, &PageSourceTab::pageSourceFilled);
+        tab->PageSourceCommand(6);
+        QVERIFY(filled.wait(30000));
+        counter.stop();
+        QVERIFY2(turns > 5, "events went through while the editor filled");
+        QVERIFY(editor->toPlainText() == expected);
+        QVERIFY(!editor->isHidden());
+        QCOMPARE(colourAt(10), QColor(0, 128, 0));
+
+        // Erase while the text still comes: it acts on the whole text, and nothing refills.
+        tab->PageSourceCommand(6);
+        QTRY_VERIFY_WITH_TIMEOUT(!tab->lblProgrss->isHidden(), 20000); // filling
+        answerBox(QMessageBox::No);
+        tab->PageSourceCommand(5);
+        QCOMPARE(editor->toPlainText(), QString());
+        QVERIFY(!filled.wait(1000)); // nothing more comes in
+        QCOMPARE(editor->toPlainText(), QString());
+        QVERIFY(!editor->isHidden());
+    }
 
     void getSourceShowsTheRootMarkupColourCoded()
     {
