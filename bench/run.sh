@@ -20,11 +20,19 @@ echo "== settings: load + save everything vs raw QSettings"
 echo "== download list with 10,000 rows"
 "$build/bench/bench_download_list"
 
-echo "== colour coding a generated 0.9 MB page vs pygmentize on the same file"
-page_big="$home/generated.html"
-"$build/bench/bench_colorcode" "$page_big" 2>/dev/null | grep -E 'page|ms'
-t0=$(date +%s%N); pygmentize -l html -f rtf "$page_big" >/dev/null; t1=$(date +%s%N)
-echo "pygmentize -l html -f rtf: $(( (t1 - t0) / 1000000 )) ms"
+echo "== colour coding and filling the editor: generated pages of 1, 2, 4 and 8 MB"
+for mb in 1 2 4 8; do
+  page_big="$home/generated-$mb.html"
+  out=$("$build/bench/bench_colorcode" "$page_big" "$mb" 2>/dev/null)
+  echo "$out" | sed "s/^/$mb MB: /"
+  bytes=$(echo "$out" | awk '/^page:/ {print $2}'); pass=$(echo "$out" | awk '/^ColorCodeTags:/ {print $2}')
+  echo "$mb MB: colour coding $(awk -v p="$pass" -v b="$bytes" 'BEGIN {printf "%.0f", p / (b / 1048576)}') ms per MB"
+  if [ "$mb" = 1 ]; then
+    t0=$(date +%s%N); pygmentize -l html -f rtf "$page_big" >/dev/null; t1=$(date +%s%N)
+    py=$(( (t1 - t0) / 1000000 ))
+    echo "1 MB: pygmentize -l html -f rtf: $py ms, colour coding / pygmentize: $(awk -v p="$pass" -v q="$py" 'BEGIN {printf "%.3f", p / q}')"
+  fi
+done
 
 echo "== page tools on large pages"
 "$build/bench/bench_pagetools" 2>/dev/null | grep entries
@@ -34,6 +42,10 @@ echo "== banner cycles with the network unreachable"
 
 echo "== one snow tick on a 1920 x 1080 screen"
 "$build/bench/bench_snow" 2>/dev/null | grep BM_
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
+  echo "== the snow screen saver running full screen under Xvfb"
+  "$here/snow-cpu.sh" "$build" || true
+fi
 
 echo "== a 30 MB upgrade from 127.0.0.1 vs curl (median of 5, alternating)"
 serve="$home/serve"; mkdir -p "$serve"

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <climits>
+#include <cmath>
 
 void DisableCAD(bool)
 {
@@ -30,35 +32,81 @@ frmSnowScreenSaver::frmSnowScreenSaver(QWidget *parent)
     Label1->setFont(QFont(QStringLiteral("Garamond"), 12));
     Label1->installEventFilter(this);
 
+    m_twipsPerPixel = TwipsPerPixel();
     m_canvas = QImage(screen.size(), QImage::Format_RGB32);
     m_canvas.fill(Qt::black);
     DisableCAD(true);
     m_model = std::make_unique<SnowModel>(int(PixelsToTwips(screen.width())), int(PixelsToTwips(screen.height())),
                                           QRandomGenerator::global()->generate());
+    m_dirtyTop.assign(size_t(screen.width()), INT_MAX);
+    m_dirtyBottom.assign(size_t(screen.width()), -1);
     tmrSnow = new QTimer(this);
-    tmrSnow->setInterval(1);
+    // The shortest period the system's timers deliver in practice: on the desktop this
+    // saver was made for that is a tick every 15.6 ms, and the flakes' speeds are meant
+    // for it. A literal 1 ms here made them fall sixteen times as fast, at a whole core.
+    tmrSnow->setInterval(TickMs);
+    tmrSnow->setTimerType(Qt::PreciseTimer);
     connect(tmrSnow, &QTimer::timeout, this, &frmSnowScreenSaver::tick);
     tmrSnow->start();
+    // The screen shows what changed thirty times a second, however often it ticks:
+    // only the dots that moved are drawn again, not the whole screen.
+    m_repaint = new QTimer(this);
+    m_repaint->setInterval(RepaintMs);
+    connect(m_repaint, &QTimer::timeout, this, &frmSnowScreenSaver::flush);
+    m_repaint->start();
     setMouseTracking(true);
     tick();
 }
 
 void frmSnowScreenSaver::tick()
 {
+    // Thousands of dots a tick: the screen's scale is asked for once, not for each dot.
     const QRgb black = qRgb(0, 0, 0);
-    m_model->tick([this, black](int x, int y, int grey) {
-        const int px = TwipsToPixels(x), py = TwipsToPixels(y);
-        if (px >= 0 && py >= 0 && px < m_canvas.width() && py < m_canvas.height())
+    const double perPixel = m_twipsPerPixel;
+    m_model->tick([this, black, perPixel](int x, int y, int grey) {
+        const int px = int(std::lround(x / perPixel)), py = int(std::lround(y / perPixel));
+        if (px >= 0 && py >= 0 && px < m_canvas.width() && py < m_canvas.height()) {
             m_canvas.setPixel(px, py, grey == 0 ? black : qRgb(grey, grey, grey));
+            m_dirtyTop[size_t(px)] = qMin(m_dirtyTop[size_t(px)], py);
+            m_dirtyBottom[size_t(px)] = qMax(m_dirtyBottom[size_t(px)], py);
+        }
     });
-    update();
-    Label1->raise();
+}
+
+void frmSnowScreenSaver::flush()
+{
+    // One rectangle around all that changed goes to the screen (the display takes one
+    // large update far more easily than hundreds of thin ones), but only the columns
+    // that changed are drawn into it: the rest of the window keeps what it shows.
+    QRect bounds;
+    for (size_t x = 0; x < m_dirtyTop.size(); ++x) {
+        if (m_dirtyTop[x] > m_dirtyBottom[x])
+            continue;
+        const QRect span(int(x), m_dirtyTop[x], 1, m_dirtyBottom[x] - m_dirtyTop[x] + 1);
+        m_spans.push_back(span);
+        bounds |= span;
+        m_dirtyTop[x] = INT_MAX;
+        m_dirtyBottom[x] = -1;
+    }
+    if (bounds.isEmpty())
+        return;
+    m_spanBounds |= bounds;
+    update(m_spanBounds);
 }
 
 void frmSnowScreenSaver::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.drawImage(event->rect(), m_canvas, event->rect());
+    if (!m_spans.empty() && QRegion(m_spanBounds).contains(event->region().boundingRect())) {
+        for (const QRect &span : m_spans)
+            painter.drawImage(span, m_canvas, span);
+    } else {
+        // Shown, uncovered or resized: all that is asked for.
+        for (const QRect &part : event->region())
+            painter.drawImage(part, m_canvas, part);
+    }
+    m_spans.clear();
+    m_spanBounds = QRect();
 }
 
 void frmSnowScreenSaver::resizeEvent(QResizeEvent *)

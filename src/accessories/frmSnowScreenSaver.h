@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QTimer;
@@ -18,6 +19,8 @@ class frmSnowScreenSaver : public QWidget {
     Q_OBJECT
 public:
     explicit frmSnowScreenSaver(QWidget *parent = nullptr);
+    static constexpr int TickMs = 16;
+    static constexpr int RepaintMs = 33;
 
     QLabel *Label1 = nullptr;
     QTimer *tmrSnow = nullptr;
@@ -37,7 +40,17 @@ protected:
 private:
     void end();
 
+    void flush();
+
     std::unique_ptr<SnowModel> m_model;
     QImage m_canvas;
     bool m_ending = false;
+    // What the ticks since the last repaint changed: per screen column, the rows from
+    // top to bottom (top > bottom: nothing). Flakes fall straight down, so a column's
+    // span is all a flake touches.
+    std::vector<int> m_dirtyTop, m_dirtyBottom;
+    QTimer *m_repaint = nullptr;
+    std::vector<QRect> m_spans; // changed since the last paint
+    QRect m_spanBounds;
+    double m_twipsPerPixel = 15;
 };

@@ -121,7 +121,7 @@ private slots:
         QPointer<frmSnowScreenSaver> saver = new frmSnowScreenSaver;
         saver->show();
         QCOMPARE(saver->Label1->text(), QString("Click On Screen to DeActivate"));
-        QCOMPARE(saver->tmrSnow->interval(), 1);
+        QVERIFY(saver->tmrSnow->interval() >= 15); // the period desktop timers give in practice, not a busy loop
         QCOMPARE(saver->model()->flakes().size(), 325);
         QTest::mouseMove(saver.data(), QPoint(100, 100));
         QTest::mouseMove(saver.data(), QPoint(200, 150));
