@@ -133,6 +133,7 @@ private slots:
         server.addPage("/long", page);
         window->WB->Navigate2(server.url("/long").toString());
         QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("Kestrova Vantorell - Long"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->WB->Busy(), 30000); // the title comes before the whole page
         const QString expected = scriptResult(window->WB, "document.documentElement.innerHTML", 30000).toString();
         QVERIFY(expected.size() > 1000000);
 
