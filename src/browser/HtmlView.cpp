@@ -506,18 +506,24 @@ void HtmlView::rootInnerHTMLInPieces(int pieceChars, std::function<void(qsizetyp
         const auto fetch = weak.lock();
         if (!self || !fetch)
             return;
+        // A piece never ends between the two halves of a surrogate pair: each half alone
+        // would not survive the hand-over. The answer is the piece and where the next begins.
         self->runScript(QStringLiteral("(function(){var t=window.__kvSource;if(typeof t!=='string')return null;"
-                                       "var p=t.substr(%1,%2);if(%1+%2>=t.length)delete window.__kvSource;return p;})()")
+                                       "var e=Math.min(%1+%2,t.length);"
+                                       "if(e<t.length&&(t.charCodeAt(e-1)&0xFC00)===0xD800)e--;"
+                                       "var p=t.substring(%1,e);if(e>=t.length)delete window.__kvSource;return [p,e];})()")
                             .arg(offset)
                             .arg(pieceChars),
-                        [self, pieceChars, piece, fetch, offset, total](const QVariant &result) {
+                        [self, piece, fetch, offset, total](const QVariant &result) {
                             if (!self)
                                 return;
-                            const bool readable = result.typeId() == QMetaType::QString;
-                            const bool last = !readable || offset + pieceChars >= total;
-                            piece(readable ? result.toString() : QString(), last);
+                            const QVariantList answer = result.toList();
+                            const bool readable = answer.size() == 2 && answer[0].typeId() == QMetaType::QString;
+                            const qsizetype next = readable ? qsizetype(answer[1].toDouble()) : total;
+                            const bool last = !readable || next >= total || next <= offset;
+                            piece(readable ? answer[0].toString() : QString(), last);
                             if (!last)
-                                (*fetch)(offset + pieceChars, total);
+                                (*fetch)(next, total);
                         });
     };
     runScript(QStringLiteral("(function(){var a=document.getElementsByTagName('*');if(!a.length)return -1;"
