@@ -34,6 +34,32 @@ QByteArray generatePage(int megabytes)
 }
 }
 
+// Notes every turn of the event loop from its making until stop(), which returns the
+// longest time between two turns.
+class GapWatch {
+public:
+    GapWatch()
+    {
+        m_turns.setInterval(0);
+        QObject::connect(&m_turns, &QTimer::timeout, [this] {
+            m_longest = qMax(m_longest, m_sinceTurn.elapsed());
+            m_sinceTurn.restart();
+        });
+        m_sinceTurn.start();
+        m_turns.start();
+    }
+    qint64 stop()
+    {
+        m_turns.stop();
+        return qMax(m_longest, m_sinceTurn.elapsed());
+    }
+
+private:
+    QTimer m_turns;
+    QElapsedTimer m_sinceTurn;
+    qint64 m_longest = 0;
+};
+
 int main(int argc, char **argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -63,66 +89,37 @@ int main(int argc, char **argv)
     while (!loaded && loading.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     // The engine's hand-over alone: the script round trip.
-    QElapsedTimer roundTrip, sinceTripTurn;
-    qint64 longestTripGap = 0;
-    QTimer tripTurns;
-    tripTurns.setInterval(0);
-    QObject::connect(&tripTurns, &QTimer::timeout, [&] {
-        longestTripGap = qMax(longestTripGap, sinceTripTurn.elapsed());
-        sinceTripTurn.restart();
-    });
+    QElapsedTimer roundTrip;
+    GapWatch tripGaps;
     roundTrip.start();
-    sinceTripTurn.start();
-    tripTurns.start();
     bool handedOver = false;
     view.rootInnerHTML([&](const QString &) { handedOver = true; });
     while (!handedOver && roundTrip.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     const qint64 roundTripMs = roundTrip.elapsed();
-    tripTurns.stop();
     std::printf("longest time between event loop turns during the round trip alone: %lld ms\n",
-                static_cast<long long>(qMax(longestTripGap, sinceTripTurn.elapsed())));
+                static_cast<long long>(tripGaps.stop()));
 
-    // The whole fill, with a timer that notes every turn of the event loop.
-    QElapsedTimer sinceFillTurn;
-    qint64 longestFillGap = 0;
-    QTimer fillTurns;
-    fillTurns.setInterval(0);
-    QObject::connect(&fillTurns, &QTimer::timeout, [&] {
-        longestFillGap = qMax(longestFillGap, sinceFillTurn.elapsed());
-        sinceFillTurn.restart();
-    });
+    // The whole fill.
     bool filled = false;
     QObject::connect(&tab, &PageSourceTab::pageSourceFilled, [&] { filled = true; });
     QElapsedTimer fetch;
     fetch.start();
-    sinceFillTurn.start();
-    fillTurns.start();
+    GapWatch fillGaps;
     tab.GetPageSource();
     while (!filled && fetch.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     const qint64 fetchMs = fetch.elapsed();
-    longestFillGap = qMax(longestFillGap, sinceFillTurn.elapsed());
-    fillTurns.stop();
+    const qint64 longestFillGap = fillGaps.stop();
 
-    // The pass, with a timer that notes every turn of the event loop.
+    // The pass.
     tab.RTBPageSource->setPlainText(QString::fromUtf8(page));
-    QElapsedTimer sinceTurn;
-    qint64 longestGap = 0;
-    QTimer turns;
-    turns.setInterval(0);
-    QObject::connect(&turns, &QTimer::timeout, [&] {
-        longestGap = qMax(longestGap, sinceTurn.elapsed());
-        sinceTurn.restart();
-    });
     QElapsedTimer pass;
     pass.start();
-    sinceTurn.start();
-    turns.start();
+    GapWatch passGaps;
     tab.ColorCodeTags();
     const qint64 passMs = pass.elapsed();
-    longestGap = qMax(longestGap, sinceTurn.elapsed());
-    turns.stop();
+    const qint64 longestGap = passGaps.stop();
 
     std::printf("page: %lld bytes\nscript round trip: %lld ms\nGetPageSource fills the editor: %lld ms, "
                 "longest time between event loop turns: %lld ms\nColorCodeTags: %lld ms\n"

@@ -97,7 +97,7 @@ void frmSnowScreenSaver::flush()
 void frmSnowScreenSaver::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    if (!m_spans.empty() && QRegion(m_spanBounds).contains(event->region().boundingRect())) {
+    if (!m_spans.empty() && m_spanBounds.contains(event->region().boundingRect())) {
         for (const QRect &span : m_spans)
             painter.drawImage(span, m_canvas, span);
     } else {

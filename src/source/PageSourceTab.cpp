@@ -167,18 +167,29 @@ void PageSourceTab::beginFill(qsizetype total)
     m_fillBig = total > FillSliceChars;
     m_filling = true;
     m_pumpGeneration = 0;
-    if (m_fillBig) {
-        // As during a colour-coding pass: the editor steps aside for a progress bar.
-        const QRectF editor = twipsRect(RTBPageSource);
-        RTBPageSource->hide();
-        place(lblProgrss, editor.left() + 100, 1080, editor.width() - 1000, 375);
-        lblProgrss->setText(QStringLiteral("Now Getting the HTML Source..."));
-        lblProgrss->show();
-        place(PBColorHTMLTags, editor.left() + 100, 1440, editor.width() - 1000, 375);
-        PBColorHTMLTags->setRange(0, int(qMin<qsizetype>(total, INT_MAX)));
-        PBColorHTMLTags->setValue(0);
-        PBColorHTMLTags->show();
-    }
+    if (m_fillBig) // as during a colour-coding pass
+        showProgress(QStringLiteral("Now Getting the HTML Source..."), int(qMin<qsizetype>(total, INT_MAX)));
+}
+
+void PageSourceTab::showProgress(const QString &caption, int maximum)
+{
+    // The editor steps aside for a label and a progress bar.
+    const QRectF editor = twipsRect(RTBPageSource);
+    RTBPageSource->hide();
+    place(lblProgrss, editor.left() + 100, 1080, editor.width() - 1000, 375);
+    lblProgrss->setText(caption);
+    lblProgrss->show();
+    place(PBColorHTMLTags, editor.left() + 100, 1440, editor.width() - 1000, 375);
+    PBColorHTMLTags->setRange(0, maximum);
+    PBColorHTMLTags->setValue(0);
+    PBColorHTMLTags->show();
+}
+
+void PageSourceTab::hideProgress()
+{
+    RTBPageSource->show();
+    PBColorHTMLTags->hide();
+    lblProgrss->hide();
 }
 
 void PageSourceTab::addPiece(const QString &piece, bool last)
@@ -248,11 +259,8 @@ void PageSourceTab::fillSome(int milliseconds)
     QTextDocument *document = RTBPageSource->document();
     document->setUndoRedoEnabled(m_fillUndo);
     RTBPageSource->setTextCursor(QTextCursor(document));
-    if (m_fillBig && m_passes == 0) {
-        RTBPageSource->show();
-        PBColorHTMLTags->hide();
-        lblProgrss->hide();
-    }
+    if (m_fillBig && m_passes == 0)
+        hideProgress();
     emit pageSourceFilled();
 }
 
@@ -282,15 +290,7 @@ void PageSourceTab::ColorCodeTags()
 {
     PlayCue(SoundCategory::PageSource, QStringLiteral("/colorCode.wav"));
     QTextDocument *document = RTBPageSource->document();
-    const QRectF editor = twipsRect(RTBPageSource);
-    RTBPageSource->hide();
-    place(lblProgrss, editor.left() + 100, 1080, editor.width() - 1000, 375);
-    lblProgrss->setText(QStringLiteral("Now ColorCoding HTML Source..."));
-    lblProgrss->show();
-    place(PBColorHTMLTags, editor.left() + 100, 1440, editor.width() - 1000, 375);
-    PBColorHTMLTags->setRange(0, qMax(0, document->characterCount() - 1));
-    PBColorHTMLTags->setValue(0);
-    PBColorHTMLTags->show();
+    showProgress(QStringLiteral("Now ColorCoding HTML Source..."), qMax(0, document->characterCount() - 1));
     window()->repaint();
 
     ++m_passes;
@@ -368,9 +368,7 @@ void PageSourceTab::ColorCodeTags()
     QTextCursor caret(document);
     caret.setPosition(qMin(1, document->characterCount() - 1));
     RTBPageSource->setTextCursor(caret);
-    RTBPageSource->show();
-    PBColorHTMLTags->hide();
-    lblProgrss->hide();
+    hideProgress();
     --m_passes;
     emit colorCodingFinished();
 }

@@ -57,6 +57,8 @@ private:
     void upload();
     // The fetched markup goes into the editor in slices as its pieces come, letting
     // events through between them.
+    void showProgress(const QString &caption, int maximum);
+    void hideProgress();
     void beginFill(qsizetype total);
     void addPiece(const QString &piece, bool last);
     void pumpFill();

@@ -70,6 +70,15 @@ class TestDownloadDialog : public QObject {
         return openDialogs().first();
     }
 
+    // Serves the file and navigates to it; the dialog that opens, or null.
+    DownloadDialog *startDownload(const QString &path, const QByteArray &body,
+                                  const LocalHttpServer::FileBehaviour &how)
+    {
+        server.addFile(path, body, how);
+        window->WB->Navigate2(server.url(path).toString());
+        return waitForDialog();
+    }
+
     static void click(QPushButton *button)
     {
         QVERIFY(button->isVisible() && button->isEnabled());
@@ -141,9 +150,7 @@ private slots:
         LocalHttpServer::FileBehaviour dropping;
         dropping.dropAfter = 10 * 1024;
         dropping.dropTimes = 1000; // every answer, the engine's own retries included
-        server.addFile("/drop.bin", body, dropping);
-        window->WB->Navigate2(server.url("/drop.bin").toString());
-        DownloadDialog *dialog = waitForDialog();
+        DownloadDialog *dialog = startDownload("/drop.bin", body, dropping);
         QVERIFY(dialog);
         QSignalSpy failed(dialog, &DownloadDialog::failed);
         QVERIFY(failed.wait(20000));
@@ -180,9 +187,7 @@ private slots:
         LocalHttpServer::FileBehaviour stalling;
         stalling.stallAfter = 20 * 1024;
         stalling.stallTimes = 1;
-        server.addFile("/stall.bin", body, stalling);
-        window->WB->Navigate2(server.url("/stall.bin").toString());
-        DownloadDialog *dialog = waitForDialog();
+        DownloadDialog *dialog = startDownload("/stall.bin", body, stalling);
         QVERIFY(dialog);
         QSignalSpy stalled(dialog, &DownloadDialog::stalled);
         QVERIFY(stalled.wait(20000));
@@ -205,9 +210,7 @@ private slots:
         LocalHttpServer::FileBehaviour slow;
         slow.chunkBytes = 16 * 1024;
         slow.intervalMs = 10;
-        server.addFile("/slow.bin", body, slow);
-        window->WB->Navigate2(server.url("/slow.bin").toString());
-        DownloadDialog *dialog = waitForDialog();
+        DownloadDialog *dialog = startDownload("/slow.bin", body, slow);
         QVERIFY(dialog);
         QVERIFY(dialog->lblFile->text().contains("slow.bin"));
         QTRY_VERIFY_WITH_TIMEOUT(dialog->progress->value() > 100, 20000);
