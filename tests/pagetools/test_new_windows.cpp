@@ -94,8 +94,10 @@ private slots:
     {
         QFETCH(QString, entry);
         State().PopUpPrompt = true;
+        QSignalSpy complete(window->WB, &HtmlView::DocumentComplete);
         window->WB->Navigate2(server.url("/link").toString());
-        QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("Kestrova Vantorell - Link"), 20000);
+        QVERIFY(complete.wait(20000));
+        QCOMPARE(window->windowTitle(), QString("Kestrova Vantorell - Link"));
         bool prompted = false;
         QTimer *watch = OnNextModal([&](QWidget *modal) {
             prompted = true;
@@ -104,8 +106,12 @@ private slots:
         const auto stopWatching = qScopeGuard([watch] { delete watch; });
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QWidget *page = window->WB->focusProxy();
-        QTest::mouseClick(page, Qt::RightButton, {}, QPoint(40, 30)); // on the link
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QMenu *>(QApplication::activePopupWidget()), 10000);
+        // The renderer drops input until its first frame is up, and a slow build may get
+        // there after the document is complete: click again until the menu shows.
+        QVERIFY(QTest::qWaitFor([page] {
+            QTest::mouseClick(page, Qt::RightButton, {}, QPoint(40, 30)); // on the link
+            return QTest::qWaitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); }, 2000);
+        }, 20000));
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         QAction *choice = nullptr;
         for (QAction *action : menu->actions())
