@@ -10,28 +10,38 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <algorithm>
+
 int main(int argc, char *argv[])
 {
+    // Usage: bench_browser_startup PAGE [--splash]; the program itself sees only PAGE.
+    const bool splash = argc > 2 && qstrcmp(argv[2], "--splash") == 0;
+    argc = std::min(argc, 2);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kestrova-vantorell"));
     if (argc < 2)
         return 2;
     const QUrl target = QUrl::fromLocalFile(QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath());
-    QTimer::singleShot(0, &app, [target] {
+    // The first window may be built a turn or two after start-up: look for it at every turn.
+    auto *watch = new QTimer(&app);
+    watch->setInterval(0);
+    QObject::connect(watch, &QTimer::timeout, &app, [watch, target] {
         frmTabs *window = FirstBrowserWindow();
         if (!window)
-            QCoreApplication::exit(3);
+            return;
+        watch->stop();
         QObject::connect(window->WB, &HtmlView::DocumentComplete, window, [target](const QUrl &url) {
             if (url == target)
                 QCoreApplication::exit(0);
         });
     });
-    // Timed as a user who turned the splash screen off starts it.
+    watch->start();
+    // Timed as a user starts it with the splash screen on (--splash) or off.
     {
         SettingsStore store;
         store.write(StoreApp::InitializeVariables, QStringLiteral("System Options"), QStringLiteral("Launch Splash Screen"),
-                    QStringLiteral("False"));
+                    splash ? QStringLiteral("True") : QStringLiteral("False"));
     }
     // Nothing leaves this machine: the banner asks the loopback.
     OverrideBuildSetting(BuildSetting::ReachabilityHost, QStringLiteral("127.0.0.1"));

@@ -111,3 +111,7 @@ for _ in 1 2 3 4 5; do
 done
 b=$(printf '%s\n' "${base[@]}" | median); o=$(printf '%s\n' "${ours[@]}" | median)
 echo "bare engine window: ${b} ms, kestrova-vantorell: ${o} ms, ratio $(awk -v o="$o" -v b="$b" 'BEGIN {printf "%.2f", o / b}')"
+splash=()
+for _ in 1 2 3 4 5; do splash+=("$(elapsed "$build/bench/bench_browser_startup" "$page" --splash)"); done
+s=$(printf '%s\n' "${splash[@]}" | median)
+echo "with the splash screen on: first document complete after ${s} ms (the splash shows 3000 ms)"

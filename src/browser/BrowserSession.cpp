@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <fcntl.h>
@@ -152,9 +153,12 @@ int Main(QApplication &app)
     RegisterHtmlAssociations();
     RegisterOpenNewCommand();
     LoadAllSettings();
-    if (state.LaunchSplashScreen)
+    if (state.LaunchSplashScreen) {
         frmSplash::Present(); // it shows the first window when it closes
-    else
+        // Meanwhile the first window is built out of sight and loads its page, so the page
+        // is there when the splash goes. The splash paints first.
+        QTimer::singleShot(0, qApp, [] { EnsureFirstBrowserWindow(); });
+    } else
         ShowFirstBrowserWindow();
     return app.exec();
 }

@@ -174,6 +174,26 @@ xdg-open-reaches-the-program)
   [ $code -eq 0 ] || fail "xdg-open ended with $code: $out"
   wait_window "Opened by the desktop" 30 >/dev/null || fail "the file did not reach the program"
   ;;
+splash-loads-the-first-page-meanwhile)
+  store_options "Maximized=False"
+  sed -i 's/^Launch%20Splash%20Screen=False/Launch%20Splash%20Screen=True/' "$(settings_file)"
+  served="$XDG_CACHE_HOME/served"
+  mkdir -p "$served"
+  cp "$page" "$served/first.html"
+  python3 -u -m http.server --bind 127.0.0.1 --directory "$served" 0 >"$XDG_CACHE_HOME/http.log" 2>&1 &
+  pids+=($!)
+  within 20 grep -q "port [0-9]" "$XDG_CACHE_HOME/http.log" || fail "the page server did not start"
+  port=$(sed -n 's/.* port \([0-9]*\).*/\1/p' "$XDG_CACHE_HOME/http.log" | head -1)
+  start_program "http://127.0.0.1:$port/first.html"
+  within 60 grep -q "GET /first.html" "$XDG_CACHE_HOME/http.log" || fail "the first page was never asked for"
+  # Asked for while the splash is the program's only window on screen.
+  shown=$(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null | while read -r id; do xdotool getwindowname "$id"; echo; done)
+  [ -n "$(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null)" ] || fail "the splash was gone before the page was asked for"
+  ! echo "$shown" | grep -q "^Kestrova Vantorell - " || fail "a browser window showed with the splash: $shown"
+  # When the splash closes by itself the window comes with its page already there.
+  w=$(wait_window "First page" 30) || fail "no window with the page after the splash"
+  [ -z "$(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null | grep -vx "$w")" ] || fail "the splash stayed"
+  ;;
 version-without-a-display)
   out=$(env -u DISPLAY "$program" --version); [ $? -eq 0 ] || fail "--version failed"
   [[ "$out" == "kestrova-vantorell "* ]] || fail "--version said: $out"
