@@ -1,5 +1,6 @@
 #include "BuildSettings.h"
 #include "browser/BrowserSession.h"
+#include "core/MemoryTuning.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -17,6 +18,7 @@ int main(int argc, char *argv[])
                         "With a running Kestrova Vantorell, the file or address opens in a new window of it.\n");
         return 0;
     }
+    KeepLargeBlocksApart();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kestrova-vantorell"));

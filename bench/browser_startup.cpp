@@ -1,5 +1,6 @@
 // Our start-up, exactly as the program runs it, quitting at the first window's
 // document-complete for the file given on the command line.
+#include "core/MemoryTuning.h"
 #include "browser/BrowserSession.h"
 #include "browser/HtmlView.h"
 #include "browser/frmTabs.h"
@@ -17,6 +18,7 @@ int main(int argc, char *argv[])
     // Usage: bench_browser_startup PAGE [--splash]; the program itself sees only PAGE.
     const bool splash = argc > 2 && qstrcmp(argv[2], "--splash") == 0;
     argc = std::min(argc, 2);
+    KeepLargeBlocksApart(); // as the program does
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kestrova-vantorell"));

@@ -1,10 +1,11 @@
 // Colour coding a generated page of about 1 MB (68,000 tags) per MB asked for: how long
 // the pass takes and the longest wait between two turns of the event loop meanwhile; and
 // fetching the page's source into the editor: the engine's hand-over alone (the script
-// round trip), the whole fill, and the longest wait during the fill.
+// round trip), the whole fill (medians of three), and the longest wait during the fills.
 // Usage: bench_colorcode <page.html> [MB] (the page is written there first, for the
 // pygmentize baseline to read the same file).
 #include "browser/HtmlView.h"
+#include "core/MemoryTuning.h"
 #include "core/modDefenitions.h"
 #include "source/PageSourceTab.h"
 
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -62,6 +64,7 @@ private:
 
 int main(int argc, char **argv)
 {
+    KeepLargeBlocksApart(); // as the program does
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     if (argc < 2)
@@ -88,29 +91,39 @@ int main(int argc, char **argv)
     loading.start();
     while (!loaded && loading.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    // The engine's hand-over alone: the script round trip.
-    QElapsedTimer roundTrip;
-    GapWatch tripGaps;
-    roundTrip.start();
-    bool handedOver = false;
-    view.rootInnerHTML([&](const QString &) { handedOver = true; });
-    while (!handedOver && roundTrip.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    const qint64 roundTripMs = roundTrip.elapsed();
-    std::printf("longest time between event loop turns during the round trip alone: %lld ms\n",
-                static_cast<long long>(tripGaps.stop()));
-
-    // The whole fill.
+    // The engine's hand-over alone (the script round trip) and the whole fill, in turn
+    // three times each: the medians, and the longest wait of any fill.
     bool filled = false;
     QObject::connect(&tab, &PageSourceTab::pageSourceFilled, [&] { filled = true; });
-    QElapsedTimer fetch;
-    fetch.start();
-    GapWatch fillGaps;
-    tab.GetPageSource();
-    while (!filled && fetch.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    const qint64 fetchMs = fetch.elapsed();
-    const qint64 longestFillGap = fillGaps.stop();
+    QList<qint64> trips, fills;
+    qint64 longestTripGap = 0, longestFillGap = 0;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer roundTrip;
+        GapWatch tripGaps;
+        roundTrip.start();
+        bool handedOver = false;
+        view.rootInnerHTML([&](const QString &) { handedOver = true; });
+        while (!handedOver && roundTrip.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        trips << roundTrip.elapsed();
+        longestTripGap = qMax(longestTripGap, tripGaps.stop());
+
+        filled = false;
+        QElapsedTimer fetch;
+        fetch.start();
+        GapWatch fillGaps;
+        tab.GetPageSource();
+        while (!filled && fetch.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        fills << fetch.elapsed();
+        longestFillGap = qMax(longestFillGap, fillGaps.stop());
+    }
+    std::sort(trips.begin(), trips.end());
+    std::sort(fills.begin(), fills.end());
+    const qint64 roundTripMs = trips[1];
+    const qint64 fetchMs = fills[1];
+    std::printf("longest time between event loop turns during the round trip alone: %lld ms\n",
+                static_cast<long long>(longestTripGap));
 
     // The pass.
     tab.RTBPageSource->setPlainText(QString::fromUtf8(page));

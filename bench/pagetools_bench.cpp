@@ -2,6 +2,7 @@
 // the links listing of 20,000 links, what the all-elements listing keeps for a page
 // nested 10,000 levels deep against the page's own size, and on a page of about 8 MB and
 // 180,000 elements the all-elements listing and the preview of its root element.
+#include "core/MemoryTuning.h"
 #include "browser/HtmlView.h"
 #include "pagetools/PageToolsTab.h"
 
@@ -49,6 +50,7 @@ qint64 timeListing(HtmlView &view, PageToolsTab &tools, const QString &path, int
 
 int main(int argc, char **argv)
 {
+    KeepLargeBlocksApart(); // as the program does
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QTemporaryDir dir;

@@ -167,6 +167,13 @@ void PageSourceTab::beginFill(qsizetype total)
     m_fillBig = total > FillSliceChars;
     m_filling = true;
     m_pumpGeneration = 0;
+    if (m_fillBig) {
+        // Both scroll bars stay while the hidden editor fills. One appearing meanwhile
+        // resizes the editor while hidden, and a hidden resize is replayed on show as a
+        // change of width: the editor would then lay out every line anew in one go.
+        RTBPageSource->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        RTBPageSource->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    }
     if (m_fillBig) // as during a colour-coding pass
         showProgress(QStringLiteral("Now Getting the HTML Source..."), int(qMin<qsizetype>(total, INT_MAX)));
 }
@@ -261,6 +268,9 @@ void PageSourceTab::fillSome(int milliseconds)
     RTBPageSource->setTextCursor(QTextCursor(document));
     if (m_fillBig && m_passes == 0)
         hideProgress();
+    // Shown again, the bars come and go as the text needs.
+    RTBPageSource->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    RTBPageSource->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     emit pageSourceFilled();
 }
 
