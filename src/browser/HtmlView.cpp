@@ -19,6 +19,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTimer>
 #include <QWebEngineCertificateError>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
@@ -64,8 +65,9 @@ HtmlPage::HtmlPage(QWebEngineProfile *profile, QObject *parent)
 {
 }
 
-bool HtmlPage::acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame)
+bool HtmlPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
+    m_deciding = type;
     bool cancel = false;
     emit navigationStarting(url, isMainFrame, &cancel);
     return !cancel;
@@ -113,6 +115,12 @@ HtmlView::HtmlView(QWidget *parent)
     : QWebEngineView(parent)
     , m_interceptor(std::make_unique<OfflineInterceptor>())
 {
+    // Connected before anyone else: whoever hears of the new address hears that it is in.
+    // (When the old page keeps asking meanwhile, the engine may never say the load finished.)
+    connect(this, &QWebEngineView::urlChanged, this, [this](const QUrl &now) {
+        if (now == m_userLoad)
+            m_userLoad.clear();
+    });
     attachPage(new HtmlPage(BrowserProfile(), this));
     connect(this, &QWebEngineView::printFinished, this, [this](bool) { m_printer.reset(); });
 }
@@ -131,6 +139,9 @@ void HtmlView::attachPage(HtmlPage *page)
         if (isMainFrame)
             m_showingCrashPage = m_crashPagePending = false;
         emit BeforeNavigate2(url, isMainFrame, cancel);
+        if (isMainFrame && *cancel && !m_userLoad.isEmpty() && url != m_userLoad
+            && m_page->deciding() != QWebEnginePage::NavigationTypeRedirect)
+            m_pageCutIn = true;
     });
     connect(page, &QWebEnginePage::newWindowRequested, this, &HtmlView::NewWindow2);
     connect(page, &QWebEnginePage::loadStarted, this, [this] {
@@ -213,9 +224,22 @@ bool HtmlView::takeUserMenuChoice()
     return recent;
 }
 
-void HtmlView::onLoadFinished(bool)
+void HtmlView::onLoadFinished(bool ok)
 {
     m_busy = false;
+    // Refused or stopped navigations end here too, without a page of their own.
+    if (ok) {
+        m_userLoad.clear();
+    } else if (std::exchange(m_pageCutIn, false) && !m_userLoad.isEmpty() && url() != m_userLoad
+               && m_userLoadRetries < 3) {
+        // The page being left cut in with a navigation of its own, which was refused, and
+        // the engine dropped the user's address for it: that one is asked for again.
+        ++m_userLoadRetries;
+        QTimer::singleShot(0, this, [this, address = m_userLoad] {
+            if (m_userLoad == address)
+                load(address);
+        });
+    }
     const bool secure = url().scheme() == QLatin1String("https") && !m_certificateError;
     emit SetSecureLockIcon(secure ? 1 : 0);
     emit DownloadComplete();
@@ -233,7 +257,10 @@ void HtmlView::Navigate2(const QString &address)
 {
     if (address.isEmpty())
         return;
-    load(urlFromAddress(address));
+    m_userLoad = urlFromAddress(address);
+    m_userLoadRetries = 0;
+    m_pageCutIn = false;
+    load(m_userLoad);
 }
 
 bool HtmlView::NavigateFromPage(const QString &address, AddressOrigin origin)
@@ -291,11 +318,27 @@ void HtmlView::showCrashPage()
     setHtml(page, QUrl(QStringLiteral("about:blank")));
     m_crashPageLoading = true; // PageCrashed follows once it shows
 }
-void HtmlView::GoBack() { triggerPageAction(QWebEnginePage::Back); }
-void HtmlView::GoForward() { triggerPageAction(QWebEnginePage::Forward); }
+void HtmlView::GoBack()
+{
+    m_userLoad.clear();
+    triggerPageAction(QWebEnginePage::Back);
+}
+void HtmlView::GoForward()
+{
+    m_userLoad.clear();
+    triggerPageAction(QWebEnginePage::Forward);
+}
 void HtmlView::GoHome() { Navigate2(homePage()); }
-void HtmlView::Stop() { triggerPageAction(QWebEnginePage::Stop); }
-void HtmlView::Refresh() { triggerPageAction(QWebEnginePage::Reload); }
+void HtmlView::Stop()
+{
+    m_userLoad.clear(); // stopped means stopped: nothing is asked for again
+    triggerPageAction(QWebEnginePage::Stop);
+}
+void HtmlView::Refresh()
+{
+    m_userLoad.clear();
+    triggerPageAction(QWebEnginePage::Reload);
+}
 
 void HtmlView::setHomePage(const QString &address)
 {
@@ -521,9 +564,11 @@ void HtmlView::rootInnerHTMLInPieces(int pieceChars, std::function<void(qsizetyp
                             const bool readable = answer.size() == 2 && answer[0].typeId() == QMetaType::QString;
                             const qsizetype next = readable ? qsizetype(answer[1].toDouble()) : total;
                             const bool last = !readable || next >= total || next <= offset;
-                            piece(readable ? answer[0].toString() : QString(), last);
+                            // The next piece is asked for first, so the page hands it
+                            // over while this one is taken in.
                             if (!last)
                                 (*fetch)(next, total);
+                            piece(readable ? answer[0].toString() : QString(), last);
                         });
     };
     runScript(QStringLiteral("(function(){var a=document.getElementsByTagName('*');if(!a.length)return -1;"

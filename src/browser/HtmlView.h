@@ -67,9 +67,16 @@ signals:
     // Raised before every navigation, main frame and frames alike; set *cancel to stop it.
     void navigationStarting(const QUrl &url, bool isMainFrame, bool *cancel);
 
+public:
+    // The kind of the navigation being decided in navigationStarting.
+    NavigationType deciding() const { return m_deciding; }
+
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
     QWebEnginePage *createWindow(WebWindowType type) override;
+
+private:
+    NavigationType m_deciding = NavigationTypeOther;
 };
 
 class HtmlView : public QWebEngineView {
@@ -108,6 +115,9 @@ public:
     QString LocationURL() const;
     QString LocationName() const;
     bool Busy() const { return m_busy; }
+    // An address given to Navigate2 has not loaded yet: the page on screen is still the
+    // one the user is leaving, whatever address the view already reports.
+    bool LeavingPage() const { return !m_userLoad.isEmpty(); }
     // Whether the page came over an encrypted connection the engine trusted.
     bool IsSecure() const { return url().scheme() == QLatin1String("https") && !m_certificateError; }
     bool Offline() const;
@@ -174,6 +184,9 @@ private:
     std::unique_ptr<OfflineInterceptor> m_interceptor;
     std::unique_ptr<QPrinter> m_printer;
     bool m_busy = false;
+    QUrl m_userLoad; // see LeavingPage
+    int m_userLoadRetries = 0;
+    bool m_pageCutIn = false; // the page being left started a navigation of its own, refused
     bool m_certificateError = false;
     bool m_showingCrashPage = false;
     bool m_crashPagePending = false;

@@ -246,9 +246,23 @@ void frmTabs::connectViewEvents()
     });
     // A crashed banner stays blank until its next cycle loads a fresh one.
     WBBanner->setShowsCrashPage(false);
-    connect(WB, &QWebEngineView::urlChanged, this, [this] {
+    // A new page starts a new count. While an address the user gave is on its way, the
+    // view already reports it but the old page is still there, asking: its count goes on
+    // until the new page has loaded.
+    const auto newCount = [this] {
+        m_gateResetDue = false;
         m_requestGate.newPage();
         lblRefused->hide();
+    };
+    connect(WB, &QWebEngineView::urlChanged, this, [this, newCount] {
+        if (WB->LeavingPage())
+            m_gateResetDue = true;
+        else
+            newCount();
+    });
+    connect(WB, &HtmlView::DocumentComplete, this, [this, newCount] {
+        if (m_gateResetDue && !WB->LeavingPage())
+            newCount();
     });
     // Pages may not move or size the window; it only lays itself out again.
     connect(WB, &HtmlView::WindowSetGeometry, this, &frmTabs::LayOutWindow);

@@ -156,6 +156,7 @@ private:
 
     QVector<ViewCustomizer *> m_customizers;
     RequestGate m_requestGate; // the queue and new-window prompts of this window
+    bool m_gateResetDue = false; // the count starts anew once the page being opened is in
     class BannerCheck *m_bannerCheck = nullptr;
     PageCommandHelper *m_pageCommandHelper = nullptr;
     RefreshCountdown m_refresh;

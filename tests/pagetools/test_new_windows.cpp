@@ -9,6 +9,8 @@
 #include "support/LocalHttpServer.h"
 #include "support/ModalDriver.h"
 
+#include <algorithm>
+
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
@@ -96,7 +98,9 @@ private slots:
         State().PopUpPrompt = true;
         QSignalSpy complete(window->WB, &HtmlView::DocumentComplete);
         window->WB->Navigate2(server.url("/link").toString());
-        QVERIFY(complete.wait(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(complete.cbegin(), complete.cend(),
+                                             [&](const QList<QVariant> &args) { return args.at(0).toUrl() == server.url("/link"); }),
+                                 20000);
         QCOMPARE(window->windowTitle(), QString("Kestrova Vantorell - Link"));
         bool prompted = false;
         QTimer *watch = OnNextModal([&](QWidget *modal) {
@@ -248,8 +252,8 @@ private slots:
         QCOMPARE(window->lstDownloadList->rowCount(), 0);
         window->WB->Navigate2(server.url("/calm").toString());
         QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("Kestrova Vantorell - Calm"), 20000);
-        QVERIFY(!another);
-        QCOMPARE(refused(), 0); // a new page starts a new count
+        QVERIFY(!another); // still refused while the new page was on its way
+        QTRY_COMPARE_WITH_TIMEOUT(refused(), 0, 10000); // the new page starts a new count
     }
 };
 
