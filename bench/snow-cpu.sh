@@ -22,7 +22,7 @@ ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 "${isolate[@]}" "$build/stage/kestrova-vantorell" "$(dirname "$0")/fixtures/start-page.html" >/dev/null 2>&1 &
 program=$!
 for _ in $(seq 100); do
-  window=$(xdotool search --name "Kestrova Vantorell" 2>/dev/null | head -1 || true)
+  window=$(xdotool search --onlyvisible --name "Kestrova Vantorell - " 2>/dev/null | head -1 || true)
   [ -n "$window" ] && break
   sleep 0.2
 done
