@@ -31,6 +31,15 @@ sleep 2 # the first page settles
 # The program's process: the child of unshare when isolated.
 pid=$program # unshare runs the program in its own place (no fork)
 xdotool windowfocus --sync "$window" key --window "$window" ctrl+r
+saver_up() {
+  local id
+  for id in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+    xwininfo -id "$id" | grep -q -- "-geometry 1920x1080+0+0" && return 0
+  done
+  return 1
+}
+for _ in $(seq 50); do saver_up && break; sleep 0.2; done
+saver_up || { echo "the screen saver did not come up full screen"; exit 1; }
 sleep 1
 hz=$(getconf CLK_TCK)
 p0=$(ticks "$pid"); x0=$(ticks "$xvfb"); t0=$(date +%s%N)
