@@ -27,6 +27,8 @@ for mb in 1 2 4 8; do
   echo "$out" | sed "s/^/$mb MB: /"
   bytes=$(echo "$out" | awk '/^page:/ {print $2}'); pass=$(echo "$out" | awk '/^ColorCodeTags:/ {print $2}')
   echo "$mb MB: colour coding $(awk -v p="$pass" -v b="$bytes" 'BEGIN {printf "%.0f", p / (b / 1048576)}') ms per MB"
+  trip=$(echo "$out" | awk '/^script round trip:/ {print $4}'); fill=$(echo "$out" | awk '/^GetPageSource fills/ {print $5}')
+  echo "$mb MB: filling the editor / the script round trip alone: $(awk -v f="$fill" -v t="$trip" 'BEGIN {printf "%.2f", f / t}')"
   if [ "$mb" = 1 ]; then
     t0=$(date +%s%N); pygmentize -l html -f rtf "$page_big" >/dev/null; t1=$(date +%s%N)
     py=$(( (t1 - t0) / 1000000 ))
@@ -35,7 +37,7 @@ for mb in 1 2 4 8; do
 done
 
 echo "== page tools on large pages"
-"$build/bench/bench_pagetools" 2>/dev/null | grep entries
+"$build/bench/bench_pagetools" 2>/dev/null | grep -E 'entries|preview'
 
 echo "== banner cycles with the network unreachable"
 "$build/bench/bench_banner_stall" 2>/dev/null | grep cycles
