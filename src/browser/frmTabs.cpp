@@ -247,8 +247,8 @@ void frmTabs::connectViewEvents()
     // A crashed banner stays blank until its next cycle loads a fresh one.
     WBBanner->setShowsCrashPage(false);
     // A new page starts a new count. While an address the user gave is on its way, the
-    // view already reports it but the old page is still there, asking: its count goes on
-    // until the new page has loaded.
+    // view may report a change of address although the old page is still there, asking:
+    // its count goes on until the new page is in.
     const auto newCount = [this] {
         m_gateResetDue = false;
         m_requestGate.newPage();

@@ -173,9 +173,9 @@ void PageSourceTab::beginFill(qsizetype total)
         // change of width: the editor would then lay out every line anew in one go.
         RTBPageSource->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         RTBPageSource->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    }
-    if (m_fillBig) // as during a colour-coding pass
+        // As during a colour-coding pass.
         showProgress(QStringLiteral("Now Getting the HTML Source..."), int(qMin<qsizetype>(total, INT_MAX)));
+    }
 }
 
 void PageSourceTab::showProgress(const QString &caption, int maximum)
