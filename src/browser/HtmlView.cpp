@@ -21,6 +21,7 @@
 #include <QPrinterInfo>
 #include <QTimer>
 #include <QWebEngineCertificateError>
+#include <QWebEngineHistory>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -115,12 +116,12 @@ HtmlView::HtmlView(QWidget *parent)
     : QWebEngineView(parent)
     , m_interceptor(std::make_unique<OfflineInterceptor>())
 {
-    // Connected before anyone else: whoever hears of the new address hears that it is in.
-    // (When the old page keeps asking meanwhile, the engine may never say the load finished.)
-    connect(this, &QWebEngineView::urlChanged, this, [this](const QUrl &now) {
-        if (now == m_userLoad)
-            m_userLoad.clear();
-    });
+    // The view reports the new address as soon as the load starts, and when the page being
+    // left keeps asking meanwhile the engine may never say the load finished: whether the
+    // new page is in is read from the history, where an entry appears once it is.
+    m_arrivalCheck.setInterval(100);
+    connect(&m_arrivalCheck, &QTimer::timeout, this, &HtmlView::checkUserPageArrived);
+    connect(this, &QWebEngineView::titleChanged, this, &HtmlView::checkUserPageArrived);
     attachPage(new HtmlPage(BrowserProfile(), this));
     connect(this, &QWebEngineView::printFinished, this, [this](bool) { m_printer.reset(); });
 }
@@ -230,6 +231,7 @@ void HtmlView::onLoadFinished(bool ok)
     // Refused or stopped navigations end here too, without a page of their own.
     if (ok) {
         m_userLoad.clear();
+        m_arrivalCheck.stop();
     } else if (std::exchange(m_pageCutIn, false) && !m_userLoad.isEmpty() && url() != m_userLoad
                && m_userLoadRetries < 3) {
         // The page being left cut in with a navigation of its own, which was refused, and
@@ -260,7 +262,22 @@ void HtmlView::Navigate2(const QString &address)
     m_userLoad = urlFromAddress(address);
     m_userLoadRetries = 0;
     m_pageCutIn = false;
+    m_arrivalCheck.start();
     load(m_userLoad);
+}
+
+void HtmlView::checkUserPageArrived()
+{
+    if (m_userLoad.isEmpty()) {
+        m_arrivalCheck.stop();
+        return;
+    }
+    const QWebEngineHistoryItem shown = history()->currentItem();
+    if (!shown.isValid() || (shown.url() != m_userLoad && shown.originalUrl() != m_userLoad))
+        return;
+    m_userLoad.clear();
+    m_arrivalCheck.stop();
+    emit UserPageIn();
 }
 
 bool HtmlView::NavigateFromPage(const QString &address, AddressOrigin origin)

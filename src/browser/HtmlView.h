@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <QVariant>
 #include <QWebEnginePage>
@@ -150,6 +151,8 @@ public:
 
 signals:
     void BeforeNavigate2(const QUrl &url, bool isMainFrame, bool *cancel);
+    // The page at the address given to Navigate2 is in: the one being left is gone.
+    void UserPageIn();
     void NewWindow2(QWebEngineNewWindowRequest &request);
     // The user chose to open something of this page in a new window (its context menu):
     // set *page to the page of the window that shows it, or leave it null to refuse.
@@ -176,6 +179,7 @@ protected:
 private:
     void attachPage(HtmlPage *page);
     void onLoadFinished(bool ok);
+    void checkUserPageArrived();
     void onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status);
     void showCrashPage();
     void print(bool prompt);
@@ -185,6 +189,7 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     bool m_busy = false;
     QUrl m_userLoad; // see LeavingPage
+    QTimer m_arrivalCheck; // while m_userLoad is on its way
     int m_userLoadRetries = 0;
     bool m_pageCutIn = false; // the page being left started a navigation of its own, refused
     bool m_certificateError = false;

@@ -260,6 +260,12 @@ void frmTabs::connectViewEvents()
         else
             newCount();
     });
+    connect(WB, &HtmlView::UserPageIn, this, [this, newCount] {
+        if (!m_gateResetDue)
+            return;
+        newCount();
+        m_gateResetDue = true; // again at document-complete, for a request of the old page still on its way
+    });
     connect(WB, &HtmlView::DocumentComplete, this, [this, newCount] {
         if (m_gateResetDue && !WB->LeavingPage())
             newCount();

@@ -47,7 +47,11 @@ private slots:
         server.addPage("/link", "<html><head><title>Link</title></head><body style='margin:0'>"
                                 "<a href=\"/p2\" style='display:block;width:200px;height:60px;font-size:40px'>p2</a>"
                                 "</body></html>");
-        server.addPage("/calm", "<html><head><title>Calm</title></head><body></body></html>");
+        // Slow to answer: the page being left goes on asking meanwhile.
+        LocalHttpServer::FileBehaviour slowly;
+        slowly.contentType = "text/html";
+        slowly.answerAfterMs = 800;
+        server.addFile("/calm", "<html><head><title>Calm</title></head><body></body></html>", slowly);
         for (const char *p : {"/p1", "/p2", "/p3", "/posted"})
             server.addPage(p, QByteArray("<html><head><title>") + (p + 1) + "</title></head><body></body></html>");
         OverrideBuildSetting(BuildSetting::MakerSiteURL, server.url("/start").toString());
@@ -57,8 +61,10 @@ private slots:
     {
         FreshSession();
         window = new frmTabs;
+        QSignalSpy complete(window->WB, &HtmlView::DocumentComplete);
         window->show();
         QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("Kestrova Vantorell - Start"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!complete.isEmpty(), 20000); // nothing is loading any more
     }
 
     void cleanup()
@@ -103,11 +109,11 @@ private slots:
                                  20000);
         QCOMPARE(window->windowTitle(), QString("Kestrova Vantorell - Link"));
         bool prompted = false;
-        QTimer *watch = OnNextModal([&](QWidget *modal) {
+        const QPointer<QTimer> watch = OnNextModal([&](QWidget *modal) {
             prompted = true;
             modal->close();
         }, 60000);
-        const auto stopWatching = qScopeGuard([watch] { delete watch; });
+        const auto stopWatching = qScopeGuard([&watch] { delete watch.data(); });
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QWidget *page = window->WB->focusProxy();
         // The renderer drops input until its first frame is up, and a slow build may get
@@ -130,6 +136,7 @@ private slots:
 
         // The page asking for itself is still asked about.
         openPopUp(window->WB, "/p1");
+        QTRY_VERIFY_WITH_TIMEOUT(prompted, 20000);
         QCOMPARE(browserWindows().size(), 2);
     }
 

@@ -61,7 +61,11 @@ void LocalHttpServer::serve(QTcpSocket *socket)
     m_methods[path] = firstLine.isEmpty() ? QString() : QString::fromLatin1(firstLine[0]);
     emit requested(path);
     if (m_files.contains(path)) {
-        serveFile(socket, path, request);
+        const int wait = m_files[path].second.answerAfterMs;
+        if (wait > 0)
+            QTimer::singleShot(wait, socket, [this, socket, path, request] { serveFile(socket, path, request); });
+        else
+            serveFile(socket, path, request);
         return;
     }
     const auto stream = m_streams.constFind(path);

@@ -31,6 +31,7 @@ public:
         int chunkBytes = 0;        // send in chunks of this size every intervalMs (0: at once)
         int intervalMs = 0;
         bool ranges = true;
+        int answerAfterMs = 0;     // say nothing for this long first
     };
     void addFile(const QString &path, const QByteArray &body, const FileBehaviour &behaviour);
     void addFile(const QString &path, const QByteArray &body) { addFile(path, body, FileBehaviour()); }
