@@ -558,48 +558,54 @@ void HtmlView::rootInnerHTMLInPieces(int pieceChars, std::function<void(qsizetyp
                                      std::function<void(const QString &, bool)> piece)
 {
     // The markup is read once and kept in our own script world (the page cannot see it)
-    // until its last piece has been taken.
+    // until its last piece has been taken. A piece never ends between the two halves of a
+    // surrogate pair: each half alone would not survive the hand-over. Each answer is the
+    // piece and where the next begins; the first also brings the length of the whole.
+    static const QString takePiece = QStringLiteral(
+        "function(t,o){var e=Math.min(o+%1,t.length);"
+        "if(e<t.length&&(t.charCodeAt(e-1)&0xFC00)===0xD800)e--;"
+        "if(e>=t.length)delete window.__kvSource;return [t.substring(o,e),e];}");
+    const QString take = takePiece.arg(pieceChars);
     QPointer<HtmlView> self(this);
     // Each pending answer keeps the chain alive; the chain holds itself only weakly.
     auto fetch = std::make_shared<std::function<void(qsizetype, qsizetype)>>();
-    *fetch = [self, pieceChars, piece, weak = std::weak_ptr(fetch)](qsizetype offset, qsizetype total) {
+    // Takes a piece's answer: the next piece is asked for first, so the page hands it
+    // over while this one is taken in.
+    const auto deliver = [self, piece, fetch](const QVariantList &answer, qsizetype offset, qsizetype total) {
+        const bool readable = answer.size() == 2 && answer[0].typeId() == QMetaType::QString;
+        const qsizetype next = readable ? qsizetype(answer[1].toDouble()) : total;
+        const bool last = !readable || next >= total || next <= offset;
+        if (!last)
+            (*fetch)(next, total);
+        piece(readable ? answer[0].toString() : QString(), last);
+    };
+    *fetch = [self, take, deliver, weak = std::weak_ptr(fetch)](qsizetype offset, qsizetype total) {
         const auto fetch = weak.lock();
         if (!self || !fetch)
             return;
-        // A piece never ends between the two halves of a surrogate pair: each half alone
-        // would not survive the hand-over. The answer is the piece and where the next begins.
         self->runScript(QStringLiteral("(function(){var t=window.__kvSource;if(typeof t!=='string')return null;"
-                                       "var e=Math.min(%1+%2,t.length);"
-                                       "if(e<t.length&&(t.charCodeAt(e-1)&0xFC00)===0xD800)e--;"
-                                       "var p=t.substring(%1,e);if(e>=t.length)delete window.__kvSource;return [p,e];})()")
-                            .arg(offset)
-                            .arg(pieceChars),
-                        [self, piece, fetch, offset, total](const QVariant &result) {
-                            if (!self)
-                                return;
-                            const QVariantList answer = result.toList();
-                            const bool readable = answer.size() == 2 && answer[0].typeId() == QMetaType::QString;
-                            const qsizetype next = readable ? qsizetype(answer[1].toDouble()) : total;
-                            const bool last = !readable || next >= total || next <= offset;
-                            // The next piece is asked for first, so the page hands it
-                            // over while this one is taken in.
-                            if (!last)
-                                (*fetch)(next, total);
-                            piece(readable ? answer[0].toString() : QString(), last);
+                                       "return (%1)(t,%2);})()")
+                            .arg(take)
+                            .arg(offset),
+                        [self, deliver, fetch, offset, total](const QVariant &result) {
+                            if (self)
+                                deliver(result.toList(), offset, total);
                         });
     };
     runScript(QStringLiteral("(function(){var a=document.getElementsByTagName('*');if(!a.length)return -1;"
                              "var t=a[0].innerHTML;if(!t){if(a.length<2)return -1;t=a[1].innerHTML;}"
-                             "window.__kvSource=t;return t.length;})()"),
-              [self, started, piece, fetch](const QVariant &result) {
+                             "if(!t.length)return [0];window.__kvSource=t;return [t.length].concat((%1)(t,0));})()")
+                  .arg(take),
+              [self, started, piece, deliver, fetch](const QVariant &result) {
                   if (!self)
                       return;
-                  const qsizetype total = result.isValid() ? qsizetype(result.toDouble()) : -1;
+                  QVariantList answer = result.toList();
+                  const qsizetype total = answer.isEmpty() ? -1 : qsizetype(answer.takeFirst().toDouble());
                   started(total);
                   if (total == 0)
                       piece(QString(), true);
                   else if (total > 0)
-                      (*fetch)(0, total);
+                      deliver(answer, 0, total);
               });
 }
 
