@@ -571,7 +571,7 @@ void HtmlView::rootInnerHTMLInPieces(int pieceChars, std::function<void(qsizetyp
     auto fetch = std::make_shared<std::function<void(qsizetype, qsizetype)>>();
     // Takes a piece's answer: the next piece is asked for first, so the page hands it
     // over while this one is taken in.
-    const auto deliver = [self, piece, fetch](const QVariantList &answer, qsizetype offset, qsizetype total) {
+    const auto deliver = [piece](const auto &fetch, const QVariantList &answer, qsizetype offset, qsizetype total) {
         const bool readable = answer.size() == 2 && answer[0].typeId() == QMetaType::QString;
         const qsizetype next = readable ? qsizetype(answer[1].toDouble()) : total;
         const bool last = !readable || next >= total || next <= offset;
@@ -585,11 +585,10 @@ void HtmlView::rootInnerHTMLInPieces(int pieceChars, std::function<void(qsizetyp
             return;
         self->runScript(QStringLiteral("(function(){var t=window.__kvSource;if(typeof t!=='string')return null;"
                                        "return (%1)(t,%2);})()")
-                            .arg(take)
-                            .arg(offset),
+                            .arg(take, QString::number(offset)),
                         [self, deliver, fetch, offset, total](const QVariant &result) {
                             if (self)
-                                deliver(result.toList(), offset, total);
+                                deliver(fetch, result.toList(), offset, total);
                         });
     };
     runScript(QStringLiteral("(function(){var a=document.getElementsByTagName('*');if(!a.length)return -1;"
@@ -605,7 +604,7 @@ void HtmlView::rootInnerHTMLInPieces(int pieceChars, std::function<void(qsizetyp
                   if (total == 0)
                       piece(QString(), true);
                   else if (total > 0)
-                      deliver(answer, 0, total);
+                      deliver(fetch, answer, 0, total);
               });
 }
 
