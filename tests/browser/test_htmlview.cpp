@@ -101,6 +101,47 @@ private slots:
         QVERIFY(root.contains("<body>"));
     }
 
+    // The markup in pieces is the markup whole, whatever the piece size: no piece ends
+    // between the halves of a surrogate pair, and only the last says it is the last.
+    void theMarkupInPiecesIsTheMarkupWhole_data()
+    {
+        QTest::addColumn<int>("pieceChars");
+        for (int size : {1, 2, 5, 6, 1000})
+            QTest::newRow(qPrintable(QString::number(size))) << size;
+    }
+    void theMarkupInPiecesIsTheMarkupWhole()
+    {
+        QFETCH(int, pieceChars);
+        const QByteArray pair = "\xf0\x9f\x98\x80";
+        server.addPage("/pairs", "<html><head><title>P</title></head><body>a" + pair + "b" + pair + pair + "c" + pair + pair
+                                     + pair + "</body></html>");
+        HtmlView view;
+        QVERIFY(loadInto(view, "/pairs"));
+        QString whole;
+        bool read = false;
+        view.rootInnerHTML([&](QString t) {
+            whole = t;
+            read = true;
+        });
+        QTRY_VERIFY(read);
+        QVERIFY(whole.contains(QString::fromUtf8(pair + "b" + pair + pair + "c")));
+
+        qsizetype total = -2;
+        QString joined;
+        int lasts = 0;
+        bool halfPair = false;
+        view.rootInnerHTMLInPieces(pieceChars, [&](qsizetype t) { total = t; }, [&](const QString &piece, bool last) {
+            QVERIFY(lasts == 0); // nothing after the last
+            halfPair = halfPair || (!piece.isEmpty() && (piece.front().isLowSurrogate() || piece.back().isHighSurrogate()));
+            joined += piece;
+            lasts += last;
+        });
+        QTRY_COMPARE(lasts, 1);
+        QCOMPARE(total, whole.size());
+        QVERIFY(!halfPair);
+        QCOMPARE(joined, whole);
+    }
+
     void newWindowRequestsCanBeRefusedRedirectedOrRead()
     {
         HtmlView view;

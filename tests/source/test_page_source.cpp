@@ -127,14 +127,17 @@ private slots:
     void aLongPageFillsWhileTheWindowGoesOn()
     {
         QByteArray page = "<html><head><title>Long</title></head><body>";
+        // Characters beyond 16 bits on some lines: the engine lays each one out slowly here
+        // (font fallback), and a few hundred show whether any is cut in two.
         for (int i = 0; i < 40000; ++i)
-            page += "<div><span>line " + QByteArray::number(i) + " \xc3\xa9\xf0\x9f\x98\x80</span></div>\n";
+            page += "<div><span>line " + QByteArray::number(i) + " \xc3\xa9" + (i % 64 ? "" : "\xf0\x9f\x98\x80")
+                + "</span></div>\n";
         page += "</body></html>";
         server.addPage("/long", page);
         window->WB->Navigate2(server.url("/long").toString());
         QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("Kestrova Vantorell - Long"), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!window->WB->Busy(), 30000); // the title comes before the whole page
-        const QString expected = scriptResult(window->WB, "document.documentElement.innerHTML", 30000).toString();
+        QTRY_VERIFY_WITH_TIMEOUT(!window->WB->Busy(), 90000); // the title comes before the whole page
+        const QString expected = scriptResult(window->WB, "document.documentElement.innerHTML", 60000).toString();
         QVERIFY(expected.size() > 1000000);
 
         int turns = 0;
