@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 #include <variant>
 
@@ -242,10 +243,15 @@ void SaveDownloadList(SettingsStore &store, const std::optional<DownloadEntries>
     // Entries that appeared in the store since this program read it came from another copy:
     // they stay, after ours. Entries this program removed stay removed.
     DownloadEntries merged = *rows;
-    if (const std::optional<DownloadEntries> &known = lastKnownList())
+    if (const std::optional<DownloadEntries> &known = lastKnownList()) {
+        QSet<DownloadEntry> skip(known->cbegin(), known->cend());
+        skip.unite(QSet<DownloadEntry>(merged.cbegin(), merged.cend()));
         for (const DownloadEntry &stored : readDownloadList(store))
-            if (!known->contains(stored) && !merged.contains(stored))
+            if (!skip.contains(stored)) {
+                skip.insert(stored);
                 merged.append(stored);
+            }
+    }
     lastKnownList() = merged;
     store.write(StoreApp::DownloadList, DownloadListSection, ItemCountKey, QString::number(merged.size()));
     for (int i = 0; i < merged.size(); ++i) {

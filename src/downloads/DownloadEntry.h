@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <QString>
 #include <QVector>
 
@@ -16,5 +17,10 @@ struct DownloadEntry {
             && AttemptedAt == other.AttemptedAt;
     }
 };
+
+inline size_t qHash(const DownloadEntry &entry, size_t seed = 0)
+{
+    return qHashMulti(seed, entry.Priority, entry.URL, entry.AddedAt, entry.AttemptedAt);
+}
 
 using DownloadEntries = QVector<DownloadEntry>;
