@@ -120,7 +120,11 @@ HtmlView::HtmlView(QWidget *parent)
     // left keeps asking meanwhile the engine may never say the load finished: whether the
     // new page is in is read from the history, where an entry appears once it is.
     m_arrivalCheck.setInterval(100);
-    connect(&m_arrivalCheck, &QTimer::timeout, this, &HtmlView::checkUserPageArrived);
+    connect(&m_arrivalCheck, &QTimer::timeout, this, [this] {
+        if (m_userLoadSince.elapsed() > 60000)
+            m_arrivalCheck.stop(); // the title or the end of the load still tell
+        checkUserPageArrived();
+    });
     connect(this, &QWebEngineView::titleChanged, this, &HtmlView::checkUserPageArrived);
     attachPage(new HtmlPage(BrowserProfile(), this));
     connect(this, &QWebEngineView::printFinished, this, [this](bool) { m_printer.reset(); });
@@ -140,8 +144,11 @@ void HtmlView::attachPage(HtmlPage *page)
         if (isMainFrame)
             m_showingCrashPage = m_crashPagePending = false;
         emit BeforeNavigate2(url, isMainFrame, cancel);
-        if (isMainFrame && *cancel && !m_userLoad.isEmpty() && url != m_userLoad
-            && m_page->deciding() != QWebEnginePage::NavigationTypeRedirect)
+        if (!isMainFrame || !*cancel || m_userLoad.isEmpty())
+            return;
+        if (url == m_userLoad)
+            endUserLoad(); // the user's own address, refused (or queued): nothing is on its way
+        else if (m_page->deciding() != QWebEnginePage::NavigationTypeRedirect)
             m_pageCutIn = true;
     });
     connect(page, &QWebEnginePage::newWindowRequested, this, &HtmlView::NewWindow2);
@@ -230,8 +237,7 @@ void HtmlView::onLoadFinished(bool ok)
     m_busy = false;
     // Refused or stopped navigations end here too, without a page of their own.
     if (ok) {
-        m_userLoad.clear();
-        m_arrivalCheck.stop();
+        endUserLoad();
     } else if (std::exchange(m_pageCutIn, false) && !m_userLoad.isEmpty() && url() != m_userLoad
                && m_userLoadRetries < 3) {
         // The page being left cut in with a navigation of its own, which was refused, and
@@ -262,8 +268,15 @@ void HtmlView::Navigate2(const QString &address)
     m_userLoad = urlFromAddress(address);
     m_userLoadRetries = 0;
     m_pageCutIn = false;
+    m_userLoadSince.start();
     m_arrivalCheck.start();
     load(m_userLoad);
+}
+
+void HtmlView::endUserLoad()
+{
+    m_userLoad.clear();
+    m_arrivalCheck.stop();
 }
 
 void HtmlView::checkUserPageArrived()
@@ -275,8 +288,7 @@ void HtmlView::checkUserPageArrived()
     const QWebEngineHistoryItem shown = history()->currentItem();
     if (!shown.isValid() || (shown.url() != m_userLoad && shown.originalUrl() != m_userLoad))
         return;
-    m_userLoad.clear();
-    m_arrivalCheck.stop();
+    endUserLoad();
     emit UserPageIn();
 }
 
@@ -337,23 +349,23 @@ void HtmlView::showCrashPage()
 }
 void HtmlView::GoBack()
 {
-    m_userLoad.clear();
+    endUserLoad();
     triggerPageAction(QWebEnginePage::Back);
 }
 void HtmlView::GoForward()
 {
-    m_userLoad.clear();
+    endUserLoad();
     triggerPageAction(QWebEnginePage::Forward);
 }
 void HtmlView::GoHome() { Navigate2(homePage()); }
 void HtmlView::Stop()
 {
-    m_userLoad.clear(); // stopped means stopped: nothing is asked for again
+    endUserLoad(); // stopped means stopped: nothing is asked for again
     triggerPageAction(QWebEnginePage::Stop);
 }
 void HtmlView::Refresh()
 {
-    m_userLoad.clear();
+    endUserLoad();
     triggerPageAction(QWebEnginePage::Reload);
 }
 

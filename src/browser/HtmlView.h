@@ -3,6 +3,7 @@
 // talks to the engine directly.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
@@ -180,6 +181,7 @@ private:
     void attachPage(HtmlPage *page);
     void onLoadFinished(bool ok);
     void checkUserPageArrived();
+    void endUserLoad();
     void onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status);
     void showCrashPage();
     void print(bool prompt);
@@ -190,6 +192,7 @@ private:
     bool m_busy = false;
     QUrl m_userLoad; // see LeavingPage
     QTimer m_arrivalCheck; // while m_userLoad is on its way
+    QElapsedTimer m_userLoadSince;
     int m_userLoadRetries = 0;
     bool m_pageCutIn = false; // the page being left started a navigation of its own, refused
     bool m_certificateError = false;

@@ -262,6 +262,26 @@ private slots:
         QVERIFY(!another); // still refused while the new page was on its way
         QTRY_COMPARE_WITH_TIMEOUT(refused(), 0, 10000); // the new page starts a new count
     }
+
+    // The user's own address, queued instead of opened, is done with: a later refusal of
+    // the page's own asks for nothing again.
+    void anAddressQueuedIsNotAskedForAgain()
+    {
+        State().DownloadQueue = true;
+        State().DownloadPrompt = false;
+        ReplaceAllFileTypes({".zip"});
+        window->WB->Navigate2(server.url("/user.zip").toString());
+        QTRY_COMPARE_WITH_TIMEOUT(window->lstDownloadList->rowCount(), 1, 20000);
+        window->WB->runScript("location.href='/page.zip'", {});
+        QTRY_COMPARE_WITH_TIMEOUT(window->lstDownloadList->rowCount(), 2, 20000);
+        window->WB->Navigate2(server.url("/calm").toString());
+        QTRY_COMPARE_WITH_TIMEOUT(window->windowTitle(), QString("Kestrova Vantorell - Calm"), 20000);
+        QStringList queued;
+        for (const DownloadEntry &entry : window->lstDownloadList->entries())
+            queued << QUrl(entry.URL).path();
+        QCOMPARE(queued, QStringList({"/user.zip", "/page.zip"}));
+        QCOMPARE(server.requestCount("/user.zip"), 0);
+    }
 };
 
 KV_GUI_TEST_MAIN(TestNewWindows)
