@@ -572,8 +572,8 @@ void HtmlView::rootInnerHTMLInPieces(int pieceChars, std::function<void(qsizetyp
     // The markup is read once and kept in our own script world (the page cannot see it)
     // until its last piece has been taken. A piece never ends between the two halves of a
     // surrogate pair (each half alone would not survive the hand-over): it ends before the
-    // pair, or after it when the pair is all there is. Each answer is the
-    // piece and where the next begins; the first also brings the length of the whole.
+    // pair, or after it when the pair is all there is. Each answer is the piece and where
+    // the next begins; the first also brings the length of the whole.
     static const QString takePiece = QStringLiteral(
         "function(t,o){var e=Math.min(o+%1,t.length);"
         "if(e<t.length&&(t.charCodeAt(e-1)&0xFC00)===0xD800)e+=e-1>o?-1:1;"
