@@ -281,10 +281,8 @@ void HtmlView::endUserLoad()
 
 void HtmlView::checkUserPageArrived()
 {
-    if (m_userLoad.isEmpty()) {
-        m_arrivalCheck.stop();
+    if (m_userLoad.isEmpty())
         return;
-    }
     const QWebEngineHistoryItem shown = history()->currentItem();
     if (!shown.isValid() || (shown.url() != m_userLoad && shown.originalUrl() != m_userLoad))
         return;

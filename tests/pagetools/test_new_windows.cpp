@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
 #include <QPointer>
@@ -270,7 +271,9 @@ private slots:
         State().DownloadQueue = true;
         State().DownloadPrompt = false;
         ReplaceAllFileTypes({".zip"});
-        window->WB->Navigate2(server.url("/user.zip").toString());
+        window->txtURL->clear();
+        QTest::keyClicks(window->txtURL, server.url("/user.zip").toString());
+        QTest::keyClick(window->txtURL, Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(window->lstDownloadList->rowCount(), 1, 20000);
         window->WB->runScript("location.href='/page.zip'", {});
         QTRY_COMPARE_WITH_TIMEOUT(window->lstDownloadList->rowCount(), 2, 20000);
