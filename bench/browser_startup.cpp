@@ -12,6 +12,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 
 int main(int argc, char *argv[])
 {
@@ -34,8 +36,14 @@ int main(int argc, char *argv[])
             return;
         watch->stop();
         QObject::connect(window->WB, &HtmlView::DocumentComplete, window, [target](const QUrl &url) {
-            if (url == target)
-                QCoreApplication::exit(0);
+            if (url != target)
+                return;
+            // The wall clock at document-complete (as the baseline prints it).
+            timespec now{};
+            clock_gettime(CLOCK_REALTIME, &now);
+            std::printf("complete: %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
         });
     });
     watch->start();

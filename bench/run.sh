@@ -12,7 +12,6 @@ trap 'rm -rf "$home"' EXIT
 export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache"
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-elapsed() { local t0 t1; t0=$(date +%s%N); "$@" >/dev/null 2>&1; t1=$(date +%s%N); echo $(( (t1 - t0) / 1000000 )); }
 
 echo "== settings: load + save everything vs raw QSettings"
 "$build/bench/bench_settings"
@@ -103,17 +102,29 @@ echo "dialog throughput / curl's: $(awk -v o="$o" -v c="$c" 'BEGIN {printf "%.2f
 rm -f "$home/dialog-big.bin" "$serve/big.bin"
 kill "$server"
 
-echo "== start-up to the first document vs a bare engine window (median of 5, alternating)"
+echo "== start-up to the first document vs a bare engine window (median of 9, alternating)"
 page="$here/fixtures/start-page.html"
+# From the moment the process is started to the document-complete it prints (the wall clock
+# then), and to its exit; the target is the first.
+startup() {
+  local t0 t1 done
+  t0=$(date +%s%N)
+  done=$("$@" 2>/dev/null | awk '/^complete:/ {print $2}')
+  t1=$(date +%s%N)
+  [ -n "$done" ] || { echo "no document-complete from $*" >&2; return 1; }
+  echo "$(( (done - t0) / 1000000 )) $(( (t1 - t0) / 1000000 ))"
+}
 "$build/bench/bench_minimal_webengine" "$page" >/dev/null 2>&1 # warm the caches
-base=(); ours=()
-for _ in 1 2 3 4 5; do
-  base+=("$(elapsed "$build/bench/bench_minimal_webengine" "$page")")
-  ours+=("$(elapsed "$build/bench/bench_browser_startup" "$page")")
+base=(); ours=(); base_whole=(); ours_whole=()
+for _ in 1 2 3 4 5 6 7 8 9; do
+  read -r c w < <(startup "$build/bench/bench_minimal_webengine" "$page"); base+=("$c"); base_whole+=("$w")
+  read -r c w < <(startup "$build/bench/bench_browser_startup" "$page"); ours+=("$c"); ours_whole+=("$w")
 done
 b=$(printf '%s\n' "${base[@]}" | median); o=$(printf '%s\n' "${ours[@]}" | median)
-echo "bare engine window: ${b} ms, kestrova-vantorell: ${o} ms, ratio $(awk -v o="$o" -v b="$b" 'BEGIN {printf "%.2f", o / b}')"
+bw=$(printf '%s\n' "${base_whole[@]}" | median); ow=$(printf '%s\n' "${ours_whole[@]}" | median)
+echo "to document-complete: bare engine window ${b} ms, kestrova-vantorell ${o} ms, ratio $(awk -v o="$o" -v b="$b" 'BEGIN {printf "%.2f", o / b}')"
+echo "whole runs, exit included: bare engine window ${bw} ms, kestrova-vantorell ${ow} ms, ratio $(awk -v o="$ow" -v b="$bw" 'BEGIN {printf "%.2f", o / b}')"
 splash=()
-for _ in 1 2 3 4 5; do splash+=("$(elapsed "$build/bench/bench_browser_startup" "$page" --splash)"); done
+for _ in 1 2 3 4 5; do read -r c w < <(startup "$build/bench/bench_browser_startup" "$page" --splash); splash+=("$c"); done
 s=$(printf '%s\n' "${splash[@]}" | median)
 echo "with the splash screen on: first document complete after ${s} ms (the splash shows 3000 ms)"
