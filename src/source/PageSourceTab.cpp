@@ -161,8 +161,9 @@ void PageSourceTab::beginFill(qsizetype total)
     m_fillColour.setForeground(ColourFromValue(State().FontColor));
     RTBPageSource->setCurrentCharFormat(m_fillColour);
     document->clear();
-    m_fillText.clear();
+    m_fillPieces.clear();
     m_fillDone = 0;
+    m_fillInserted = 0;
     m_fillAllArrived = false;
     m_fillBig = total > FillSliceChars;
     m_filling = true;
@@ -203,27 +204,42 @@ void PageSourceTab::addPiece(const QString &piece, bool last)
 {
     if (!m_filling)
         return;
-    m_fillText += piece;
+    // A piece that ended on the first half of a surrogate pair waits for the second.
+    if (!m_fillPieces.isEmpty() && !m_fillPieces.constLast().isEmpty() && m_fillPieces.constLast().back().isHighSurrogate())
+        m_fillPieces.last() += piece;
+    else if (!piece.isEmpty())
+        m_fillPieces.append(piece);
     m_fillAllArrived = last;
-    if (!m_finishFillNow && m_pumpGeneration != m_fillGeneration)
-        pumpFill();
+    if (!m_finishFillNow && m_pumpGeneration != m_fillGeneration) {
+        // The slices go in from a turn of the event loop of their own. From inside the
+        // engine's answer, no further answer (the next piece) could come in meanwhile, and
+        // a command given during the fill would wait for it in vain.
+        m_pumpGeneration = m_fillGeneration;
+        QMetaObject::invokeMethod(this, &PageSourceTab::pumpFill, Qt::QueuedConnection);
+    }
 }
 
 void PageSourceTab::pumpFill()
 {
+    if (!m_filling) {
+        m_pumpGeneration = 0;
+        return;
+    }
     const int generation = m_fillGeneration;
     m_pumpGeneration = generation;
     QPointer<PageSourceTab> guard(this);
     for (;;) {
-        fillSome(PassSliceMs);
-        if (!m_filling || m_fillDone >= m_fillText.size())
+        const bool starved = fillSome(PassSliceMs);
+        if (!m_filling || starved)
             break; // all in, or waiting for the next piece
-        PBColorHTMLTags->setValue(int(qMin<qsizetype>(m_fillDone, PBColorHTMLTags->maximum())));
+        PBColorHTMLTags->setValue(int(qMin<qsizetype>(m_fillInserted, PBColorHTMLTags->maximum())));
         QCoreApplication::processEvents();
         if (!guard || window()->property("unloaded").toBool())
             return;
         if (generation != m_fillGeneration)
             return; // newer text took the editor meanwhile
+        if (!m_filling)
+            break; // a command put the rest in meanwhile
     }
     if (m_pumpGeneration == generation)
         m_pumpGeneration = 0;
@@ -231,16 +247,25 @@ void PageSourceTab::pumpFill()
         ColorCodeTags();
 }
 
-void PageSourceTab::fillSome(int milliseconds)
+bool PageSourceTab::fillSome(int milliseconds)
 {
+    if (!m_filling)
+        return true;
     QElapsedTimer slice;
     slice.start();
     QTextCursor end(RTBPageSource->document());
-    end.movePosition(QTextCursor::End);
+    // In an edit block the move to the end does not lay out the last line to find the
+    // caret's place on screen.
     end.beginEditBlock();
-    const QString &text = m_fillText;
-    while (m_fillDone < text.size() && (milliseconds < 0 || slice.elapsed() < milliseconds)) {
-        // Pieces end after a line break (or between the halves of no surrogate pair).
+    end.movePosition(QTextCursor::End);
+    bool starved = false;
+    while (milliseconds < 0 || slice.elapsed() < milliseconds) {
+        if (m_fillPieces.isEmpty()) {
+            starved = true;
+            break;
+        }
+        const QString &text = m_fillPieces.constFirst();
+        // Slices end after a line break (or between the halves of no surrogate pair).
         qsizetype size = qMin<qsizetype>(FillSliceChars, text.size() - m_fillDone);
         if (m_fillDone + size < text.size()) {
             const qsizetype lineEnd = text.lastIndexOf(QLatin1Char('\n'), m_fillDone + size - 1);
@@ -248,21 +273,27 @@ void PageSourceTab::fillSome(int milliseconds)
                 size = lineEnd + 1 - m_fillDone;
             else if (text.at(m_fillDone + size - 1).isHighSurrogate())
                 --size;
-        } else if (!m_fillAllArrived && text.at(m_fillDone + size - 1).isHighSurrogate()) {
+        } else if (!m_fillAllArrived && m_fillPieces.size() == 1 && text.at(m_fillDone + size - 1).isHighSurrogate()) {
             --size; // its other half comes with the next piece
         }
-        if (size <= 0)
+        if (size <= 0) {
+            starved = true;
             break;
-        end.insertText(text.mid(m_fillDone, size), m_fillColour);
+        }
+        end.insertText(size == text.size() ? text : text.mid(m_fillDone, size), m_fillColour);
         m_fillDone += size;
+        m_fillInserted += size;
+        if (m_fillDone == text.size()) {
+            m_fillPieces.removeFirst();
+            m_fillDone = 0;
+        }
     }
     end.endEditBlock();
-    if (!m_fillAllArrived || m_fillDone < text.size())
-        return;
+    if (!m_fillAllArrived || !m_fillPieces.isEmpty())
+        return starved;
     // All in: the editor as it was, the caret at the start.
     m_filling = false;
     m_filledGeneration = m_fillGeneration;
-    m_fillText.clear();
     QTextDocument *document = RTBPageSource->document();
     document->setUndoRedoEnabled(m_fillUndo);
     RTBPageSource->setTextCursor(QTextCursor(document));
@@ -272,6 +303,7 @@ void PageSourceTab::fillSome(int milliseconds)
     RTBPageSource->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     RTBPageSource->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     emit pageSourceFilled();
+    return true;
 }
 
 void PageSourceTab::finishFilling()

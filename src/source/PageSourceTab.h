@@ -62,15 +62,20 @@ private:
     void beginFill(qsizetype total);
     void addPiece(const QString &piece, bool last);
     void pumpFill();
-    void fillSome(int milliseconds); // -1: all that has come
+    // Puts text in for about the given time (-1: all that has come); true when it stopped
+    // for want of text.
+    bool fillSome(int milliseconds);
     // A command while the editor fills: the rest goes in at once, then the command runs.
     void finishFilling();
 
     HtmlView *m_pageView;
     int m_passes = 0;
-    // The fill in progress, if any: its text, how much of it is in, and its number.
-    QString m_fillText;
+    // The fill in progress, if any: the pieces not yet all in (each kept as it came, so
+    // nothing is copied into one long text first), how much of the first is in, how much
+    // is in altogether, and its number.
+    QList<QString> m_fillPieces;
     qsizetype m_fillDone = 0;
+    qsizetype m_fillInserted = 0;
     int m_fetchGeneration = 0;
     int m_fillGeneration = 0;
     int m_pumpGeneration = 0;   // the fill a slice loop is working on

@@ -154,13 +154,26 @@ private slots:
         QVERIFY(!editor->isHidden());
         QCOMPARE(colourAt(10), QColor(0, 128, 0));
 
-        // Erase while the text still comes: it acts on the whole text, and nothing refills.
+        // Erase while the text still comes, at the first turn of the event loop that shows
+        // the fill under way: it acts on the whole text, the fill ends once, and nothing
+        // refills.
+        bool erased = false;
+        QTimer eraser;
+        eraser.setInterval(0);
+        connect(&eraser, &QTimer::timeout, [&] {
+            if (tab->lblProgrss->isHidden() || tab->lblProgrss->text() != "Now Getting the HTML Source...")
+                return;
+            eraser.stop();
+            answerBox(QMessageBox::No);
+            tab->PageSourceCommand(5);
+            erased = true;
+        });
+        eraser.start();
         tab->PageSourceCommand(6);
-        QTRY_VERIFY_WITH_TIMEOUT(!tab->lblProgrss->isHidden(), 20000); // filling
-        answerBox(QMessageBox::No);
-        tab->PageSourceCommand(5);
+        QTRY_VERIFY_WITH_TIMEOUT(erased, 20000);
         QCOMPARE(editor->toPlainText(), QString());
         QVERIFY(!filled.wait(1000)); // nothing more comes in
+        QCOMPARE(filled.count(), 2);
         QCOMPARE(editor->toPlainText(), QString());
         QVERIFY(!editor->isHidden());
     }
