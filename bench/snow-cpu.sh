@@ -16,7 +16,7 @@ Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 read -r -t 10 display <&3
 export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
-cleanup() { kill "$program" "$xvfb" 2>/dev/null || true; rm -rf "$home"; }
+cleanup() { kill "$program" "$xvfb" 2>/dev/null || true; wait "$program" 2>/dev/null || true; rm -rf "$home"; }
 trap cleanup EXIT
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 "${isolate[@]}" "$build/stage/kestrova-vantorell" "$(dirname "$0")/fixtures/start-page.html" >/dev/null 2>&1 &

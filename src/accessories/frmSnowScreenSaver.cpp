@@ -61,12 +61,16 @@ frmSnowScreenSaver::frmSnowScreenSaver(QWidget *parent)
 void frmSnowScreenSaver::tick()
 {
     // Thousands of dots a tick: the screen's scale is asked for once, not for each dot.
+    // The dots go straight into the picture's rows (it is 32 bits a pixel).
     const QRgb black = qRgb(0, 0, 0);
     const double perPixel = m_twipsPerPixel;
-    m_model->tick([this, black, perPixel](int x, int y, int grey) {
+    uchar *const rows = m_canvas.bits();
+    const qsizetype stride = m_canvas.bytesPerLine();
+    const int width = m_canvas.width(), height = m_canvas.height();
+    m_model->tick([this, black, perPixel, rows, stride, width, height](int x, int y, int grey) {
         const int px = int(std::lround(x / perPixel)), py = int(std::lround(y / perPixel));
-        if (px >= 0 && py >= 0 && px < m_canvas.width() && py < m_canvas.height()) {
-            m_canvas.setPixel(px, py, grey == 0 ? black : qRgb(grey, grey, grey));
+        if (px >= 0 && py >= 0 && px < width && py < height) {
+            reinterpret_cast<QRgb *>(rows + py * stride)[px] = grey == 0 ? black : qRgb(grey, grey, grey);
             m_dirtyTop[size_t(px)] = qMin(m_dirtyTop[size_t(px)], py);
             m_dirtyBottom[size_t(px)] = qMax(m_dirtyBottom[size_t(px)], py);
         }

@@ -3,12 +3,16 @@
 #include "browser/HtmlView.h"
 #include "browser/WindowFixture.h"
 #include "core/BuildSetting.h"
+#include "core/SettingsValues.h"
+#include "core/Twips.h"
 #include "support/GuiTest.h"
 #include "support/LocalHttpServer.h"
 
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <cmath>
 
 class TestSplashAndSnow : public QObject {
     Q_OBJECT
@@ -127,6 +131,34 @@ private slots:
         QTest::mouseMove(saver.data(), QPoint(200, 150));
         QVERIFY(!saver.isNull() && saver->isVisible());
         QTest::mouseClick(saver.data(), Qt::LeftButton, {}, QPoint(10, 300));
+        QTRY_VERIFY(saver.isNull());
+    }
+
+    // Each flake shows where the model puts it, in its shade of grey, on the screen as in
+    // the saver's picture.
+    void snowShowsEachFlakeWhereItFalls()
+    {
+        QPointer<frmSnowScreenSaver> saver = new frmSnowScreenSaver;
+        saver->show();
+        QVERIFY(QTest::qWaitForWindowExposed(saver));
+        saver->tmrSnow->stop();
+        saver->tick();
+        const QImage screen = saver->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const double perPixel = TwipsPerPixel();
+        int onScreen = 0, shown = 0;
+        for (const Flake &flake : saver->model()->flakes()) {
+            const int x = int(std::lround(int(RoundHalfEven(flake.x)) / perPixel));
+            const int y = int(std::lround(int(RoundHalfEven(flake.y)) / perPixel));
+            if (x < 0 || x >= screen.width() || y < saver->Label1->height() || y >= screen.height())
+                continue;
+            ++onScreen;
+            const int grey = SnowModel::greyLevel(flake.speed);
+            shown += screen.pixel(x, y) == qRgb(grey, grey, grey) && saver->canvas().pixel(x, y) == qRgb(grey, grey, grey);
+        }
+        QVERIFY2(onScreen > 200, qPrintable(QString::number(onScreen)));
+        // Another flake's erasing may take a dot that two share.
+        QVERIFY2(shown >= onScreen * 95 / 100, qPrintable(QStringLiteral("%1 of %2").arg(shown).arg(onScreen)));
+        saver->close();
         QTRY_VERIFY(saver.isNull());
     }
 };
