@@ -103,6 +103,7 @@ rm -f "$home/dialog-big.bin" "$serve/big.bin"
 kill "$server"
 
 echo "== start-up to the first document vs a bare engine window (median of 9, alternating)"
+sync # the files written above go to disk now, not during the timings below
 page="$here/fixtures/start-page.html"
 # From the moment the process is started to the document-complete it prints (the wall clock
 # then), and to its exit; the target is the first.
