@@ -1,5 +1,6 @@
 // Our start-up, exactly as the program runs it, quitting at the first window's
 // document-complete for the file given on the command line.
+#include "core/AppPath.h"
 #include "core/MemoryTuning.h"
 #include "browser/BrowserSession.h"
 #include "browser/HtmlView.h"
@@ -53,6 +54,9 @@ int main(int argc, char *argv[])
         store.write(StoreApp::InitializeVariables, QStringLiteral("System Options"), QStringLiteral("Launch Splash Screen"),
                     splash ? QStringLiteral("True") : QStringLiteral("False"));
     }
+    // The program's folder, as installed: the theme's pictures are drawn and its sounds
+    // played as the program does.
+    SetAppPathOverride(QStringLiteral(KV_BENCH_STAGE_DIR));
     // Nothing leaves this machine: the banner asks the loopback.
     OverrideBuildSetting(BuildSetting::ReachabilityHost, QStringLiteral("127.0.0.1"));
     OverrideBuildSetting(BuildSetting::BannerPageURL, QStringLiteral("about:blank"));

@@ -2,90 +2,41 @@
 
 #include "core/AppPath.h"
 #include "core/MessageBox.h"
+#include "help/HelpModule.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QScreen>
 #include <QFileInfo>
-#include <QHelpContentModel>
-#include <QHelpContentWidget>
-#include <QHelpEngine>
-#include <QHelpIndexWidget>
-#include <QHelpLink>
+#include <QLibrary>
 #include <QPointer>
-#include <QSplitter>
-#include <QStandardPaths>
-#include <QTabWidget>
-#include <QTextBrowser>
+#include <QScreen>
 
 namespace {
-const char *const Namespace = "org.kestrova.vantorell.help";
-
-class HelpBrowser : public QTextBrowser {
-public:
-    HelpBrowser(QHelpEngine *engine, QWidget *parent)
-        : QTextBrowser(parent)
-        , m_engine(engine)
-    {
-    }
-    QVariant loadResource(int type, const QUrl &name) override
-    {
-        if (name.scheme() == QLatin1String("qthelp"))
-            return m_engine->fileData(name);
-        return QTextBrowser::loadResource(type, name);
-    }
-
-private:
-    QHelpEngine *m_engine;
+struct HelpViewer {
+    KvHelpWindowCreate create = nullptr;
+    KvHelpWindowShow show = nullptr;
+    QString error;
 };
 
-class HelpWindow : public QSplitter {
-public:
-    HelpWindow(const QString &helpFile, QWidget *parent)
-        : QSplitter(parent)
-    {
-        setWindowFlags(Qt::Window);
-        setObjectName(QStringLiteral("helpWindow"));
-        setWindowTitle(QStringLiteral("Kestrova Vantorell Help"));
-        setAttribute(Qt::WA_DeleteOnClose);
-        const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-        QDir().mkpath(cache);
-        engine = new QHelpEngine(cache + QStringLiteral("/help.qhc"), this);
-        engine->setReadOnly(false); // the collection is ours to write into
-        engine->setupData();
-        // The help file registered last time may be another installation's, or gone.
-        const QString registered = engine->documentationFileName(QLatin1String(Namespace));
-        if (!registered.isEmpty() && QFileInfo(registered).canonicalFilePath() != QFileInfo(helpFile).canonicalFilePath())
-            engine->unregisterDocumentation(QLatin1String(Namespace));
-        if (!engine->registeredDocumentations().contains(QLatin1String(Namespace)))
-            engine->registerDocumentation(helpFile);
-        tabs = new QTabWidget(this);
-        tabs->addTab(engine->contentWidget(), QStringLiteral("Contents"));
-        tabs->addTab(engine->indexWidget(), QStringLiteral("Index"));
-        page = new HelpBrowser(engine, this);
-        page->setObjectName(QStringLiteral("helpPage"));
-        addWidget(tabs);
-        addWidget(page);
-        setStretchFactor(1, 3);
-        resize(900, 600);
-        // The contents open with their first level showing.
-        connect(engine->contentModel(), &QHelpContentModel::contentsCreated, this,
-                [this] { engine->contentWidget()->expandToDepth(0); });
-        connect(engine->contentWidget(), &QHelpContentWidget::linkActivated, this,
-                [this](const QUrl &url) { page->setSource(url); });
-        connect(engine->indexWidget(), &QHelpIndexWidget::documentActivated, this,
-                [this](const QHelpLink &link) { page->setSource(link.url); });
-        open(QStringLiteral("index.html"));
-    }
-    void open(const QString &file)
-    {
-        page->setSource(QUrl(QStringLiteral("qthelp://%1/doc/%2").arg(QLatin1String(Namespace), file)));
-    }
-
-    QHelpEngine *engine;
-    QTabWidget *tabs;
-    HelpBrowser *page;
-};
+// The help viewer module, loaded once, from the program's own folder by its full name.
+const HelpViewer &helpViewer()
+{
+    static const HelpViewer viewer = [] {
+        HelpViewer loaded;
+        QLibrary library(ModulePath(HelpModuleFile));
+        if (!library.load()) {
+            loaded.error = library.errorString();
+            return loaded;
+        }
+        loaded.create = reinterpret_cast<KvHelpWindowCreate>(library.resolve("kvHelpWindowCreate"));
+        loaded.show = reinterpret_cast<KvHelpWindowShow>(library.resolve("kvHelpWindowShow"));
+        if (!loaded.create || !loaded.show) {
+            loaded.create = nullptr;
+            loaded.error = QStringLiteral("%1 is not the help viewer").arg(library.fileName());
+        }
+        return loaded;
+    }();
+    return viewer;
+}
 
 // Over the window it was opened from, all of it on that window's screen.
 void placeOnScreen(QWidget *help, QWidget *over)
@@ -104,9 +55,9 @@ void placeOnScreen(QWidget *help, QWidget *over)
     help->move(place.topLeft());
 }
 
-QPointer<HelpWindow> &openWindow()
+QPointer<QWidget> &openWindow()
 {
-    static QPointer<HelpWindow> window;
+    static QPointer<QWidget> window;
     return window;
 }
 }
@@ -119,24 +70,30 @@ bool ShowHelpWindow(QWidget *owner, HelpPage page)
                     QStringLiteral("Help"), QMessageBox::Ok, QMessageBox::Warning);
         return false;
     }
+    const HelpViewer &viewer = helpViewer();
+    if (!viewer.create) {
+        ShowMessage(owner, QStringLiteral("The help viewer could not be loaded: %1").arg(viewer.error),
+                    QStringLiteral("Help"), QMessageBox::Ok, QMessageBox::Warning);
+        return false;
+    }
     // Opened from a modal dialog, the help belongs to that dialog: the dialog then does not
     // block it, and closing the help goes back to the dialog.
     QWidget *modal = QApplication::activeModalWidget();
-    QPointer<HelpWindow> &window = openWindow();
+    QPointer<QWidget> &window = openWindow();
     if (window && window->parentWidget() != modal) {
         window->setParent(modal, Qt::Window);
     }
     if (!window)
-        window = new HelpWindow(helpFile, modal);
+        window = viewer.create(helpFile, modal);
     switch (page) {
     case HelpPage::Contents:
-        window->tabs->setCurrentIndex(0);
+        viewer.show(window, int(HelpPlace::Contents), QString());
         break;
     case HelpPage::Index:
-        window->tabs->setCurrentIndex(1);
+        viewer.show(window, int(HelpPlace::Index), QString());
         break;
     case HelpPage::SettingsDialog:
-        window->open(QStringLiteral("settings.html"));
+        viewer.show(window, int(HelpPlace::Page), QStringLiteral("settings.html"));
         break;
     }
     placeOnScreen(window, modal ? modal : owner);

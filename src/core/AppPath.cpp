@@ -35,6 +35,11 @@ QString DataPath()
     return QFileInfo(installed + QStringLiteral("/Themes")).isDir() ? installed : app;
 }
 
+QString ModulePath(const char *file)
+{
+    return AppPath() + QStringLiteral("/modules/") + QLatin1String(file);
+}
+
 bool IsPackageManaged()
 {
     const QString canonical = QFileInfo(AppPath()).canonicalFilePath();

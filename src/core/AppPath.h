@@ -9,6 +9,10 @@ QString AppPath();
 // shared data folder of an installation, or the program's own folder in the build tree.
 QString DataPath();
 
+// A module of the program's (loaded when first needed) by its file name: it sits in the
+// "modules" folder beside the program.
+QString ModulePath(const char *file);
+
 // Whether the program was installed by the system's package manager (it lives under /usr,
 // outside /usr/local), so that updates come through the package manager, not through us.
 bool IsPackageManaged();

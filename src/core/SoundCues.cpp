@@ -1,13 +1,14 @@
 #include "SoundCues.h"
 
+#include "AppPath.h"
 #include "modDefenitions.h"
+#include "sound/CueSoundModule.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QtEndian>
-#include <QSoundEffect>
-#include <QUrl>
 
 bool CueAllowed(SoundCategory category)
 {
@@ -49,13 +50,31 @@ SoundCuePlayer &SoundCuePlayer::instance()
     return *player;
 }
 
-SoundCuePlayer::SoundCuePlayer()
-    : m_effect(std::make_unique<QSoundEffect>())
-{
-    connect(m_effect.get(), &QSoundEffect::statusChanged, this, &SoundCuePlayer::onStatusChanged);
-}
+SoundCuePlayer::SoundCuePlayer() = default;
 
 SoundCuePlayer::~SoundCuePlayer() = default;
+
+bool SoundCuePlayer::loadModule()
+{
+    if (m_moduleTried)
+        return m_module != nullptr;
+    m_moduleTried = true;
+    // Only from the program's own folder, by its full name.
+    QLibrary library(ModulePath(CueSoundModuleFile));
+    if (!library.load()) {
+        qWarning("Sound cues are off: %s", qPrintable(library.errorString()));
+        return false;
+    }
+    const auto create = reinterpret_cast<KvCueSoundCreate>(library.resolve("kvCueSoundCreate"));
+    m_play = reinterpret_cast<KvCueSoundPlay>(library.resolve("kvCueSoundPlay"));
+    m_stop = reinterpret_cast<KvCueSoundStop>(library.resolve("kvCueSoundStop"));
+    if (!create || !m_play || !m_stop) {
+        qWarning("Sound cues are off: %s is not the cue player", qPrintable(library.fileName()));
+        return false;
+    }
+    m_module = create([](void *self) { static_cast<SoundCuePlayer *>(self)->failed(); }, this);
+    return m_module != nullptr;
+}
 
 bool IsPlayableWave(const QString &path)
 {
@@ -87,31 +106,38 @@ bool IsPlayableWave(const QString &path)
 
 void SoundCuePlayer::play(const QString &path)
 {
-    m_effect->stop();
+    if (m_module)
+        m_stop(m_module);
+    const quint64 cue = ++m_cue;
     m_current = path;
     m_failureReported = false;
     if (!IsPlayableWave(path)) {
         emit started(path);
-        m_failureReported = true;
-        QApplication::beep();
-        emit beeped(path);
+        failed();
         return;
     }
-    const QUrl source = QUrl::fromLocalFile(path);
-    if (m_effect->source() == source && m_effect->status() == QSoundEffect::Ready) {
-        m_effect->play();
-    } else {
-        m_effect->setSource(source);
-        m_effect->play(); // starts once loaded
-    }
     emit started(path);
-    if (m_effect->status() == QSoundEffect::Error)
-        onStatusChanged();
+    QMetaObject::invokeMethod(
+        this,
+        [this, path, cue] {
+            if (cue == m_cue) // no later cue took over meanwhile
+                sound(path);
+        },
+        Qt::QueuedConnection);
 }
 
-void SoundCuePlayer::onStatusChanged()
+void SoundCuePlayer::sound(const QString &path)
 {
-    if (m_effect->status() != QSoundEffect::Error || m_failureReported)
+    if (!loadModule()) {
+        failed();
+        return;
+    }
+    m_play(m_module, path);
+}
+
+void SoundCuePlayer::failed()
+{
+    if (m_failureReported)
         return;
     m_failureReported = true;
     QApplication::beep();

@@ -4,9 +4,7 @@
 
 #include <QObject>
 #include <QString>
-#include <memory>
 
-class QSoundEffect;
 
 enum class SoundCategory { Tabs, PageSource, Download, PageTools, Other };
 
@@ -27,12 +25,17 @@ void PlaySoundCue(const QString &path);
 // a broken file beeps at once rather than whenever the decoder gives up).
 bool IsPlayableWave(const QString &path);
 
+// The player proper (and with it the audio libraries) is loaded from the program's folder
+// when the first cue plays, and each cue sounds from the next turn of the event loop, so
+// what it goes with (a page shown, a tab switched) is not held up.
 class SoundCuePlayer : public QObject {
     Q_OBJECT
 public:
     static SoundCuePlayer &instance();
     void play(const QString &path);
     QString currentCue() const { return m_current; }
+    // Whether the player module has been loaded (tried: false when it could not be).
+    bool moduleLoaded() const { return m_module != nullptr; }
 
 signals:
     void started(const QString &path);
@@ -41,9 +44,15 @@ signals:
 private:
     SoundCuePlayer();
     ~SoundCuePlayer() override;
-    void onStatusChanged();
+    void sound(const QString &path);
+    bool loadModule();
+    void failed();
 
-    std::unique_ptr<QSoundEffect> m_effect;
+    void *m_module = nullptr; // the module's player
+    void (*m_play)(void *, const QString &) = nullptr;
+    void (*m_stop)(void *) = nullptr;
+    bool m_moduleTried = false;
+    quint64 m_cue = 0; // the latest cue asked for
     QString m_current;
     bool m_failureReported = false;
 };

@@ -1,3 +1,4 @@
+#include "core/AppPath.h"
 #include "core/SoundCues.h"
 #include "core/modDefenitions.h"
 #include "support/GuiTest.h"
@@ -10,9 +11,15 @@ class TestSoundCues : public QObject {
     Q_OBJECT
 
     QTemporaryDir app;
+    static QString stage() { return QString::fromLocal8Bit(qgetenv("KV_TEST_STAGE_DIR")); }
     QString wavFrom(int theme, const QString &name) const
     {
-        return QString::fromLocal8Bit(qgetenv("KV_TEST_STAGE_DIR")) + QStringLiteral("/Themes/Sounds%1/%2").arg(theme).arg(name);
+        return stage() + QStringLiteral("/Themes/Sounds%1/%2").arg(theme).arg(name);
+    }
+    static bool audioLibrariesLoaded()
+    {
+        QFile maps("/proc/self/maps");
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6Multimedia");
     }
 
 private slots:
@@ -20,6 +27,19 @@ private slots:
     {
         ResetState();
         State().ThemeSoundsPath = app.path() + "/Themes/Sounds";
+        SetAppPathOverride(stage()); // the cue player sits beside the program
+    }
+
+    // The audio libraries are not loaded with the program, only with its first cue; the
+    // cue counts as started at once and sounds from the next turn of the event loop.
+    void theAudioLibrariesLoadWithTheFirstCue()
+    {
+        QVERIFY(!audioLibrariesLoaded());
+        QSignalSpy started(&SoundCuePlayer::instance(), &SoundCuePlayer::started);
+        PlaySoundCue(wavFrom(0, "tabSwitch.wav"));
+        QCOMPARE(started.count(), 1);
+        QTRY_VERIFY(SoundCuePlayer::instance().moduleLoaded());
+        QVERIFY(audioLibrariesLoaded());
     }
 
     void theSwitchesDecide_data()
