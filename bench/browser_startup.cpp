@@ -48,15 +48,16 @@ int main(int argc, char *argv[])
         });
     });
     watch->start();
+    // The program's folder, as installed: the theme's pictures are drawn and its sounds
+    // played as the program does. (Its settings are kept by that folder, so this comes
+    // before they are written.)
+    SetAppPathOverride(QStringLiteral(KV_BENCH_STAGE_DIR));
     // Timed as a user starts it with the splash screen on (--splash) or off.
     {
         SettingsStore store;
         store.write(StoreApp::InitializeVariables, QStringLiteral("System Options"), QStringLiteral("Launch Splash Screen"),
                     splash ? QStringLiteral("True") : QStringLiteral("False"));
     }
-    // The program's folder, as installed: the theme's pictures are drawn and its sounds
-    // played as the program does.
-    SetAppPathOverride(QStringLiteral(KV_BENCH_STAGE_DIR));
     // Nothing leaves this machine: the banner asks the loopback.
     OverrideBuildSetting(BuildSetting::ReachabilityHost, QStringLiteral("127.0.0.1"));
     OverrideBuildSetting(BuildSetting::BannerPageURL, QStringLiteral("about:blank"));
