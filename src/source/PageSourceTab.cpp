@@ -238,8 +238,7 @@ void PageSourceTab::pumpFill()
             return;
         if (generation != m_fillGeneration)
             return; // newer text took the editor meanwhile
-        if (!m_filling)
-            break; // a command put the rest in meanwhile
+        // A command may have put the rest in meanwhile: the next slice then finds nothing.
     }
     if (m_pumpGeneration == generation)
         m_pumpGeneration = 0;

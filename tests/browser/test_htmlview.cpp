@@ -17,6 +17,17 @@ class TestHtmlView : public QObject {
         return done.wait(20000);
     }
 
+    // Waits for a text the view reads out to a callback (as QTRY_VERIFY waits).
+    static bool readOut(const std::function<void(std::function<void(QString)>)> &read, QString &text)
+    {
+        bool done = false;
+        read([&](QString t) {
+            text = t;
+            done = true;
+        });
+        return QTest::qWaitFor([&] { return done; }, 5000);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -83,21 +94,11 @@ private slots:
         view.setBodyInnerText(tricky, [&](bool ok) { written = ok; });
         QTRY_VERIFY(written);
         QString text;
-        bool read = false;
-        view.bodyInnerText([&](QString t) {
-            text = t;
-            read = true;
-        });
-        QTRY_VERIFY(read);
+        QVERIFY(readOut([&](auto done) { view.bodyInnerText(done); }, text));
         QCOMPARE(text, tricky);
 
         QString root;
-        read = false;
-        view.rootInnerHTML([&](QString t) {
-            root = t;
-            read = true;
-        });
-        QTRY_VERIFY(read);
+        QVERIFY(readOut([&](auto done) { view.rootInnerHTML(done); }, root));
         QVERIFY(root.contains("<body>"));
     }
 
@@ -118,12 +119,7 @@ private slots:
         HtmlView view;
         QVERIFY(loadInto(view, "/pairs"));
         QString whole;
-        bool read = false;
-        view.rootInnerHTML([&](QString t) {
-            whole = t;
-            read = true;
-        });
-        QTRY_VERIFY(read);
+        QVERIFY(readOut([&](auto done) { view.rootInnerHTML(done); }, whole));
         QVERIFY(whole.contains(QString::fromUtf8(pair + "b" + pair + pair + "c")));
 
         qsizetype total = -2;
