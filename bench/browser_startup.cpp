@@ -12,20 +12,28 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
 int main(int argc, char *argv[])
 {
-    // Usage: bench_browser_startup PAGE [--splash]; the program itself sees only PAGE.
-    const bool splash = argc > 2 && qstrcmp(argv[2], "--splash") == 0;
-    argc = std::min(argc, 2);
+    // Usage: bench_browser_startup --splash on|off   sets the splash screen for the runs after
+    //        bench_browser_startup PAGE               one timed start-up
     KeepLargeBlocksApart(); // as the program does
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kestrova-vantorell"));
-    if (argc < 2)
+    // The program's folder, as installed: the theme's pictures are drawn and its sounds
+    // played as the program does. (Its settings are kept by that folder.)
+    SetAppPathOverride(QStringLiteral(KV_BENCH_STAGE_DIR));
+    if (argc == 3 && qstrcmp(argv[1], "--splash") == 0) {
+        // Set up ahead, in a run of its own: writing it is no part of a start-up.
+        SettingsStore store;
+        store.write(StoreApp::InitializeVariables, QStringLiteral("System Options"), QStringLiteral("Launch Splash Screen"),
+                    qstrcmp(argv[2], "on") == 0 ? QStringLiteral("True") : QStringLiteral("False"));
+        return 0;
+    }
+    if (argc != 2)
         return 2;
     const QUrl target = QUrl::fromLocalFile(QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath());
     // The first window may be built a turn or two after start-up: look for it at every turn.
@@ -48,16 +56,6 @@ int main(int argc, char *argv[])
         });
     });
     watch->start();
-    // The program's folder, as installed: the theme's pictures are drawn and its sounds
-    // played as the program does. (Its settings are kept by that folder, so this comes
-    // before they are written.)
-    SetAppPathOverride(QStringLiteral(KV_BENCH_STAGE_DIR));
-    // Timed as a user starts it with the splash screen on (--splash) or off.
-    {
-        SettingsStore store;
-        store.write(StoreApp::InitializeVariables, QStringLiteral("System Options"), QStringLiteral("Launch Splash Screen"),
-                    splash ? QStringLiteral("True") : QStringLiteral("False"));
-    }
     // Nothing leaves this machine: the banner asks the loopback.
     OverrideBuildSetting(BuildSetting::ReachabilityHost, QStringLiteral("127.0.0.1"));
     OverrideBuildSetting(BuildSetting::BannerPageURL, QStringLiteral("about:blank"));

@@ -116,6 +116,7 @@ startup() {
   echo "$(( (done - t0) / 1000000 )) $(( (t1 - t0) / 1000000 ))"
 }
 "$build/bench/bench_minimal_webengine" "$page" >/dev/null 2>&1 # warm the caches
+"$build/bench/bench_browser_startup" --splash off
 base=(); ours=(); base_whole=(); ours_whole=()
 for _ in 1 2 3 4 5 6 7 8 9; do
   read -r c w < <(startup "$build/bench/bench_minimal_webengine" "$page"); base+=("$c"); base_whole+=("$w")
@@ -125,7 +126,8 @@ b=$(printf '%s\n' "${base[@]}" | median); o=$(printf '%s\n' "${ours[@]}" | media
 bw=$(printf '%s\n' "${base_whole[@]}" | median); ow=$(printf '%s\n' "${ours_whole[@]}" | median)
 echo "to document-complete: bare engine window ${b} ms, kestrova-vantorell ${o} ms, ratio $(awk -v o="$o" -v b="$b" 'BEGIN {printf "%.2f", o / b}')"
 echo "whole runs, exit included: bare engine window ${bw} ms, kestrova-vantorell ${ow} ms, ratio $(awk -v o="$ow" -v b="$bw" 'BEGIN {printf "%.2f", o / b}')"
+"$build/bench/bench_browser_startup" --splash on
 splash=()
-for _ in 1 2 3 4 5; do read -r c w < <(startup "$build/bench/bench_browser_startup" "$page" --splash); splash+=("$c"); done
+for _ in 1 2 3 4 5; do read -r c w < <(startup "$build/bench/bench_browser_startup" "$page"); splash+=("$c"); done
 s=$(printf '%s\n' "${splash[@]}" | median)
 echo "with the splash screen on: first document complete after ${s} ms (the splash shows 3000 ms)"

@@ -9,6 +9,7 @@
 #include "accessories/frmSplash.h"
 #include "core/BuildSetting.h"
 #include "core/CommandLine.h"
+#include "core/ProgramStyle.h"
 #include "core/SettingsStore.h"
 #include "core/modCreateFileAssociation.h"
 #include "core/modDefenitions.h"
@@ -136,6 +137,7 @@ void OpenHandedOverStart(const QStringList &arguments)
 int Main(QApplication &app)
 {
     InstallTerminationHandler();
+    InstallProgramStyle();
     // A store, a shortcut or a registration that cannot be written is told once; the old
     // file stays as it was.
     SetWriteFailureReporter([](const QString &path, const QString &reason) {
@@ -153,6 +155,7 @@ int Main(QApplication &app)
     RegisterHtmlAssociations();
     RegisterOpenNewCommand();
     LoadAllSettings();
+    frmTabs::DrawPicturesAhead();
     if (state.LaunchSplashScreen) {
         frmSplash::Present(); // it shows the first window when it closes
         // Meanwhile the first window is built out of sight and loads its page, so the page

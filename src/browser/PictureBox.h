@@ -29,3 +29,10 @@ private:
 // Loads a picture file (SVG or any image format) at the given pixel size; missing or
 // unreadable files give a null pixmap.
 QPixmap LoadPicture(const QString &path, const QSize &size = QSize());
+
+// Starts drawing these pictures (file, pixel size as LoadPicture is asked for it) on a
+// worker thread, for LoadPicture to hand over when they are asked for. Pictures asked
+// for before the worker has reached them are drawn by the asker as usual.
+void DrawPicturesAhead(const QList<QPair<QString, QSize>> &pictures);
+// Until the worker has finished (for tests).
+void WaitForPicturesAhead();

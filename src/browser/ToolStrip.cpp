@@ -23,10 +23,13 @@ ToolStrip::ToolStrip(QWidget *parent, const QString &objectName, const QString &
 
     // Shadows first, so every button is drawn over them.
     const int size = TwipsToPixels(ButtonSizeTwips);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
     for (int i = 0; i < specs.size(); ++i) {
         auto *shadow = new QLabel(this);
         shadow->setObjectName(QStringLiteral("%1_%2").arg(shadowName).arg(i));
-        shadow->setStyleSheet(QStringLiteral("background: black;"));
+        shadow->setAutoFillBackground(true);
+        shadow->setPalette(black);
         m_shadows.append(shadow);
     }
     for (int i = 0; i < specs.size(); ++i) {

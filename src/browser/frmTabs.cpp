@@ -36,6 +36,7 @@
 #include <QStatusBar>
 #include <QRandomGenerator>
 #include <QTabWidget>
+#include <QDir>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineNewWindowRequest>
@@ -48,6 +49,24 @@ const QString WindowCaption = QStringLiteral("Kestrova Vantorell");
 const char *const imageListNames[] = {"DeleteAll", "HTML", "META", "Offline", "Online", "Print", "Secure", "NotSecure", "lt"};
 const char *const themePictureNames[] = {"Back", "Refresh", "Stop", "Forward", "Go", "Background"};
 constexpr int ImageOffline = 4, ImageOnline = 5, ImageSecure = 7, ImageNotSecure = 8;
+
+QString imageListPath(int position)
+{
+    if (position < 1 || position > int(std::size(imageListNames)))
+        return QString();
+    return DataPath() + QStringLiteral("/Images/ImageList/") + QLatin1String(imageListNames[position - 1])
+        + QStringLiteral(".svg");
+}
+
+QString themePicturePath(int theme, int position)
+{
+    if (theme < 0 || theme > 2 || position < 1 || position > int(std::size(themePictureNames)))
+        return QString();
+    return QStringLiteral("%1/Themes/Theme%2/%3.svg")
+        .arg(DataPath())
+        .arg(theme)
+        .arg(QLatin1String(themePictureNames[position - 1]));
+}
 
 // Runs one step of a routine whose failing steps are skipped.
 template <typename Step>
@@ -414,20 +433,31 @@ void frmTabs::OfflineBrowsing()
 
 QPixmap frmTabs::imageListPicture(int position) const
 {
-    if (position < 1 || position > int(std::size(imageListNames)))
-        return QPixmap();
-    return LoadPicture(DataPath() + QStringLiteral("/Images/ImageList/") + QLatin1String(imageListNames[position - 1])
-                       + QStringLiteral(".svg"));
+    const QString path = imageListPath(position);
+    return path.isEmpty() ? QPixmap() : LoadPicture(path);
 }
 
 QPixmap frmTabs::themePicture(int theme, int position) const
 {
-    if (theme < 0 || theme > 2 || position < 1 || position > int(std::size(themePictureNames)))
-        return QPixmap();
-    return LoadPicture(QStringLiteral("%1/Themes/Theme%2/%3.svg")
-                           .arg(DataPath())
-                           .arg(theme)
-                           .arg(QLatin1String(themePictureNames[position - 1])));
+    const QString path = themePicturePath(theme, position);
+    return path.isEmpty() ? QPixmap() : LoadPicture(path);
+}
+
+void frmTabs::DrawPicturesAhead()
+{
+    // What a new window draws first: the theme's buttons and background, the address
+    // bar's pictures and the tool strips' buttons.
+    QList<QPair<QString, QSize>> pictures;
+    for (int position = 1; position <= int(std::size(themePictureNames)); ++position)
+        pictures.append({themePicturePath(State().ThemeIndex, position), QSize()});
+    for (const int position : {ImageNotSecure, ImageOnline})
+        pictures.append({imageListPath(position), QSize()});
+    const QString tools = DataPath() + QStringLiteral("/Images/Tools/");
+    const int side = TwipsToPixels(ToolStrip::ButtonSizeTwips);
+    for (const QString &file : QDir(tools).entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name))
+        pictures.append({tools + file, QSize(side, side) * qApp->devicePixelRatio()});
+    pictures.removeIf([](const QPair<QString, QSize> &picture) { return picture.first.isEmpty(); });
+    ::DrawPicturesAhead(pictures);
 }
 
 void frmTabs::InitBrowserWindow()

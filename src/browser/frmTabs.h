@@ -42,6 +42,9 @@ public:
 
     static bool FormLoadedByName(const QString &name);
     static void UnloadApplication();
+    // Has the pictures a new window shows drawn on a worker thread meanwhile (the first
+    // window is built while the engine starts, which leaves this thread waiting).
+    static void DrawPicturesAhead();
 
     void LayOutWindow();
     // Decides, off this thread, whether the maker's server answers and then loads the

@@ -1,6 +1,7 @@
 #include "DownloadListView.h"
 
 #include <QHeaderView>
+#include <QSignalBlocker>
 
 namespace {
 QTreeWidgetItem *itemFor(const DownloadEntry &entry)
@@ -19,9 +20,14 @@ DownloadListView::DownloadListView(QWidget *parent)
     setHeaderLabels({QStringLiteral("Priority"), QStringLiteral("Download List - URL"),
                      QStringLiteral("Date and Time Added"),
                      QStringLiteral("Date and Time Download Attempted")});
-    header()->resizeSection(0, 70);
-    header()->resizeSection(1, 380);
-    header()->resizeSection(2, 180);
+    {
+        // Quietly: told of the change, the view would measure its header in a timer of
+        // its own, though it has not been shown yet (and does so when it is).
+        const QSignalBlocker quiet(header());
+        header()->resizeSection(0, 70);
+        header()->resizeSection(1, 380);
+        header()->resizeSection(2, 180);
+    }
 }
 
 void DownloadListView::addEntry(const DownloadEntry &entry)
