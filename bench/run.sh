@@ -102,7 +102,7 @@ echo "dialog throughput / curl's: $(awk -v o="$o" -v c="$c" 'BEGIN {printf "%.2f
 rm -f "$home/dialog-big.bin" "$serve/big.bin"
 kill "$server"
 
-echo "== start-up to the first document vs a bare engine window (median of 9, alternating)"
+echo "== start-up to the first document vs a bare engine window (median of 15, alternating)"
 sync # the files written above go to disk now, not during the timings below
 page="$here/fixtures/start-page.html"
 # From the moment the process is started to the document-complete it prints (the wall clock
@@ -116,9 +116,9 @@ startup() {
   echo "$(( (done - t0) / 1000000 )) $(( (t1 - t0) / 1000000 ))"
 }
 "$build/bench/bench_minimal_webengine" "$page" >/dev/null 2>&1 # warm the caches
-"$build/bench/bench_browser_startup" --splash off
+"$build/bench/bench_browser_startup" --splash off 2>/dev/null
 base=(); ours=(); base_whole=(); ours_whole=()
-for _ in 1 2 3 4 5 6 7 8 9; do
+for _ in $(seq 15); do
   read -r c w < <(startup "$build/bench/bench_minimal_webengine" "$page"); base+=("$c"); base_whole+=("$w")
   read -r c w < <(startup "$build/bench/bench_browser_startup" "$page"); ours+=("$c"); ours_whole+=("$w")
 done
@@ -126,7 +126,7 @@ b=$(printf '%s\n' "${base[@]}" | median); o=$(printf '%s\n' "${ours[@]}" | media
 bw=$(printf '%s\n' "${base_whole[@]}" | median); ow=$(printf '%s\n' "${ours_whole[@]}" | median)
 echo "to document-complete: bare engine window ${b} ms, kestrova-vantorell ${o} ms, ratio $(awk -v o="$o" -v b="$b" 'BEGIN {printf "%.2f", o / b}')"
 echo "whole runs, exit included: bare engine window ${bw} ms, kestrova-vantorell ${ow} ms, ratio $(awk -v o="$ow" -v b="$bw" 'BEGIN {printf "%.2f", o / b}')"
-"$build/bench/bench_browser_startup" --splash on
+"$build/bench/bench_browser_startup" --splash on 2>/dev/null
 splash=()
 for _ in 1 2 3 4 5; do read -r c w < <(startup "$build/bench/bench_browser_startup" "$page"); splash+=("$c"); done
 s=$(printf '%s\n' "${splash[@]}" | median)
