@@ -13,12 +13,6 @@
 void frmTabs::applyLaunchPlacement()
 {
     const ProgramState &state = State();
-    if (state.LaunchMaximized) {
-        setWindowState(windowState() | Qt::WindowMaximized);
-        m_maximisePending = true;
-        return;
-    }
-    setWindowState(windowState() & ~Qt::WindowMaximized);
     // The stored sizes are outer sizes; the frame is known only once the window shows.
     QRect outer(TwipsToPixels(state.LaunchX), TwipsToPixels(state.LaunchY), TwipsToPixels(state.LaunchWidth),
                 TwipsToPixels(state.LaunchHeight));
@@ -48,6 +42,15 @@ void frmTabs::applyLaunchPlacement()
         outer.moveTop(qMax(area.top(), qMin(outer.top(), area.bottom() - outer.height() + 1)));
     }
     move(outer.topLeft());
+    if (state.LaunchMaximized) {
+        // Placed first all the same: restored, the window comes back to this place and
+        // size, and it is not measured from all its controls to find a size of its own.
+        resize(outer.size());
+        setWindowState(windowState() | Qt::WindowMaximized);
+        m_maximisePending = true;
+        return;
+    }
+    setWindowState(windowState() & ~Qt::WindowMaximized);
     m_launchOuterSize = outer.size();
     resize(m_launchOuterSize);
 }

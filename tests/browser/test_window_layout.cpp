@@ -63,6 +63,8 @@ private slots:
         State().LaunchMaximized = true;
         window = new frmTabs;
         QVERIFY(window->windowState() & Qt::WindowMaximized);
+        // Restored, it comes back at the stored place and size.
+        QCOMPARE(window->normalGeometry(), QRect(0, 0, 800, 600));
         CloseAndWait(window);
     }
 
