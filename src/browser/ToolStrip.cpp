@@ -39,11 +39,17 @@ ToolStrip::ToolStrip(QWidget *parent, const QString &objectName, const QString &
         button->setCursor(Qt::PointingHandCursor);
         button->setGeometry(TwipsToPixels(ButtonLeftTwips), TwipsToPixels(specs[i].topTwips), size, size);
         button->setPicture(LoadPicture(DataPath() + QStringLiteral("/Images/Tools/") + specs[i].iconFile,
-                                       QSize(size, size) * devicePixelRatioF()));
+                                       ButtonPictureSize(devicePixelRatioF())));
         connect(button, &PictureBox::clicked, this, [this, i] { emit commandRequested(i + 1); });
         m_buttons.append(button);
     }
     resize(TwipsToPixels(WidthTwips), height());
+}
+
+QSize ToolStrip::ButtonPictureSize(qreal devicePixelRatio)
+{
+    const int side = TwipsToPixels(ButtonSizeTwips);
+    return QSize(side, side) * devicePixelRatio;
 }
 
 void ToolStrip::SetUpShadows()

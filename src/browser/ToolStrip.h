@@ -31,6 +31,8 @@ public:
     static constexpr int WidthTwips = 700;
     static constexpr int ButtonSizeTwips = 495;
     static constexpr int ButtonLeftTwips = 70;
+    // The pixel size a button's picture is drawn at, on a screen of that pixel ratio.
+    static QSize ButtonPictureSize(qreal devicePixelRatio);
 
 signals:
     void commandRequested(int command);

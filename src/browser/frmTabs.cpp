@@ -453,9 +453,9 @@ void frmTabs::DrawPicturesAhead()
     for (const int position : {ImageNotSecure, ImageOnline})
         pictures.append({imageListPath(position), QSize()});
     const QString tools = DataPath() + QStringLiteral("/Images/Tools/");
-    const int side = TwipsToPixels(ToolStrip::ButtonSizeTwips);
+    const QSize toolSize = ToolStrip::ButtonPictureSize(qApp->devicePixelRatio());
     for (const QString &file : QDir(tools).entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name))
-        pictures.append({tools + file, QSize(side, side) * qApp->devicePixelRatio()});
+        pictures.append({tools + file, toolSize});
     pictures.removeIf([](const QPair<QString, QSize> &picture) { return picture.first.isEmpty(); });
     ::DrawPicturesAhead(pictures);
 }
