@@ -110,6 +110,21 @@ first-window-maximised)
   # The title is the program's own, with nothing added by the window system.
   [ "$(xdotool getwindowname "$w")" = "Kestrova Vantorell - First page" ] || fail "title: $(xdotool getwindowname "$w")"
   ;;
+restoring-the-maximised-window)
+  # Opened maximised, the window comes back at its stored place and size when the user
+  # restores it (a double click on its title bar).
+  store_options "Maximized=True" "X%20Position=1500" "Y%20Position=1500" "Width=12000" "Height=9000"
+  start_program "$page"
+  w=$(wait_window "First page" 90) || fail "no window"
+  within 10 sh -c "xprop -id $w _NET_WM_STATE | grep -q MAXIMIZED_HORZ" || fail "not maximised: $(xprop -id "$w" _NET_WM_STATE)"
+  read -r x y width _ <<<"$(outer_geometry "$w")"
+  read -r _ _ _ top _ <<<"$(xprop -id "$w" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ',')"
+  xdotool mousemove $((x + width / 2)) $((y + ${top:-10} / 2)) click --repeat 2 --delay 80 1
+  within 10 sh -c "! xprop -id $w _NET_WM_STATE | grep -q MAXIMIZED" || fail "the double click did not restore the window"
+  within 10 sh -c "xwininfo -id $w | grep -q 'Width: 800'" || true
+  size=$(xwininfo -id "$w" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
+  [ "$size" = "800x600" ] || fail "restored at $size, stored 800x600"
+  ;;
 restarts-keep-the-place)
   store_options "Maximized=False" "Remeber%20Window%20Position=True" "X%20Position=1500" "Y%20Position=1500" \
                 "Width=12000" "Height=9000"
