@@ -109,6 +109,9 @@ first-window-maximised)
   [ "$width" -ge 1200 ] && [ "$height" -ge 900 ] || fail "maximised window is only ${width}x$height"
   # The title is the program's own, with nothing added by the window system.
   [ "$(xdotool getwindowname "$w")" = "Kestrova Vantorell - First page" ] || fail "title: $(xdotool getwindowname "$w")"
+  # Started without loading every image format's plugin (the splash's GIF needs one).
+  plugins=$(grep -o 'imageformats/lib[a-z]*\.so' "/proc/$program_pid/maps" | sort -u)
+  [ "$(echo "$plugins" | grep -c .)" -le 1 ] || fail "image plugins loaded at start: $(echo $plugins)"
   ;;
 restoring-the-maximised-window)
   # Opened maximised, the window comes back at its stored place and size when the user
