@@ -1,5 +1,6 @@
 // Colour coding a generated page of about 1 MB (68,000 tags) per MB asked for: how long
-// the pass takes and the longest wait between two turns of the event loop meanwhile; and
+// the pass takes (median of three) and the longest wait between two turns of the event
+// loop meanwhile; and
 // fetching the page's source into the editor: the engine's hand-over alone (the script
 // round trip), the whole fill (medians of three), and the longest wait during the fills.
 // Usage: bench_colorcode <page.html> [MB] (the page is written there first, for the
@@ -125,14 +126,22 @@ int main(int argc, char **argv)
     std::printf("longest time between event loop turns during the round trip alone: %lld ms\n",
                 static_cast<long long>(longestTripGap));
 
-    // The pass.
-    tab.RTBPageSource->setPlainText(QString::fromUtf8(page));
-    QElapsedTimer pass;
-    pass.start();
-    GapWatch passGaps;
-    tab.ColorCodeTags();
-    const qint64 passMs = pass.elapsed();
-    const qint64 longestGap = passGaps.stop();
+    // The pass, three times over the uncoloured text: the median, and the longest wait of
+    // any pass. (A single pass of a megabyte is over in about a tenth of a second, where
+    // the machine's own hiccups weigh as much as the work.)
+    QList<qint64> passes;
+    qint64 longestGap = 0;
+    for (int run = 0; run < 3; ++run) {
+        tab.RTBPageSource->setPlainText(QString::fromUtf8(page));
+        QElapsedTimer pass;
+        pass.start();
+        GapWatch passGaps;
+        tab.ColorCodeTags();
+        passes << pass.elapsed();
+        longestGap = qMax(longestGap, passGaps.stop());
+    }
+    std::sort(passes.begin(), passes.end());
+    const qint64 passMs = passes[1];
 
     std::printf("page: %lld bytes\nscript round trip: %lld ms\nGetPageSource fills the editor: %lld ms, "
                 "longest time between event loop turns: %lld ms\nColorCodeTags: %lld ms\n"
