@@ -102,7 +102,7 @@ echo "dialog throughput / curl's: $(awk -v o="$o" -v c="$c" 'BEGIN {printf "%.2f
 rm -f "$home/dialog-big.bin" "$serve/big.bin"
 kill "$server"
 
-echo "== start-up to the first document vs a bare engine window (median of 15, alternating)"
+echo "== start-up to the first document vs a bare engine window (21 alternating pairs)"
 sync # the files written above go to disk now, not during the timings below
 page="$here/fixtures/start-page.html"
 # From the moment the process is started to the document-complete it prints (the wall clock
@@ -115,17 +115,26 @@ startup() {
   [ -n "$done" ] || { echo "no document-complete from $*" >&2; return 1; }
   echo "$(( (done - t0) / 1000000 )) $(( (t1 - t0) / 1000000 ))"
 }
-"$build/bench/bench_minimal_webengine" "$page" >/dev/null 2>&1 # warm the caches
+# The ratio is taken pair by pair (each start of ours against the bare start just before
+# it) and the median of those given: a pair is close enough in time that the machine's
+# drifting speed weighs on both alike. The medians of either side are shown beside it.
+pair_ratio() { # two lists of times, as strings
+  paste -d' ' <(printf '%s\n' $2) <(printf '%s\n' $1) | awk '{print $1 / $2}' | median | awk '{printf "%.3f", $1}'
+}
 "$build/bench/bench_browser_startup" --splash off 2>/dev/null
+# Both start once untimed: the caches warm, and our first start's one-time work (the
+# engine's store made, the desktop's file types registered) is not counted as start-up.
+"$build/bench/bench_minimal_webengine" "$page" >/dev/null 2>&1
+"$build/bench/bench_browser_startup" "$page" >/dev/null 2>&1
 base=(); ours=(); base_whole=(); ours_whole=()
-for _ in $(seq 15); do
+for _ in $(seq 21); do
   read -r c w < <(startup "$build/bench/bench_minimal_webengine" "$page"); base+=("$c"); base_whole+=("$w")
   read -r c w < <(startup "$build/bench/bench_browser_startup" "$page"); ours+=("$c"); ours_whole+=("$w")
 done
 b=$(printf '%s\n' "${base[@]}" | median); o=$(printf '%s\n' "${ours[@]}" | median)
 bw=$(printf '%s\n' "${base_whole[@]}" | median); ow=$(printf '%s\n' "${ours_whole[@]}" | median)
-echo "to document-complete: bare engine window ${b} ms, kestrova-vantorell ${o} ms, ratio $(awk -v o="$o" -v b="$b" 'BEGIN {printf "%.2f", o / b}')"
-echo "whole runs, exit included: bare engine window ${bw} ms, kestrova-vantorell ${ow} ms, ratio $(awk -v o="$ow" -v b="$bw" 'BEGIN {printf "%.2f", o / b}')"
+echo "to document-complete: ratio $(pair_ratio "${base[*]}" "${ours[*]}") (median of the pairs' ratios); medians: bare engine window ${b} ms, kestrova-vantorell ${o} ms"
+echo "whole runs, exit included: ratio $(pair_ratio "${base_whole[*]}" "${ours_whole[*]}"); medians: bare engine window ${bw} ms, kestrova-vantorell ${ow} ms"
 "$build/bench/bench_browser_startup" --splash on 2>/dev/null
 splash=()
 for _ in 1 2 3 4 5; do read -r c w < <(startup "$build/bench/bench_browser_startup" "$page"); splash+=("$c"); done
