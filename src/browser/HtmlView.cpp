@@ -506,11 +506,44 @@ void HtmlView::print(bool prompt)
     QWebEngineView::print(m_printer.get());
 }
 
-QString HtmlView::jsonLiteral(const QString &text)
+QString HtmlView::jsonLiteral(QStringView text)
 {
-    // A one-element array is always valid JSON; the script takes element 0.
-    const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(json) + QStringLiteral("[0]");
+    // A JSON string, written straight from the UTF-16 text: a whole page's markup goes into
+    // a preview this way, and the round through a JSON document and UTF-8 cost half a second
+    // at 8 MB. Everything that could end the literal or the line is escaped, and so is
+    // half a surrogate pair, which the script's text could not carry.
+    static const char hex[] = "0123456789abcdef";
+    QString out;
+    out.reserve(text.size() + text.size() / 16 + 2);
+    out += QLatin1Char('"');
+    const QChar *const begin = text.constData();
+    const QChar *const end = begin + text.size();
+    const QChar *plain = begin; // start of the run not yet copied
+    for (const QChar *p = begin; p < end; ++p) {
+        const char16_t c = p->unicode();
+        if (c >= 0x20 && c != u'"' && c != u'\\' && c != 0x2028 && c != 0x2029 && !QChar::isSurrogate(c))
+            continue;
+        if (QChar::isHighSurrogate(c) && p + 1 < end && p[1].isLowSurrogate()) {
+            ++p; // a whole pair stays as it is
+            continue;
+        }
+        out.append(plain, p - plain);
+        plain = p + 1;
+        switch (c) {
+        case u'"': out += QLatin1String("\\\""); break;
+        case u'\\': out += QLatin1String("\\\\"); break;
+        case u'\n': out += QLatin1String("\\n"); break;
+        case u'\r': out += QLatin1String("\\r"); break;
+        case u'\t': out += QLatin1String("\\t"); break;
+        default: {
+            const char escape[] = {'\\', 'u', hex[(c >> 12) & 0xf], hex[(c >> 8) & 0xf], hex[(c >> 4) & 0xf], hex[c & 0xf]};
+            out += QLatin1String(escape, sizeof escape);
+        }
+        }
+    }
+    out.append(plain, end - plain);
+    out += QLatin1Char('"');
+    return out;
 }
 
 void HtmlView::runScript(const QString &script, std::function<void(const QVariant &)> done)
@@ -633,9 +666,8 @@ void HtmlView::bodyInnerText(std::function<void(QString)> done)
 
 void HtmlView::setBodyInnerHTML(const QString &markup, std::function<void(bool)> done)
 {
-    runScript(QStringLiteral("(function(v){if(!document.body)return false;"
-                             "document.body.innerHTML=v;return true;})(%1)")
-                  .arg(jsonLiteral(markup)),
+    runScript(QStringLiteral("(function(v){if(!document.body)return false;document.body.innerHTML=v;return true;})(")
+                  + jsonLiteral(markup) + QLatin1Char(')'),
               [done](const QVariant &result) {
                   if (done)
                       done(result.toBool());
@@ -646,12 +678,47 @@ void HtmlView::setBodyInnerText(const QString &text, std::function<void(bool)> d
 {
     // Preformatted text content: shown as it is, line for line, without the costly layout
     // of innerText (a whole page's markup as one element's text takes seconds that way).
-    runScript(QStringLiteral("(function(v){if(!document.body)return false;var p=document.createElement('pre');"
-                             "p.style.whiteSpace='pre';p.style.margin='0';p.textContent=v;"
-                             "document.body.replaceChildren(p);return true;})(%1)")
-                  .arg(jsonLiteral(text)),
-              [done](const QVariant &result) {
-                  if (done)
-                      done(result.toBool());
-              });
+    // A long text goes over in pieces, one per turn of the event loop: the engine reads a
+    // script literal of several megabytes slowly (the first in a renderer takes about a
+    // second), and the window would stand still while it went out. A newer text takes over.
+    sendTextPiece(text, 0, 0, ++m_textGeneration, std::move(done));
+}
+
+void HtmlView::sendTextPiece(const QString &text, qsizetype from, int index, quint64 generation,
+                             std::function<void(bool)> done)
+{
+    if (generation != m_textGeneration) {
+        if (done)
+            done(false);
+        return;
+    }
+    qsizetype end = qMin(text.size(), from + TextPieceChars);
+    if (end < text.size() && text.at(end - 1).isHighSurrogate())
+        --end; // the pair stays together
+    const bool last = end == text.size();
+    // The pieces gather in our own world's global, under this text's number, in order; the
+    // last one shows them. A piece that finds the document changed, or a piece missing,
+    // shows nothing.
+    const QString script = QStringLiteral("(function(k,i,last,v){var s=window.__kvText;"
+                                          "if(i===0)s=window.__kvText={k:k,parts:[]};"
+                                          "if(!s||s.k!==k||s.parts.length!==i)return false;"
+                                          "s.parts.push(v);if(!last)return true;window.__kvText=null;"
+                                          "if(!document.body)return false;var p=document.createElement('pre');"
+                                          "p.style.whiteSpace='pre';p.style.margin='0';p.textContent=s.parts.join('');"
+                                          "document.body.replaceChildren(p);return true;})(%1,%2,%3,")
+                                .arg(generation)
+                                .arg(index)
+                                .arg(last ? QLatin1String("true") : QLatin1String("false"))
+        + jsonLiteral(QStringView(text).mid(from, end - from)) + QLatin1Char(')');
+    if (last) {
+        runScript(script, [done](const QVariant &result) {
+            if (done)
+                done(result.toBool());
+        });
+        return;
+    }
+    runScript(script, {});
+    QTimer::singleShot(0, this, [this, text, end, index, generation, done = std::move(done)]() mutable {
+        sendTextPiece(text, end, index + 1, generation, std::move(done));
+    });
 }

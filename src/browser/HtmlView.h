@@ -148,7 +148,7 @@ public:
 
     // Runs script in our own world; values go in only through jsonLiteral().
     void runScript(const QString &script, std::function<void(const QVariant &)> done);
-    static QString jsonLiteral(const QString &text);
+    static QString jsonLiteral(QStringView text);
 
 signals:
     void BeforeNavigate2(const QUrl &url, bool isMainFrame, bool *cancel);
@@ -185,9 +185,15 @@ private:
     void onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status);
     void showCrashPage();
     void print(bool prompt);
+    void sendTextPiece(const QString &text, qsizetype from, int index, quint64 generation,
+                       std::function<void(bool)> done);
 
     HtmlPage *m_page = nullptr;
     std::unique_ptr<OfflineInterceptor> m_interceptor;
+    // Text for the body goes over in pieces of this many characters; the number tells the
+    // newest text from those it replaced.
+    static constexpr qsizetype TextPieceChars = 262144;
+    quint64 m_textGeneration = 0;
     std::unique_ptr<QPrinter> m_printer;
     bool m_busy = false;
     QUrl m_userLoad; // see LeavingPage

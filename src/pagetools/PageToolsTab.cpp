@@ -43,25 +43,30 @@ const char *const listingScript = R"JS(
 (function (command, nonce, marking) {
   // Only HTML documents are listed (an SVG or XML document gives nothing).
   if (!(document.documentElement instanceof HTMLElement)) return null;
-  var all = document.getElementsByTagName('*');
-  var n = all.length, out = [], i, e;
+  var out = [], i, e, some;
   function text(v) { return typeof v === 'string' ? v : ''; }
+  // Links, images and META tags: only the elements of that name are walked, in document
+  // order (every element whose tagName is the one asked for is among them).
   if (command === 1 || command === 2) {
     var tag = command === 1 ? 'A' : 'IMG';
-    for (i = 0; i < n; i++) {
-      e = all[i];
+    some = document.getElementsByTagName(tag);
+    for (i = 0; i < some.length; i++) {
+      e = some[i];
       if (e.tagName === tag) out.push(text(command === 1 ? e.href : e.src));
     }
     return { names: out };
   }
   if (command === 4) {
     var markup = [];
-    for (i = 0; i < n; i++) {
-      e = all[i];
+    some = document.getElementsByTagName('META');
+    for (i = 0; i < some.length; i++) {
+      e = some[i];
       if (e.tagName === 'META') { out.push('META'); markup.push(text(e.outerHTML)); }
     }
     return { names: out, values: markup };
   }
+  var all = document.getElementsByTagName('*');
+  var n = all.length;
   if (!marking) {
     // The serialiser writes comments and raw text as they are: a comment holding "-->" or
     // raw text holding its own end tag would read back wrongly, so such pages are marked.

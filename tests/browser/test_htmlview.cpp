@@ -102,6 +102,54 @@ private slots:
         QVERIFY(root.contains("<body>"));
     }
 
+    // A long text goes into the body in pieces and arrives whole: a surrogate pair across
+    // the place where a piece would end, quotes, backslashes, line ends and half a pair
+    // included. A newer text takes over from one still on its way.
+    void longTextArrivesWholeAndTheNewestWins()
+    {
+        HtmlView view;
+        QVERIFY(loadInto(view, "/page"));
+        QString text;
+        while (text.size() < 700000)
+            text += QStringLiteral("<p class=\"a\\b\">line ") + QString::number(text.size()) + QStringLiteral("</p>\u2028\n");
+        const QString pair = QString::fromUtf8("\xf0\x9f\x98\x80");
+        for (const qsizetype at : {qsizetype(262143), qsizetype(524287), qsizetype(1000)})
+            text.replace(at, 2, pair); // the first half last in a piece, the second first in the next
+        const qsizetype half = 600000;
+        text[half] = QChar(0xd83d); // half a pair: it goes in as it is
+
+        int firstDone = 0, secondDone = 0;
+        bool firstOk = true, secondOk = false;
+        view.setBodyInnerText(text, [&](bool ok) { firstOk = ok; ++firstDone; });
+        QTRY_COMPARE_WITH_TIMEOUT(firstDone, 1, 10000);
+        QVERIFY(firstOk);
+        QVariant inPage;
+        view.runScript(QStringLiteral("(function(){var t=document.body.firstChild.textContent;"
+                                      "return [t.length,t.charCodeAt(%1),t.charCodeAt(262143),t.charCodeAt(262144)];})()")
+                           .arg(half),
+                       [&](const QVariant &v) { inPage = v; });
+        QTRY_VERIFY(inPage.isValid());
+        QList<qlonglong> numbers;
+        for (const QVariant &v : inPage.toList())
+            numbers << v.toLongLong();
+        QCOMPARE(numbers, QList<qlonglong>({text.size(), 0xd83d, 0xd83d, 0xde00}));
+        // Read back, the half pair is told as replacement characters; all else is as it was.
+        QString shown;
+        QVERIFY(readOut([&](auto done) { view.bodyInnerText(done); }, shown));
+        QVERIFY(shown.left(half) == text.left(half));
+        QVERIFY(shown.endsWith(text.mid(half + 1)));
+
+        firstDone = 0;
+        view.setBodyInnerText(text, [&](bool ok) { firstOk = ok; ++firstDone; });
+        view.setBodyInnerText(QStringLiteral("newer"), [&](bool ok) { secondOk = ok; ++secondDone; });
+        QTRY_COMPARE_WITH_TIMEOUT(firstDone, 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(secondDone, 1, 10000);
+        QVERIFY(!firstOk);
+        QVERIFY(secondOk);
+        QVERIFY(readOut([&](auto done) { view.bodyInnerText(done); }, shown));
+        QCOMPARE(shown, QStringLiteral("newer"));
+    }
+
     // The markup in pieces is the markup whole, whatever the piece size: no piece ends
     // between the halves of a surrogate pair, and only the last says it is the last.
     void theMarkupInPiecesIsTheMarkupWhole_data()

@@ -78,6 +78,8 @@ private slots:
                                   "d.appendChild(m);</script><p>after</p></body></html>");
         server.addPage("/one", "<html><head><title>One</title></head><body>one</body></html>");
         server.addPage("/bare", "<html><body><p>nothing here</p></body></html>");
+        server.addPage("/drawn", "<html><head><title>D</title></head><body><svg><a href=\"/two\"><text>2</text></a>"
+                                 "<image href=\"/other.png\"/></svg><a href=\"/one\">1</a><img src=\"/pic.png\"></body></html>");
         server.addPage("/drawing.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><a href=\"x\"><text>1</text></a></svg>",
                        "image/svg+xml");
         QByteArray many = "<html><body>";
@@ -112,6 +114,11 @@ private slots:
         list(1);
         click(0);
         QTRY_COMPARE_WITH_TIMEOUT(window->WB2->LocationName(), QString("One"), 20000);
+
+        // Only the page's own links and images: a drawing's links and pictures are not.
+        load("/drawn");
+        QCOMPARE(list(1), QStringList({server.url("/one").toString()}));
+        QCOMPARE(list(2), QStringList({server.url("/pic.png").toString()}));
 
         load("/bare");
         QCOMPARE(list(2), QStringList());
