@@ -4,7 +4,8 @@
 // fetching the page's source into the editor: the engine's hand-over alone (the script
 // round trip), the whole fill (medians of three), and the longest wait during the fills.
 // Usage: bench_colorcode <page.html> [MB] (the page is written there first, for the
-// pygmentize baseline to read the same file).
+// pygmentize baseline to read the same file), or bench_colorcode --real <page.html> for a
+// page that is on the machine already.
 #include "browser/HtmlView.h"
 #include "core/MemoryTuning.h"
 #include "core/modDefenitions.h"
@@ -70,13 +71,25 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (argc < 2)
         return 2;
-    const QString path = QString::fromLocal8Bit(argv[1]);
-    const int megabytes = argc > 2 ? qMax(1, atoi(argv[2])) : 1;
-    const QByteArray page = generatePage(megabytes);
-    QFile out(path);
-    out.open(QIODevice::WriteOnly);
-    out.write(page);
-    out.close();
+    // "--real <page.html>": a page that is there already, measured as it is.
+    const bool real = qstrcmp(argv[1], "--real") == 0;
+    if (real && argc < 3)
+        return 2;
+    const QString path = QString::fromLocal8Bit(argv[real ? 2 : 1]);
+    QByteArray page;
+    if (real) {
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly))
+            return 2;
+        page = in.readAll();
+    } else {
+        const int megabytes = argc > 2 ? qMax(1, atoi(argv[2])) : 1;
+        page = generatePage(megabytes);
+        QFile out(path);
+        out.open(QIODevice::WriteOnly);
+        out.write(page);
+        out.close();
+    }
 
     HtmlView view;
     State().TagColor = 255;

@@ -2,6 +2,8 @@
 // the links listing of 20,000 links, what the all-elements listing keeps for a page
 // nested 10,000 levels deep against the page's own size, and on a page of about 8 MB and
 // 180,000 elements the all-elements listing and the preview of its root element.
+// Usage: bench_pagetools, or bench_pagetools --real <page.html>... for pages on the machine:
+// every listing of each, and the preview of its root element.
 #include "core/MemoryTuning.h"
 #include "browser/HtmlView.h"
 #include "pagetools/PageToolsTab.h"
@@ -9,6 +11,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -37,6 +40,20 @@ qint64 timeListing(HtmlView &view, PageToolsTab &tools, const QString &path, int
     view.Navigate2(path);
     waitFor([&] { return loaded; });
     QObject::disconnect(c);
+    // The page settles first, as it has by the time anybody clicks: what its renderer still
+    // does after the load (its own scripts, the first layout) is not the listing's. Settled
+    // is when a script that does nothing comes back at once, twice in a row.
+    QElapsedTimer settling;
+    settling.start();
+    for (int quick = 0; quick < 2 && settling.elapsed() < 10000;) {
+        bool answered = false;
+        QElapsedTimer trip;
+        trip.start();
+        view.runScript(QStringLiteral("0"), [&](const QVariant &) { answered = true; });
+        waitFor([&] { return answered; });
+        quick = trip.elapsed() < 20 ? quick + 1 : 0;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
     bool listed = false;
     auto d = QObject::connect(&tools, &PageToolsTab::listingFinished, [&] { listed = true; });
     QElapsedTimer clock;
@@ -45,6 +62,55 @@ qint64 timeListing(HtmlView &view, PageToolsTab &tools, const QString &path, int
     waitFor([&] { return listed; });
     QObject::disconnect(d);
     return clock.elapsed();
+}
+
+// After the all-elements listing: the root element (the whole markup) previewed, as a
+// click on the first entry does, until the preview view holds all of it.
+qint64 timeRootPreview(PageToolsTab &tools)
+{
+    bool blank = false;
+    auto e = QObject::connect(tools.WB2, &HtmlView::DocumentComplete, [&] { blank = true; });
+    tools.WB2->Navigate2(QStringLiteral("about:blank"));
+    waitFor([&] { return blank; });
+    QObject::disconnect(e);
+    const qsizetype rootLength = tools.lstValues.value(0).size();
+    QElapsedTimer preview;
+    preview.start();
+    tools.lstLinks->setCurrentRow(0);
+    emit tools.lstLinks->itemClicked(tools.lstLinks->item(0)); // as a click on the first entry
+    bool shown = false;
+    while (!shown && preview.elapsed() < 60000) {
+        bool answered = false;
+        tools.WB2->runScript(QStringLiteral("(function(){var p=document.body&&document.body.firstChild;"
+                                            "return p&&p.tagName==='PRE'?p.textContent.length:-1;})()"),
+                             [&](const QVariant &v) {
+                                 shown = qsizetype(v.toDouble()) == rootLength;
+                                 answered = true;
+                             });
+        waitFor([&] { return answered; });
+    }
+    return preview.elapsed();
+}
+
+// "--real": each page given, as it is: every listing, and the root element's preview.
+int measureRealPages(HtmlView &view, PageToolsTab &tools, const QStringList &paths)
+{
+    static const char *const listings[] = {"links", "images", "all elements", "META tags"};
+    for (const QString &path : paths) {
+        const QFileInfo page(path);
+        if (!page.isFile())
+            return 2;
+        std::printf("%s (%lld bytes):", qPrintable(page.fileName()), static_cast<long long>(page.size()));
+        // The all-elements listing last: the preview is of its first entry.
+        for (const int command : {1, 2, 4, 3}) {
+            const qint64 ms = timeListing(view, tools, page.absoluteFilePath(), command);
+            std::printf(" %s: %d entries in %lld ms;", listings[command - 1], tools.lstLinks->count(),
+                        static_cast<long long>(ms));
+        }
+        std::printf(" preview of the root element: %lld ms\n", static_cast<long long>(timeRootPreview(tools)));
+        std::fflush(stdout);
+    }
+    return 0;
 }
 }
 
@@ -56,6 +122,12 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     HtmlView view;
     PageToolsTab tools(nullptr, &view);
+    if (argc > 1 && qstrcmp(argv[1], "--real") == 0) {
+        QStringList paths;
+        for (int i = 2; i < argc; ++i)
+            paths << QString::fromLocal8Bit(argv[i]);
+        return measureRealPages(view, tools, paths);
+    }
 
     QByteArray elements = "<html><body>";
     for (int i = 0; i < 23300; ++i)
@@ -83,30 +155,10 @@ int main(int argc, char **argv)
     const qint64 bigMs = timeListing(view, tools, writePage(dir, "big.html", big), 3);
     std::printf("big page: %lld bytes, all elements: %d entries in %lld ms\n", static_cast<long long>(big.size()),
                 tools.lstLinks->count(), static_cast<long long>(bigMs));
-    bool blank = false;
-    auto e = QObject::connect(tools.WB2, &HtmlView::DocumentComplete, [&] { blank = true; });
-    tools.WB2->Navigate2(QStringLiteral("about:blank"));
-    waitFor([&] { return blank; });
-    QObject::disconnect(e);
     const qsizetype rootLength = tools.lstValues.value(0).size();
-    QElapsedTimer preview;
-    preview.start();
-    tools.lstLinks->setCurrentRow(0);
-    emit tools.lstLinks->itemClicked(tools.lstLinks->item(0)); // as a click on the first entry
-    bool shown = false;
-    QElapsedTimer asked;
-    while (!shown && preview.elapsed() < 60000) {
-        bool answered = false;
-        tools.WB2->runScript(QStringLiteral("(function(){var p=document.body&&document.body.firstChild;"
-                                            "return p&&p.tagName==='PRE'?p.textContent.length:-1;})()"),
-                             [&](const QVariant &v) {
-                                 shown = qsizetype(v.toDouble()) == rootLength;
-                                 answered = true;
-                             });
-        waitFor([&] { return answered; });
-    }
+    const qint64 previewMs = timeRootPreview(tools);
     std::printf("preview of the root element (%lld characters): %lld ms\n", static_cast<long long>(rootLength),
-                static_cast<long long>(preview.elapsed()));
+                static_cast<long long>(previewMs));
 
     QByteArray nested = "<html><body>";
     for (int i = 0; i < 10000; ++i)
