@@ -510,8 +510,9 @@ QString HtmlView::jsonLiteral(QStringView text)
 {
     // A JSON string, written straight from the UTF-16 text: a whole page's markup goes into
     // a preview this way, and the round through a JSON document and UTF-8 cost half a second
-    // at 8 MB. Everything that could end the literal or the line is escaped, and so is
-    // half a surrogate pair, which the script's text could not carry.
+    // at 8 MB. Everything that could end the literal or the line is escaped, and so is half
+    // a surrogate pair, so the script's own text stays well-formed; the string it makes
+    // holds the half as the page had it.
     static const char hex[] = "0123456789abcdef";
     QString out;
     out.reserve(text.size() + text.size() / 16 + 2);
