@@ -38,14 +38,14 @@ done
 echo "== page tools on large pages"
 "$build/bench/bench_pagetools" 2>/dev/null | grep -E 'entries|preview'
 
-echo "== real pages on this machine: the HTML file nearest 2 MB and the largest up to 10 MB"
+echo "== real pages on this machine: the HTML file nearest 2 MB and the two largest up to 10 MB"
 # Whatever documentation the machine has (none on a bare system: then this is skipped).
 real=$(timeout 30 find / -xdev \( -path /proc -o -path /sys -o -path /tmp -o -path "$home" \) -prune -o \
          -type f -name '*.html' -size +1M -size -10M -printf '%s %p\n' 2>/dev/null | sort -n || true)
 if [ -n "$real" ]; then
   near=$(echo "$real" | awk '{d = $1 - 2097152; if (d < 0) d = -d; print d, $0}' | sort -n | head -1 | cut -d' ' -f3-)
-  largest=$(echo "$real" | tail -1 | cut -d' ' -f2-)
-  for page_real in "$near" "$largest"; do
+  mapfile -t largest < <(echo "$real" | tail -2 | cut -d' ' -f2- | grep -vxF "$near")
+  for page_real in "$near" "${largest[@]}"; do
     out=$("$build/bench/bench_colorcode" --real "$page_real" 2>/dev/null)
     bytes=$(echo "$out" | awk '/^page:/ {print $2}'); pass=$(echo "$out" | awk '/^ColorCodeTags:/ {print $2}')
     trip=$(echo "$out" | awk '/^script round trip:/ {print $4}'); fill=$(echo "$out" | awk '/^GetPageSource fills/ {print $5}')
@@ -53,7 +53,7 @@ if [ -n "$real" ]; then
     echo "$out" | grep -E 'longest|fills|ColorCodeTags' | sed 's/^/  /'
     echo "  colour coding $(awk -v p="$pass" -v b="$bytes" 'BEGIN {printf "%.0f", p / (b / 1048576)}') ms per MB; filling the editor / the script round trip alone: $(awk -v f="$fill" -v t="$trip" 'BEGIN {printf "%.2f", f / t}')"
   done
-  "$build/bench/bench_pagetools" --real "$near" "$largest" 2>/dev/null | sed 's/; /;\n  /g'
+  "$build/bench/bench_pagetools" --real "$near" "${largest[@]}" 2>/dev/null | sed 's/; /;\n  /g'
 else
   echo "no HTML file of 1 to 10 MB found"
 fi
