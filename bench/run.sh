@@ -46,14 +46,19 @@ if [ -n "$real" ]; then
   near=$(echo "$real" | awk '{d = $1 - 2097152; if (d < 0) d = -d; print d, $0}' | sort -n | head -1 | cut -d' ' -f3-)
   mapfile -t largest < <(echo "$real" | tail -2 | cut -d' ' -f2- | grep -vxF "$near")
   for page_real in "$near" "${largest[@]}"; do
-    out=$("$build/bench/bench_colorcode" --real "$page_real" 2>/dev/null)
+    echo "$page_real"
+    # A page the engine cannot take is told, and the run goes on.
+    out=$("$build/bench/bench_colorcode" --real "$page_real" 2>/dev/null) || true
     bytes=$(echo "$out" | awk '/^page:/ {print $2}'); pass=$(echo "$out" | awk '/^ColorCodeTags:/ {print $2}')
     trip=$(echo "$out" | awk '/^script round trip:/ {print $4}'); fill=$(echo "$out" | awk '/^GetPageSource fills/ {print $5}')
-    echo "$page_real"
+    if [ -z "$bytes" ] || [ -z "$pass" ] || [ -z "$trip" ] || [ -z "$fill" ]; then
+      echo "  could not be measured"
+      continue
+    fi
     echo "$out" | grep -E 'longest|fills|ColorCodeTags' | sed 's/^/  /'
     echo "  colour coding $(awk -v p="$pass" -v b="$bytes" 'BEGIN {printf "%.0f", p / (b / 1048576)}') ms per MB; filling the editor / the script round trip alone: $(awk -v f="$fill" -v t="$trip" 'BEGIN {printf "%.2f", f / t}')"
   done
-  "$build/bench/bench_pagetools" --real "$near" "${largest[@]}" 2>/dev/null | sed 's/; /;\n  /g'
+  "$build/bench/bench_pagetools" --real "$near" "${largest[@]}" 2>/dev/null | sed 's/; /;\n  /g' || true
 else
   echo "no HTML file of 1 to 10 MB found"
 fi
