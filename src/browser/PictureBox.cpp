@@ -121,7 +121,8 @@ public:
             it->state = State::Taken;
         if (it->state == State::Taken)
             return false;
-        m_done.wait(lock, [&] { return m_entries.value(key).state == State::Drawn; });
+        // Being drawn: the entry stays until it is taken, so it can be looked at again.
+        m_done.wait(lock, [&] { return m_entries.find(key)->state == State::Drawn; });
         it = m_entries.find(key);
         *image = std::move(it->image);
         m_entries.erase(it);

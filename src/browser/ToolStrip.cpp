@@ -38,7 +38,7 @@ ToolStrip::ToolStrip(QWidget *parent, const QString &objectName, const QString &
         button->setToolTip(specs[i].toolTip);
         button->setCursor(Qt::PointingHandCursor);
         button->setGeometry(TwipsToPixels(ButtonLeftTwips), TwipsToPixels(specs[i].topTwips), size, size);
-        button->setPicture(LoadPicture(DataPath() + QStringLiteral("/Images/Tools/") + specs[i].iconFile,
+        button->setPicture(LoadPicture(ButtonPictureFolder() + specs[i].iconFile,
                                        ButtonPictureSize(devicePixelRatioF())));
         connect(button, &PictureBox::clicked, this, [this, i] { emit commandRequested(i + 1); });
         m_buttons.append(button);
@@ -50,6 +50,11 @@ QSize ToolStrip::ButtonPictureSize(qreal devicePixelRatio)
 {
     const int side = TwipsToPixels(ButtonSizeTwips);
     return QSize(side, side) * devicePixelRatio;
+}
+
+QString ToolStrip::ButtonPictureFolder()
+{
+    return DataPath() + QStringLiteral("/Images/Tools/");
 }
 
 void ToolStrip::SetUpShadows()

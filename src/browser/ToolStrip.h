@@ -33,6 +33,8 @@ public:
     static constexpr int ButtonLeftTwips = 70;
     // The pixel size a button's picture is drawn at, on a screen of that pixel ratio.
     static QSize ButtonPictureSize(qreal devicePixelRatio);
+    // The folder the buttons' pictures are in (with its closing slash).
+    static QString ButtonPictureFolder();
 
 signals:
     void commandRequested(int command);

@@ -452,7 +452,7 @@ void frmTabs::DrawPicturesAhead()
         pictures.append({themePicturePath(State().ThemeIndex, position), QSize()});
     for (const int position : {ImageNotSecure, ImageOnline})
         pictures.append({imageListPath(position), QSize()});
-    const QString tools = DataPath() + QStringLiteral("/Images/Tools/");
+    const QString tools = ToolStrip::ButtonPictureFolder();
     const QSize toolSize = ToolStrip::ButtonPictureSize(qApp->devicePixelRatio());
     for (const QString &file : QDir(tools).entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name))
         pictures.append({tools + file, toolSize});
