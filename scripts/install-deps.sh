@@ -16,6 +16,9 @@ RUN_PACKAGES=(
   libqt6webenginecore6-bin
   libgl1-mesa-dev libxkbcommon-dev
   libssl-dev
+  libgtkmm-4.0-dev libwebkitgtk-6.0-dev libsoup-3.0-dev
+  libgstreamer1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  dbus dbus-x11
   xvfb xauth fonts-dejavu-core
   desktop-file-utils xdg-utils shared-mime-info
 )
@@ -24,6 +27,7 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   openbox xdotool x11-utils iproute2
+  python3-pyatspi at-spi2-core
   python3-pygments
   lintian appstream
 )

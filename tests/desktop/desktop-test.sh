@@ -2,8 +2,10 @@
 # The real program on a real X server (Xvfb) under a real window manager (openbox), driven
 # with X input (xdotool) and read back from the X server (xdotool, xwininfo, xprop).
 #   desktop-test.sh <stage folder> <case>
-# Each case runs in a throwaway home, with a display of its own and, since the default
-# build looks up its placeholder host, cut off from every network but loopback.
+# Each case runs in a throwaway home, with a display of its own, a session bus of its own
+# and, since the default build looks up its placeholder host, cut off from every network
+# but loopback. The same cases run against both programs (the Qt one in stage/, the GTK
+# one in next-stage/); tests/CMakeLists.txt says which cases each one runs.
 set -uo pipefail
 stage=$1
 case_name=$2
@@ -18,8 +20,10 @@ if [ "${KV_DESKTOP_INNER:-}" != 1 ]; then
   trap 'rm -rf "$home"' EXIT
   mkdir -p "$home/config" "$home/data" "$home/cache" "$home/runtime"
   chmod 700 "$home/runtime"
+  bus=()
+  if command -v dbus-run-session >/dev/null; then bus=(dbus-run-session --); fi
   HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
-    XDG_RUNTIME_DIR="$home/runtime" KV_DESKTOP_INNER=1 unshare -n "$0" "$@"
+    XDG_RUNTIME_DIR="$home/runtime" KV_DESKTOP_INNER=1 unshare -n "${bus[@]}" "$0" "$@"
   exit $?
 fi
 
@@ -216,7 +220,9 @@ version-without-a-display)
   out=$(env -u DISPLAY "$program" --version); [ $? -eq 0 ] || fail "--version failed"
   [[ "$out" == "kestrova-vantorell "* ]] || fail "--version said: $out"
   env -u DISPLAY "$program" --help | grep -q Usage || fail "--help said nothing useful"
-  out=$(env -u DISPLAY "$stage/upgrade-vantorell" --version); [ $? -eq 0 ] || fail "upgrader --version failed"
+  if [ -e "$stage/upgrade-vantorell" ]; then
+    out=$(env -u DISPLAY "$stage/upgrade-vantorell" --version); [ $? -eq 0 ] || fail "upgrader --version failed"
+  fi
   [ ! -e "$XDG_DATA_HOME/applications" ] || fail "--version wrote the desktop registration"
   ;;
 *)

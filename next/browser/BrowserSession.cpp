@@ -1,0 +1,243 @@
+#include "BrowserSession.h"
+
+#include "AppPath.h"
+#include "BuildSetting.h"
+#include "CommandLine.h"
+#include "MessageBox.h"
+#include "SettingsStore.h"
+#include "Text.h"
+#include "WholeFile.h"
+#include "Twips.h"
+#include "modCreateFileAssociation.h"
+#include "modDefenitions.h"
+#include "modSaveSettings.h"
+#include "frmTabs.h"
+
+#include <cstdio>
+#include <glib.h>
+#include <gtk/gtk.h>
+
+namespace {
+// A later start waits this long for the running copy to take its command line; the running
+// copy drops a hand-over older than HandOverMaxAgeUs, so an address is never opened twice
+// (once there, once by a start that gave up waiting).
+constexpr int HandOverTimeoutMs = 2000;
+constexpr gint64 HandOverMaxAgeUs = 1500 * 1000;
+const char *const HandOverAction = "hand-over";
+
+std::string objectPathOf(const std::string &id)
+{
+    std::string path = "/" + id;
+    for (char &c : path)
+        if (c == '.')
+            c = '/';
+        else if (c == '-')
+            c = '_';
+    return path;
+}
+}
+
+BrowserSession &BrowserSession::instance()
+{
+    static BrowserSession session;
+    return session;
+}
+
+std::string BrowserSession::ApplicationId()
+{
+    // Named after the installation folder, as the settings are; a hash keeps it short.
+    gchar *digest = g_compute_checksum_for_string(G_CHECKSUM_SHA256, AppPath().c_str(), -1);
+    const std::string id = std::string("org.kestrova.Vantorell.i") + std::string(digest).substr(0, 16);
+    g_free(digest);
+    return id;
+}
+
+std::string BrowserSession::HomeAddress()
+{
+    if (!State().HomePage.empty())
+        return State().HomePage; // the user's own, set in Internet Options
+    gchar *uri = g_filename_to_uri((DataPath() + "/StartPage/start.html").c_str(), nullptr, nullptr);
+    const std::string address = uri ? uri : "about:blank";
+    g_free(uri);
+    return address;
+}
+
+bool BrowserSession::handOver(const std::vector<std::string> &arguments)
+{
+    GApplication *app = G_APPLICATION(m_app->gobj());
+    GDBusConnection *bus = g_application_get_dbus_connection(app);
+    if (!bus)
+        return false;
+    GVariantBuilder words;
+    g_variant_builder_init(&words, G_VARIANT_TYPE("as"));
+    for (const std::string &word : arguments)
+        g_variant_builder_add(&words, "s", word.c_str());
+    GVariant *parameter = g_variant_new("(asxs)", &words, g_get_monotonic_time(), m_workingFolder.c_str());
+    GVariantBuilder parameters;
+    g_variant_builder_init(&parameters, G_VARIANT_TYPE("av"));
+    g_variant_builder_add(&parameters, "v", parameter);
+    GError *error = nullptr;
+    GVariant *reply = g_dbus_connection_call_sync(
+        bus, ApplicationId().c_str(), objectPathOf(ApplicationId()).c_str(), "org.gtk.Actions", "Activate",
+        g_variant_new("(sava{sv})", HandOverAction, &parameters, nullptr), nullptr, G_DBUS_CALL_FLAGS_NONE,
+        HandOverTimeoutMs, nullptr, &error);
+    if (!reply) {
+        std::fprintf(stderr, "kestrova-vantorell: the running copy did not take the command line: %s\n",
+                     error ? error->message : "no answer");
+        g_clear_error(&error);
+        return false;
+    }
+    g_variant_unref(reply);
+    return true;
+}
+
+int BrowserSession::run(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i)
+        m_arguments.emplace_back(argv[i]);
+    gchar *cwd = g_get_current_dir();
+    m_workingFolder = cwd;
+    g_free(cwd);
+
+    auto makeApplication = [this](Gio::Application::Flags flags) {
+        m_app = Gtk::Application::create(ApplicationId(), flags);
+        auto handOverAction = Gio::SimpleAction::create(HandOverAction, Glib::VariantType("(asxs)"));
+        handOverAction->signal_activate().connect([this](const Glib::VariantBase &value) {
+            GVariant *v = const_cast<GVariant *>(value.gobj());
+            GVariant *wordsVariant = nullptr;
+            gint64 sent = 0;
+            const gchar *folder = nullptr;
+            g_variant_get(v, "(@asx&s)", &wordsVariant, &sent, &folder);
+            std::vector<std::string> words;
+            gsize count = 0;
+            const gchar **strv = g_variant_get_strv(wordsVariant, &count);
+            for (gsize i = 0; i < count; ++i)
+                words.emplace_back(strv[i]);
+            g_free(strv);
+            g_variant_unref(wordsVariant);
+            if (g_get_monotonic_time() - sent > HandOverMaxAgeUs)
+                return; // its sender gave up waiting and opened it itself
+            openHandedOver(words, folder ? folder : "");
+        });
+        m_app->add_action(handOverAction);
+        m_app->signal_activate().connect([this] { Main(m_arguments, m_workingFolder); });
+    };
+
+    makeApplication(Gio::Application::Flags::DEFAULT_FLAGS);
+    GError *error = nullptr;
+    if (!g_application_register(G_APPLICATION(m_app->gobj()), nullptr, &error)) {
+        std::fprintf(stderr, "kestrova-vantorell: %s\n", error ? error->message : "cannot start");
+        g_clear_error(&error);
+        return 1;
+    }
+    if (g_application_get_is_remote(G_APPLICATION(m_app->gobj()))) {
+        if (handOver(m_arguments))
+            return 0;
+        // The running copy is stuck: this start opens its own window rather than none.
+        makeApplication(Gio::Application::Flags::NON_UNIQUE);
+    }
+    char *programOnly[] = {argv[0], nullptr};
+    return m_app->run(1, programOnly); // our words are ours: none of them is an option of the toolkit's
+}
+
+void BrowserSession::Main(const std::vector<std::string> &arguments, const std::string &workingFolder)
+{
+    ProgramState &state = State();
+    state.SplashAutoClose = true;
+    // A relative path means the folder the program was started in.
+    std::vector<std::string> absolute;
+    for (const std::string &argument : arguments)
+        absolute.push_back(!argument.empty() && argument[0] != '/' && IsFile(workingFolder + "/" + argument)
+                               ? workingFolder + "/" + argument
+                               : argument);
+    state.CommandLineURL = JoinCommandLineWords(SplitCommandLine(QuotedArgumentText(absolute), 20));
+
+    if (GdkDisplay *display = gdk_display_get_default()) {
+        (void)display;
+        int xftDpi = 0;
+        g_object_get(gtk_settings_get_default(), "gtk-xft-dpi", &xftDpi, nullptr);
+        if (xftDpi > 0)
+            SetDotsPerInch(xftDpi / 1024.0);
+    }
+    SetWriteFailureReporter([](const std::string &path, const std::string &reason) {
+        ShowMessage(nullptr, path + " could not be saved: " + reason + ".\nYour changes are kept until the program ends.",
+                    "Kestrova Vantorell");
+    });
+    RegisterHtmlAssociations();
+    RegisterOpenNewCommand([](const std::string &message) { ShowMessage(nullptr, message, ProgramTitle()); });
+
+    SettingsStore store;
+    LoadSettings(store, [this](const DownloadEntries &entries) { m_storedList = entries; });
+    if (!m_storedList)
+        m_storedList = DownloadEntries{};
+    m_first = OpenWindow();
+    if (m_first)
+        m_first->downloadList = m_storedList;
+}
+
+void BrowserSession::openHandedOver(const std::vector<std::string> &arguments, const std::string &workingFolder)
+{
+    std::vector<std::string> absolute;
+    for (const std::string &argument : arguments)
+        absolute.push_back(!argument.empty() && argument[0] != '/' && IsFile(workingFolder + "/" + argument)
+                               ? workingFolder + "/" + argument
+                               : argument);
+    const std::string commandLine = JoinCommandLineWords(SplitCommandLine(QuotedArgumentText(absolute), 20));
+    const std::string address = StartAddress(commandLine, HomeAddress());
+    if (frmTabs *window = OpenWindow()) {
+        window->txtURL.set_text(address);
+        window->GoToAddress();
+    }
+}
+
+frmTabs *BrowserSession::OpenWindow(Gtk::Window *parent)
+{
+    try {
+        auto *window = new frmTabs;
+        m_app->add_window(*window);
+        window->present();
+        return window;
+    } catch (const std::exception &error) {
+        ShowMessage(parent,
+                    "An Error Occured: \nThere is not enough memory available to open a new window.\n"
+                    "Please close an existing window first.",
+                    std::string("Error: ( 7 ) ") + error.what());
+    }
+    return nullptr;
+}
+
+std::optional<DownloadEntries> BrowserSession::DownloadListToSave() const
+{
+    if (m_first && !m_firstClosed)
+        return m_first->downloadList;
+    return std::nullopt; // the first window is gone: the stored list stays as it is
+}
+
+void BrowserSession::WindowClosed(frmTabs *window)
+{
+    if (window == m_first) {
+        m_firstClosed = true;
+        m_first = nullptr;
+    }
+}
+
+bool BrowserSession::FormLoadedByName(const std::string &name)
+{
+    const std::string wanted = text::AsciiLower(name);
+    for (Gtk::Window *window : instance().m_app->get_windows())
+        if (text::AsciiLower(std::string(window->get_name())) == wanted)
+            return true;
+    return false;
+}
+
+void BrowserSession::UnloadApplication()
+{
+    std::vector<Gtk::Window *> windows = m_app->get_windows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (auto *browser = dynamic_cast<frmTabs *>(*it))
+            browser->CloseBrowserWindow();
+        else
+            (*it)->close();
+    }
+    m_app->quit();
+}

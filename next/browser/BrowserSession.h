@@ -1,0 +1,53 @@
+// The running program: its windows, start-up, hand-over from later starts, and shutdown.
+#pragma once
+
+#include "DownloadEntry.h"
+
+#include <gtkmm/application.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+class frmTabs;
+
+class BrowserSession {
+public:
+    static BrowserSession &instance();
+
+    // Runs the program: one copy per installation and user; a later start hands its command
+    // line to the running copy and ends with 0. Returns the exit status.
+    int run(int argc, char **argv);
+
+    // Start-up: the command line, the desktop registration, the settings, the first window.
+    void Main(const std::vector<std::string> &arguments, const std::string &workingFolder);
+
+    // A new browser window, shown; nothing when it could not be made (the user was told).
+    frmTabs *OpenWindow(Gtk::Window *parent = nullptr);
+    // Where the window's download list goes when it closes (only the first window's counts).
+    std::optional<DownloadEntries> DownloadListToSave() const;
+    void WindowClosed(frmTabs *window);
+    bool IsFirstWindow(const frmTabs *window) const { return window == m_first; }
+
+    static bool FormLoadedByName(const std::string &name);
+    void UnloadApplication();
+
+    Glib::RefPtr<Gtk::Application> application() const { return m_app; }
+    const std::string &workingFolder() const { return m_workingFolder; }
+    // The address a window opens with when the command line names none.
+    static std::string HomeAddress();
+
+    // The application id of this installation (one running copy per installation and user).
+    static std::string ApplicationId();
+
+private:
+    BrowserSession() = default;
+    void openHandedOver(const std::vector<std::string> &arguments, const std::string &workingFolder);
+    bool handOver(const std::vector<std::string> &arguments);
+
+    Glib::RefPtr<Gtk::Application> m_app;
+    frmTabs *m_first = nullptr;
+    bool m_firstClosed = false;
+    std::optional<DownloadEntries> m_storedList;
+    std::string m_workingFolder;
+    std::vector<std::string> m_arguments;
+};

@@ -1,0 +1,284 @@
+#include "HtmlView.h"
+
+#include "AppPath.h"
+#include "Text.h"
+
+#include <glibmm/wrap.h>
+#include <gtk/gtk.h>
+
+namespace {
+// Steps of the Text Size menu, from Mini to Large.
+const double zoomSteps[] = {0.75, 0.875, 1.0, 1.15, 1.3};
+
+bool hasScheme(const std::string &t)
+{
+    const size_t colon = t.find(':');
+    if (colon == std::string::npos || colon == 0)
+        return false;
+    for (size_t i = 0; i < colon; ++i) {
+        const char c = t[i];
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
+        if (!ok)
+            return false;
+    }
+    // "localhost:8080" is a host and port, not a scheme.
+    const std::string rest = t.substr(colon + 1);
+    return !(rest.size() && rest[0] >= '0' && rest[0] <= '9');
+}
+
+std::string schemeOf(const std::string &uri)
+{
+    const size_t colon = uri.find(':');
+    return colon == std::string::npos ? std::string() : text::AsciiLower(uri.substr(0, colon));
+}
+
+void connect(WebKitWebView *view, const char *signal, GCallback callback, HtmlView *self)
+{
+    g_signal_connect(view, signal, callback, self);
+}
+}
+
+WebKitNetworkSession *HtmlView::Session()
+{
+    static WebKitNetworkSession *session = [] {
+        const std::string data = DataHome() + "/kestrova-vantorell/web";
+        const std::string cache = CacheHome() + "/kestrova-vantorell/web";
+        return webkit_network_session_new(data.c_str(), cache.c_str());
+    }();
+    return session;
+}
+
+HtmlView::HtmlView()
+{
+    m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", Session(), nullptr));
+    g_object_ref_sink(m_view);
+    WebKitSettings *settings = webkit_web_view_get_settings(m_view);
+    // Pages may not open windows by themselves; they ask, and the window decides.
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    m_widget = Glib::wrap(GTK_WIDGET(m_view));
+    gtk_widget_set_hexpand(GTK_WIDGET(m_view), TRUE);
+    gtk_widget_set_vexpand(GTK_WIDGET(m_view), TRUE);
+
+    connect(m_view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
+    connect(m_view, "load-changed", G_CALLBACK(onLoadChanged), this);
+    connect(m_view, "load-failed", G_CALLBACK(onLoadFailed), this);
+    connect(m_view, "create", G_CALLBACK(onCreate), this);
+    connect(m_view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
+    g_signal_connect(m_view, "notify::estimated-load-progress",
+                     G_CALLBACK(+[](GObject *, GParamSpec *, gpointer self) {
+                         static_cast<HtmlView *>(self)->ProgressChange.emit();
+                     }), this);
+    g_signal_connect(m_view, "notify::title", G_CALLBACK(+[](GObject *, GParamSpec *, gpointer self) {
+                         static_cast<HtmlView *>(self)->TitleChange.emit();
+                     }), this);
+    g_signal_connect(m_view, "close", G_CALLBACK(+[](WebKitWebView *, gpointer self) {
+                         static_cast<HtmlView *>(self)->WindowClosing.emit();
+                     }), this);
+    g_signal_connect(m_view, "mouse-target-changed",
+                     G_CALLBACK(+[](WebKitWebView *, WebKitHitTestResult *hit, guint, gpointer self) {
+                         const char *link = webkit_hit_test_result_context_is_link(hit) ? webkit_hit_test_result_get_link_uri(hit) : nullptr;
+                         static_cast<HtmlView *>(self)->StatusTextChange.emit(link ? link : "");
+                     }), this);
+    g_signal_connect(webkit_web_view_get_back_forward_list(m_view), "changed",
+                     G_CALLBACK(+[](WebKitBackForwardList *, WebKitBackForwardListItem *, gpointer, gpointer self) {
+                         static_cast<HtmlView *>(self)->CommandStateChange.emit();
+                     }), this);
+}
+
+HtmlView::~HtmlView()
+{
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(m_view), this);
+    g_signal_handlers_disconnect_by_data(m_view, this);
+    g_object_unref(m_view);
+}
+
+std::string HtmlView::AddressFor(const std::string &typedIn, const std::string &workingFolder)
+{
+    const std::string typed = text::Trimmed(typedIn);
+    if (typed.empty())
+        return "about:blank";
+    if (typed[0] == '/' || (typed[0] == '.' && !workingFolder.empty())) {
+        const std::string path = typed[0] == '/' ? typed : workingFolder + "/" + typed;
+        gchar *uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+        std::string out = uri ? uri : typed;
+        g_free(uri);
+        return out;
+    }
+    if (!workingFolder.empty() && !hasScheme(typed) && IsFile(workingFolder + "/" + typed))
+        return AddressFor(workingFolder + "/" + typed);
+    if (hasScheme(typed))
+        return typed;
+    return "http://" + typed;
+}
+
+bool HtmlView::IsAllowedPageAddress(const std::string &uri)
+{
+    const std::string scheme = schemeOf(uri);
+    return scheme == "http" || scheme == "https";
+}
+
+void HtmlView::Navigate2(const std::string &address)
+{
+    webkit_web_view_load_uri(m_view, AddressFor(address).c_str());
+}
+
+void HtmlView::GoBack()
+{
+    if (webkit_web_view_can_go_back(m_view))
+        webkit_web_view_go_back(m_view);
+}
+
+void HtmlView::GoForward()
+{
+    if (webkit_web_view_can_go_forward(m_view))
+        webkit_web_view_go_forward(m_view);
+}
+
+void HtmlView::Stop()
+{
+    webkit_web_view_stop_loading(m_view);
+}
+
+void HtmlView::Refresh()
+{
+    if (!m_stoppedUri.empty()) { // the page's process ended: load it anew
+        const std::string uri = m_stoppedUri;
+        m_stoppedUri.clear();
+        webkit_web_view_load_uri(m_view, uri.c_str());
+        return;
+    }
+    webkit_web_view_reload(m_view);
+}
+
+bool HtmlView::Busy() const
+{
+    return webkit_web_view_is_loading(m_view);
+}
+
+std::string HtmlView::LocationURL() const
+{
+    const char *uri = webkit_web_view_get_uri(m_view);
+    return uri ? uri : "";
+}
+
+std::string HtmlView::LocationName() const
+{
+    const char *title = webkit_web_view_get_title(m_view);
+    return title && *title ? title : LocationURL();
+}
+
+void HtmlView::SetTextSize(int level)
+{
+    if (level < 0 || level > 4)
+        return;
+    m_textSize = level;
+    webkit_settings_set_zoom_text_only(webkit_web_view_get_settings(m_view), TRUE);
+    webkit_web_view_set_zoom_level(m_view, zoomSteps[level]);
+}
+
+gboolean HtmlView::onDecidePolicy(WebKitWebView *, WebKitPolicyDecision *decision, WebKitPolicyDecisionType type,
+                                  gpointer data)
+{
+    auto *self = static_cast<HtmlView *>(data);
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
+        return FALSE; // new windows go through create; responses are the engine's
+    WebKitNavigationAction *action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitURIRequest *request = webkit_navigation_action_get_request(action);
+    const std::string uri = webkit_uri_request_get_uri(request);
+    const std::string scheme = schemeOf(uri);
+    if (self->m_offline && (scheme == "http" || scheme == "https")) {
+        webkit_policy_decision_ignore(decision);
+        self->LoadFailed.emit(uri, "offline browsing is on");
+        return TRUE;
+    }
+    if (!webkit_navigation_action_is_redirect(action)) {
+        const WebKitNavigationType kind = webkit_navigation_action_get_navigation_type(action);
+        const bool byUser = webkit_navigation_action_is_user_gesture(action) || kind == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD
+            || kind == WEBKIT_NAVIGATION_TYPE_RELOAD;
+        bool cancel = false;
+        self->BeforeNavigate2.emit(uri, byUser, cancel);
+        if (cancel) {
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+    }
+    webkit_policy_decision_use(decision);
+    return TRUE;
+}
+
+void HtmlView::onLoadChanged(WebKitWebView *, WebKitLoadEvent event, gpointer data)
+{
+    auto *self = static_cast<HtmlView *>(data);
+    switch (event) {
+    case WEBKIT_LOAD_STARTED:
+        self->m_failed = false;
+        self->m_committed = false;
+        self->DownloadBegin.emit();
+        break;
+    case WEBKIT_LOAD_REDIRECTED:
+        break;
+    case WEBKIT_LOAD_COMMITTED:
+        self->m_committed = true;
+        self->NavigateComplete2.emit(self->LocationURL());
+        self->reportSecurity();
+        break;
+    case WEBKIT_LOAD_FINISHED:
+        if (!self->m_committed)
+            self->LoadEndedWithoutCommit.emit();
+        if (self->m_failed)
+            break; // told through LoadFailed; never "Document complete." over an error
+        self->DownloadComplete.emit();
+        self->DocumentComplete.emit(self->LocationURL());
+        break;
+    }
+}
+
+gboolean HtmlView::onLoadFailed(WebKitWebView *, WebKitLoadEvent, gchar *uri, GError *error, gpointer data)
+{
+    auto *self = static_cast<HtmlView *>(data);
+    // A load the user or the program stopped, or one given to a download, is no failure.
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)
+        || g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+        return FALSE;
+    }
+    self->m_failed = true;
+    self->LoadFailed.emit(uri ? uri : "", error && error->message ? error->message : "unknown error");
+    return FALSE; // the engine shows its own error page for it
+}
+
+GtkWidget *HtmlView::onCreate(WebKitWebView *, WebKitNavigationAction *action, gpointer data)
+{
+    auto *self = static_cast<HtmlView *>(data);
+    WebKitURIRequest *request = webkit_navigation_action_get_request(action);
+    const char *uri = webkit_uri_request_get_uri(request);
+    WebKitWebView *target = self->NewWindow2.emit(uri ? uri : "", webkit_navigation_action_is_user_gesture(action));
+    return target ? GTK_WIDGET(target) : nullptr;
+}
+
+void HtmlView::onWebProcessTerminated(WebKitWebView *view, WebKitWebProcessTerminationReason reason, gpointer data)
+{
+    auto *self = static_cast<HtmlView *>(data);
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
+        return;
+    // Shown once, and left until the user asks: a page that crashes its process every time
+    // does not get reloaded in a loop.
+    self->m_stoppedUri = self->LocationURL();
+    const std::string page =
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>This page stopped working</title></head>"
+        "<body style=\"font-family:sans-serif;margin:3em\"><h1>This page stopped working</h1>"
+        "<p>The part of Kestrova Vantorell that showed this page ended unexpectedly"
+        + std::string(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? " (it used too much memory)" : "")
+        + ".</p><p>Press F5 or choose Action &gt; Refresh &gt; Now to load <b>" + text::HtmlEscaped(self->m_stoppedUri)
+        + "</b> again.</p></body></html>";
+    webkit_web_view_load_alternate_html(view, page.c_str(), "about:blank", nullptr);
+}
+
+void HtmlView::reportSecurity()
+{
+    GTlsCertificate *certificate = nullptr;
+    GTlsCertificateFlags errors = GTlsCertificateFlags(0);
+    const bool tls = webkit_web_view_get_tls_info(m_view, &certificate, &errors);
+    SetSecureLockIcon.emit(tls && certificate && errors == 0 ? 1 : 0);
+}

@@ -1,0 +1,82 @@
+// The web view of a browser window: WebKit's view behind the names the windows use
+// (Navigate2, BeforeNavigate2, DocumentComplete ...). The view decides and signals; the
+// window reacts.
+#pragma once
+
+#include <gtkmm/widget.h>
+#include <sigc++/signal.h>
+#include <string>
+#include <webkit/webkit.h>
+
+class HtmlView {
+public:
+    // A view in the program's one network session (cookies, cache, TLS exceptions).
+    HtmlView();
+    ~HtmlView();
+    HtmlView(const HtmlView &) = delete;
+    HtmlView &operator=(const HtmlView &) = delete;
+
+    Gtk::Widget &widget() { return *m_widget; }
+    WebKitWebView *view() const { return m_view; }
+
+    // Starts loading an address, a file path or "about:blank"; returns at once.
+    void Navigate2(const std::string &address);
+    void GoBack();
+    void GoForward();
+    void Stop();
+    void Refresh();
+    bool Busy() const;
+    std::string LocationURL() const;
+    std::string LocationName() const;
+    // Text size 0 (smallest) to 4 (largest); 2 is the page's own size.
+    void SetTextSize(int level);
+    int TextSize() const { return m_textSize; }
+    // Offline: every network load of a document is refused until switched back.
+    void SetOffline(bool offline) { m_offline = offline; }
+    bool Offline() const { return m_offline; }
+
+    // What a typed or command line text becomes as an address: a path becomes a file
+    // address, a text without a scheme an http one; the rest is left as it is.
+    static std::string AddressFor(const std::string &typed, const std::string &workingFolder = std::string());
+    // Whether a page may make the program open this address (banners, new windows).
+    static bool IsAllowedPageAddress(const std::string &uri);
+    // The program's one network session.
+    static WebKitNetworkSession *Session();
+
+    // Events, in the names the windows know them by.
+    // A navigation of the main frame is about to start; set cancel to stop it.
+    // userInitiated: typed, a menu command, or a click or key of the user's on the page.
+    sigc::signal<void(const std::string &uri, bool userInitiated, bool &cancel)> BeforeNavigate2;
+    // The page asks for a new window; return a view that takes the request, or nothing.
+    sigc::signal<WebKitWebView *(const std::string &uri, bool userGesture)> NewWindow2;
+    sigc::signal<void()> DownloadBegin;
+    sigc::signal<void(const std::string &uri)> NavigateComplete2;
+    sigc::signal<void()> DownloadComplete;
+    sigc::signal<void(const std::string &uri)> DocumentComplete;
+    // A load ended in an error (the status bar says so instead of "Document complete.").
+    sigc::signal<void(const std::string &uri, const std::string &reason)> LoadFailed;
+    // A load stopped before anything replaced the page on screen (no content, cancelled).
+    sigc::signal<void()> LoadEndedWithoutCommit;
+    sigc::signal<void()> ProgressChange;
+    sigc::signal<void(const std::string &text)> StatusTextChange;
+    sigc::signal<void()> TitleChange;
+    sigc::signal<void(int secureLockIcon)> SetSecureLockIcon;
+    sigc::signal<void()> WindowClosing;
+    sigc::signal<void()> CommandStateChange;
+
+private:
+    static gboolean onDecidePolicy(WebKitWebView *, WebKitPolicyDecision *, WebKitPolicyDecisionType, gpointer self);
+    static void onLoadChanged(WebKitWebView *, WebKitLoadEvent, gpointer self);
+    static gboolean onLoadFailed(WebKitWebView *, WebKitLoadEvent, gchar *uri, GError *, gpointer self);
+    static GtkWidget *onCreate(WebKitWebView *, WebKitNavigationAction *, gpointer self);
+    static void onWebProcessTerminated(WebKitWebView *, WebKitWebProcessTerminationReason, gpointer self);
+    void reportSecurity();
+
+    WebKitWebView *m_view = nullptr;
+    Gtk::Widget *m_widget = nullptr;
+    bool m_offline = false;
+    bool m_failed = false;
+    bool m_committed = false;
+    int m_textSize = 2;
+    std::string m_stoppedUri; // the page whose web process ended, for its Reload
+};

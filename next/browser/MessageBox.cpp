@@ -1,0 +1,96 @@
+#include "MessageBox.h"
+
+#include <glibmm/main.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/eventcontrollerkey.h>
+#include <gtkmm/label.h>
+
+namespace {
+// A small modal window of our own: label, optional entry, buttons; closed by Esc too.
+struct Box : Gtk::Window {
+    Gtk::Box content{Gtk::Orientation::VERTICAL, 12};
+    Gtk::Label label;
+    Gtk::Box buttons{Gtk::Orientation::HORIZONTAL, 8};
+
+    Box(Gtk::Window *parent, const std::string &title, const std::string &text)
+    {
+        set_title(title);
+        set_modal(true);
+        set_resizable(false);
+        set_hide_on_close(true);
+        if (parent)
+            set_transient_for(*parent);
+        label.set_text(text);
+        label.set_wrap(true);
+        label.set_max_width_chars(60);
+        label.set_xalign(0);
+        label.set_selectable(false);
+        content.set_margin(16);
+        content.append(label);
+        buttons.set_halign(Gtk::Align::END);
+        content.append(buttons);
+        set_child(content);
+        auto keys = Gtk::EventControllerKey::create();
+        keys->signal_key_pressed().connect(
+            [this](guint keyval, guint, Gdk::ModifierType) {
+                if (keyval != GDK_KEY_Escape)
+                    return false;
+                close();
+                return true;
+            },
+            false);
+        add_controller(keys);
+        signal_hide().connect([this] { Glib::signal_idle().connect_once([this] { delete this; }); });
+    }
+    Gtk::Button &addButton(const std::string &caption)
+    {
+        auto *button = Gtk::make_managed<Gtk::Button>(caption, true);
+        buttons.append(*button);
+        return *button;
+    }
+};
+}
+
+std::string ProgramTitle()
+{
+    return "Ostrelind";
+}
+
+void ShowMessage(Gtk::Window *parent, const std::string &text, const std::string &title)
+{
+    auto *box = new Box(parent, title.empty() ? ProgramTitle() : title, text);
+    Gtk::Button &ok = box->addButton("OK");
+    ok.signal_clicked().connect([box] { box->close(); });
+    box->set_default_widget(ok);
+    box->present();
+    ok.grab_focus();
+}
+
+void AskText(Gtk::Window *parent, const std::string &title, const std::string &prompt, const std::string &initial,
+             std::function<void(std::optional<std::string>)> done)
+{
+    auto *box = new Box(parent, title, prompt);
+    auto *entry = Gtk::make_managed<Gtk::Entry>();
+    entry->set_text(initial);
+    entry->set_activates_default(true);
+    box->content.insert_child_after(*entry, box->label);
+    auto answered = std::make_shared<bool>(false);
+    Gtk::Button &ok = box->addButton("OK");
+    Gtk::Button &cancel = box->addButton("Cancel");
+    ok.signal_clicked().connect([box, entry, done, answered] {
+        *answered = true;
+        const std::string text = entry->get_text();
+        box->close();
+        done(text);
+    });
+    cancel.signal_clicked().connect([box] { box->close(); });
+    box->signal_hide().connect([done, answered] {
+        if (!*answered)
+            done(std::nullopt);
+    });
+    box->set_default_widget(ok);
+    box->present();
+    entry->grab_focus();
+}

@@ -1,0 +1,17 @@
+// Message boxes and the input box, as every window shows them. Neither blocks the main
+// loop: other windows, timers and pages go on while one is open.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <gtkmm/window.h>
+#include <string>
+
+std::string ProgramTitle();
+
+// A message with an OK button and no icon.
+void ShowMessage(Gtk::Window *parent, const std::string &text, const std::string &title);
+
+// A one-line question; `done` gets the answer, or nothing for Cancel.
+void AskText(Gtk::Window *parent, const std::string &title, const std::string &prompt, const std::string &initial,
+             std::function<void(std::optional<std::string> answer)> done);

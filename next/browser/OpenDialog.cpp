@@ -1,0 +1,101 @@
+#include "OpenDialog.h"
+
+#include "modDefenitions.h"
+
+#include <glibmm/main.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/eventcontrollerkey.h>
+#include <gtkmm/filechoosernative.h>
+#include <gtkmm/label.h>
+#include <gtkmm/dialog.h>
+
+namespace {
+class Dialog : public Gtk::Window {
+public:
+    Dialog(Gtk::Window *parent, std::function<void(const std::string &)> accepted)
+        : m_accepted(std::move(accepted))
+    {
+        set_name("Dialog");
+        set_title("Dialog Caption");
+        set_modal(true);
+        set_resizable(false);
+        set_hide_on_close(true);
+        if (parent)
+            set_transient_for(*parent);
+        ::State().OpenDialogResult = "Canceled";
+        m_content.set_margin(12);
+        Label1.set_xalign(0);
+        Label1.set_mnemonic_widget(txtURL);
+        m_content.append(Label1);
+        txtURL.set_activates_default(true);
+        txtURL.set_width_chars(40);
+        m_content.append(txtURL);
+        m_buttons.set_halign(Gtk::Align::END);
+        m_buttons.append(OKButton);
+        m_buttons.append(cmdBrowse);
+        m_buttons.append(CancelButton);
+        m_content.append(m_buttons);
+        set_child(m_content);
+        set_default_widget(OKButton);
+        OKButton.signal_clicked().connect([this] {
+            ::State().OpenDialogResult = txtURL.get_text();
+            close();
+        });
+        CancelButton.signal_clicked().connect([this] { close(); });
+        cmdBrowse.signal_clicked().connect([this] { browse(); });
+        auto keys = Gtk::EventControllerKey::create();
+        keys->signal_key_pressed().connect(
+            [this](guint keyval, guint, Gdk::ModifierType) {
+                if (keyval != GDK_KEY_Escape)
+                    return false;
+                close();
+                return true;
+            },
+            false);
+        add_controller(keys);
+        signal_hide().connect([this] {
+            const std::string result = ::State().OpenDialogResult;
+            if (result != "Canceled")
+                m_accepted(result);
+            Glib::signal_idle().connect_once([this] { delete this; });
+        });
+    }
+
+private:
+    void browse()
+    {
+        m_chooser = Gtk::FileChooserNative::create("Open a file.", *this, Gtk::FileChooser::Action::OPEN, "_Open", "_Cancel");
+        auto all = Gtk::FileFilter::create();
+        all->set_name("All Files");
+        all->add_pattern("*");
+        m_chooser->add_filter(all);
+        m_chooser->signal_response().connect([this](int response) {
+            // A cancelled file dialog empties the box, as it always has.
+            std::string path;
+            if (response == Gtk::ResponseType::ACCEPT && m_chooser->get_file())
+                path = m_chooser->get_file()->get_path();
+            txtURL.set_text(path);
+            m_chooser.reset();
+        });
+        m_chooser->show();
+    }
+
+    std::function<void(const std::string &)> m_accepted;
+    Gtk::Box m_content{Gtk::Orientation::VERTICAL, 8};
+    Gtk::Box m_buttons{Gtk::Orientation::HORIZONTAL, 8};
+    Gtk::Label Label1{"Open a _URL or file:", true};
+    Gtk::Entry txtURL;
+    Gtk::Button OKButton{"OK"};
+    Gtk::Button cmdBrowse{"_Browse...", true};
+    Gtk::Button CancelButton{"Cancel"};
+    Glib::RefPtr<Gtk::FileChooserNative> m_chooser;
+};
+}
+
+void ShowOpenDialog(Gtk::Window *parent, std::function<void(const std::string &)> accepted)
+{
+    auto *dialog = new Dialog(parent, std::move(accepted));
+    dialog->present();
+}

@@ -1,0 +1,412 @@
+#include "frmTabs.h"
+
+#include "AppPath.h"
+#include "BrowserSession.h"
+#include "BuildSetting.h"
+#include "CommandLine.h"
+#include "SettingsStore.h"
+#include "SoundCues.h"
+#include "Twips.h"
+#include "modDefenitions.h"
+#include "modSaveSettings.h"
+
+#include <glibmm/main.h>
+#include <gtkmm/eventcontrollerfocus.h>
+#include <gtkmm/picture.h>
+#include <gtkmm/scrolledwindow.h>
+#include <random>
+
+namespace {
+const char *const TabCaptions[] = {" Web Browser", " Page Source", " Download Manager", " Page Tools"};
+const char *const TabLater[] = {nullptr,
+                                "The Page Source editor comes to this window in a coming version.",
+                                "The Download Manager comes to this window in a coming version.",
+                                "Page Tools come to this window in a coming version."};
+
+// The window's image list, by position from 1.
+std::string imageListFile(int position)
+{
+    static const char *const names[] = {"DeleteAll", "HTML", "META", "Offline", "Online", "Print", "Secure", "NotSecure", "lt"};
+    return DataPath() + "/Images/ImageList/" + names[position - 1] + ".svg";
+}
+
+std::string themeFile(int theme, const char *name)
+{
+    return DataPath() + "/Themes/Theme" + std::to_string(theme) + "/" + name + ".svg";
+}
+
+void setAccessibleName(Gtk::Widget &widget, const std::string &name)
+{
+    gtk_accessible_update_property(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, name.c_str(), -1);
+}
+}
+
+frmTabs::frmTabs()
+{
+    set_name("frmTabs");
+    buildControls();
+    buildMenus();
+    buildKeys();
+    connectViewEvents();
+    // Opening sequence.
+    ::State().ThemeSoundsPath = AppPath() + "/Themes/Sounds";
+    InitBrowserWindow();
+    WB.Navigate2("about:blank");
+    txtURL.set_text(StartAddress(::State().CommandLineURL, BrowserSession::HomeAddress()));
+    GoToAddress();
+    WBBanner.Navigate2("about:blank");
+    BannerCycle();
+    m_bannerTimer = Glib::signal_timeout().connect([this] { BannerCycle(); return true; }, 60000);
+}
+
+frmTabs::~frmTabs()
+{
+    m_bannerTimer.disconnect();
+    m_refreshTimer.disconnect();
+}
+
+void frmTabs::setPicture(Gtk::Button &button, const std::string &file)
+{
+    auto *picture = Gtk::make_managed<Gtk::Image>(file);
+    picture->set_pixel_size(24);
+    button.set_child(*picture);
+}
+
+void frmTabs::buildControls()
+{
+    auto *client = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
+    client->set_name("clientArea");
+    set_child(*client);
+
+    // The menu bar is made by buildMenus; it goes first.
+    buildBanner();
+    client->append(frmBanner);
+
+    // The toolbar of the Web Browser tab, left to right as it always was.
+    frmToolBar.set_name("frmToolBar");
+    frmToolBar.set_spacing(4);
+    frmToolBar.set_margin(4);
+    const struct {
+        Gtk::Button *button;
+        const char *name;
+        const char *tip;
+    } pictures[] = {
+        {&picOnline, "picOnline", "Browser is currently OnLine"},
+        {&picSecure, "picSecure", "This page is not Secure"},
+        {&picBack, "picBack", "Go Back to the previous page"},
+        {&picRefresh, "picRefresh", "Refresh the current page"},
+        {&picStop, "picStop", "Stop loading the current page"},
+        {&picForward, "picForward", "Go Forward"},
+    };
+    for (const auto &p : pictures) {
+        p.button->set_name(p.name);
+        p.button->set_tooltip_text(p.tip);
+        p.button->set_has_frame(false);
+        p.button->set_focus_on_click(false);
+        p.button->set_valign(Gtk::Align::CENTER);
+        setAccessibleName(*p.button, p.tip);
+        frmToolBar.append(*p.button);
+    }
+    setPicture(picOnline, imageListFile(5));
+    setPicture(picSecure, imageListFile(8));
+    txtURL.set_name("txtURL");
+    txtURL.set_hexpand(true);
+    txtURL.set_valign(Gtk::Align::CENTER);
+    txtURL.set_input_purpose(Gtk::InputPurpose::URL);
+    setAccessibleName(txtURL, "Address");
+    frmToolBar.append(txtURL);
+    picGo.set_name("picGo");
+    picGo.set_tooltip_text("Go to the URL Specified");
+    picGo.set_has_frame(false);
+    picGo.set_valign(Gtk::Align::CENTER);
+    setAccessibleName(picGo, "Go to the URL Specified");
+    frmToolBar.append(picGo);
+
+    auto *webBrowserTab = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
+    webBrowserTab->append(frmToolBar);
+    WB.widget().set_name("WB");
+    webBrowserTab->append(WB.widget());
+
+    TB.set_name("TB");
+    TB.set_vexpand(true);
+    TB.set_hexpand(true);
+    for (int tab = 0; tab < 4; ++tab) {
+        auto *caption = Gtk::make_managed<Gtk::Label>(TabCaptions[tab]);
+        if (tab == 0) {
+            TB.append_page(*webBrowserTab, *caption);
+            continue;
+        }
+        auto *later = Gtk::make_managed<Gtk::Label>(TabLater[tab]);
+        later->set_wrap(true);
+        later->set_margin(24);
+        TB.append_page(*later, *caption);
+    }
+    TB.signal_switch_page().connect([this](Gtk::Widget *, guint) {
+        if (get_visible())
+            PlayCue(CueCategory::Tabs, "/tabSwitch.wav");
+    });
+    client->append(TB);
+
+    SB.set_name("SB");
+    SB.set_xalign(0);
+    SB.set_ellipsize(Pango::EllipsizeMode::END);
+    SB.set_margin_start(6);
+    SB.set_margin_end(6);
+    SB.set_margin_top(2);
+    SB.set_margin_bottom(2);
+    SB.set_single_line_mode(true);
+    setAccessibleName(SB, "Status");
+    client->append(SB);
+
+    // The spec's minimum outer width; the height follows from the controls and the font.
+    set_size_request(TwipsToPixels(MinimumWidth), TwipsToPixels(MinimumClientHeight));
+
+    txtURL.signal_activate().connect([this] { GoToAddress(); });
+    picGo.signal_clicked().connect([this] { GoToAddress(); });
+    picBack.signal_clicked().connect([this] { WB.GoBack(); });
+    picForward.signal_clicked().connect([this] { WB.GoForward(); });
+    picRefresh.signal_clicked().connect([this] { WB.Refresh(); });
+    picStop.signal_clicked().connect([this] { WB.Stop(); });
+    picOnline.signal_clicked().connect([this] { OfflineBrowsing(); });
+    // Focusing the address bar selects its whole text, so typing replaces it.
+    auto focus = Gtk::EventControllerFocus::create();
+    focus->signal_enter().connect([this] {
+        Glib::signal_idle().connect_once([this] { txtURL.select_region(0, -1); });
+    });
+    txtURL.add_controller(focus);
+}
+
+void frmTabs::buildBanner()
+{
+    frmBanner.set_name("frmBanner");
+    WBBanner.widget().set_name("WBBanner");
+    // The banner page shows through a strip of fixed size, centred in the top band.
+    WBBanner.widget().set_size_request(TwipsToPixels(BannerWidth), TwipsToPixels(BannerHeight));
+    WBBanner.widget().set_hexpand(false);
+    WBBanner.widget().set_vexpand(false);
+    WBBanner.widget().set_halign(Gtk::Align::CENTER);
+    frmBanner.set_hexpand(true);
+    frmBanner.append(WBBanner.widget());
+    frmBanner.set_halign(Gtk::Align::FILL);
+    WBBanner.widget().set_margin_top(2);
+    WBBanner.widget().set_margin_bottom(2);
+    WBBanner.widget().set_margin_start(0);
+    frmBanner.get_style_context()->add_class("kv-banner-band");
+    auto *spacerLeft = Gtk::make_managed<Gtk::Box>();
+    spacerLeft->set_hexpand(true);
+    auto *spacerRight = Gtk::make_managed<Gtk::Box>();
+    spacerRight->set_hexpand(true);
+    frmBanner.prepend(*spacerLeft);
+    frmBanner.append(*spacerRight);
+    WBBanner.NewWindow2.connect([this](const std::string &uri, bool) { return onBannerNewWindow(uri); });
+}
+
+void frmTabs::InitBrowserWindow()
+{
+    if (!::State().ToolBarOn) {
+        frmToolBar.set_visible(false);
+        if (auto a = action("mnuViewToolBarOn"))
+            a->change_state(Glib::Variant<bool>::create(false));
+    }
+    applyLaunchPlacement();
+    SetUpTheme(::State().ThemeIndex);
+    TB.set_current_page(0);
+    set_title("Kestrova Vantorell");
+    ::State().CurrentPageTool = 0;
+}
+
+void frmTabs::SetUpTheme(int16_t theme)
+{
+    if (theme < 0 || theme > 2)
+        theme = 0;
+    setPicture(picBack, themeFile(theme, "Back"));
+    setPicture(picRefresh, themeFile(theme, "Refresh"));
+    setPicture(picStop, themeFile(theme, "Stop"));
+    setPicture(picForward, themeFile(theme, "Forward"));
+    setPicture(picGo, themeFile(theme, "Go"));
+    // The background strip, tiled along the top band, over the band's dark grey.
+    if (!m_themeCss) {
+        m_themeCss = Gtk::CssProvider::create();
+        frmBanner.get_style_context()->add_provider(m_themeCss, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    }
+    gchar *uri = g_filename_to_uri(themeFile(theme, "Background").c_str(), nullptr, nullptr);
+    m_themeCss->load_from_data(std::string(".kv-banner-band { background-color: #404040; background-image: url('")
+                               + (uri ? uri : "") + "'); background-repeat: repeat-x; background-position: left top; }");
+    g_free(uri);
+}
+
+void frmTabs::connectViewEvents()
+{
+    WB.StatusTextChange.connect([this](const std::string &t) { setStatus(t); });
+    WB.DownloadBegin.connect([this] {
+        const std::string loading = WB.LocationURL();
+        setStatus("Downloading page..." + (loading.empty() ? std::string() : " " + loading + " "));
+    });
+    WB.ProgressChange.connect([this] {
+        if (WB.Busy())
+            setStatus(SB.get_text() + ".");
+    });
+    WB.DownloadComplete.connect([this] {
+        setStatus("Document complete.");
+        PlayCue(CueCategory::Other, "/websiteDone.wav");
+    });
+    WB.LoadFailed.connect([this](const std::string &uri, const std::string &reason) {
+        setStatus("Could not open " + uri + ": " + reason);
+    });
+    WB.TitleChange.connect([this] { set_title("Kestrova Vantorell - " + WB.LocationName()); });
+    WB.SetSecureLockIcon.connect([this](int icon) { showSecureState(icon); });
+    WB.WindowClosing.connect([this] { CloseBrowserWindow(); });
+    WB.NewWindow2.connect([this](const std::string &uri, bool gesture) { return onNewWindowRequest(uri, gesture); });
+    WB.BeforeNavigate2.connect([this](const std::string &uri, bool userInitiated, bool &) {
+        // Typed addresses and the user's own clicks show at once; what a page starts by
+        // itself shows once it is the page on screen (a page cannot dress itself up in
+        // another address by starting a load that never comes).
+        if (userInitiated)
+            showAddress(uri);
+    });
+    WB.NavigateComplete2.connect([this](const std::string &uri) {
+        m_pageOnScreen = uri;
+        showAddress(uri);
+    });
+    WB.LoadEndedWithoutCommit.connect([this] { showPageOnScreen(); });
+    WB.DocumentComplete.connect([this](const std::string &) {
+        set_cursor(Glib::RefPtr<Gdk::Cursor>());
+    });
+}
+
+void frmTabs::setStatus(const std::string &t)
+{
+    SB.set_text(t);
+}
+
+void frmTabs::showAddress(const std::string &address)
+{
+    // What the user is typing is theirs: only text the program put there is replaced.
+    if (txtURL.has_focus() && txtURL.get_text().raw() != m_shownAddress)
+        return;
+    m_shownAddress = address;
+    txtURL.set_text(address);
+}
+
+void frmTabs::showPageOnScreen()
+{
+    if (!m_pageOnScreen.empty())
+        showAddress(m_pageOnScreen);
+}
+
+void frmTabs::showSecureState(int secureLockIcon)
+{
+    setPicture(picSecure, imageListFile(secureLockIcon != 0 ? 7 : 8));
+    const char *tip = secureLockIcon != 0 ? "This page is Secure" : "This page is not Secure";
+    picSecure.set_tooltip_text(tip);
+    setAccessibleName(picSecure, tip);
+}
+
+void frmTabs::GoToAddress()
+{
+    const std::string typed = txtURL.get_text();
+    m_shownAddress = typed;
+    WB.Navigate2(HtmlView::AddressFor(typed, BrowserSession::instance().workingFolder()));
+}
+
+void frmTabs::GoToMakerSite()
+{
+    WB.Navigate2(MakerSiteURL());
+}
+
+void frmTabs::GoHome()
+{
+    WB.Navigate2(BrowserSession::HomeAddress());
+}
+
+void frmTabs::OfflineBrowsing()
+{
+    const bool offline = !WB.Offline();
+    WB.SetOffline(offline);
+    if (auto a = action("mnuFileWorkOffline"))
+        a->change_state(Glib::Variant<bool>::create(offline));
+    setPicture(picOnline, imageListFile(offline ? 4 : 5));
+    const char *tip = offline ? "Browser is currently OffLine" : "Browser is currently OnLine";
+    picOnline.set_tooltip_text(tip);
+    setAccessibleName(picOnline, tip);
+    PlayCue(CueCategory::Other, offline ? "/goOffline.wav" : "/backOnline.wav");
+}
+
+void frmTabs::BannerCycle()
+{
+    if (!m_bannerCheck)
+        m_bannerCheck = std::make_unique<BannerCheck>();
+    m_bannerCheck->start(BuildSettingValue(BuildSetting::ReachabilityHost), [this](bool reachable) {
+        if (reachable) {
+            WBBanner.Navigate2(BuildSettingValue(BuildSetting::BannerPageURL));
+            return;
+        }
+        static std::mt19937 generator{std::random_device{}()};
+        const int n = std::uniform_int_distribution<int>(1, 2)(generator);
+        WBBanner.Navigate2(DataPath() + "/Kestrova_Banner" + std::to_string(n) + ".html");
+    });
+}
+
+WebKitWebView *frmTabs::onBannerNewWindow(const std::string &uri)
+{
+    // An advertisement's link opens in this window's main view, and only an http(s) one.
+    if (HtmlView::IsAllowedPageAddress(uri)) {
+        txtURL.set_text(uri);
+        GoToAddress();
+    } else {
+        setStatus("A link of the banner was not opened: " + uri);
+    }
+    return nullptr;
+}
+
+WebKitWebView *frmTabs::onNewWindowRequest(const std::string &uri, bool userGesture)
+{
+    // Until the pop-up prompt comes to this window, a page's own request for a window is
+    // refused and told; one the user clicked opens in a new browser window.
+    if (!userGesture || !(HtmlView::IsAllowedPageAddress(uri) || uri == "about:blank" || uri.empty())) {
+        setStatus("A pop-up window was not opened: " + uri);
+        return nullptr;
+    }
+    if (frmTabs *window = BrowserSession::instance().OpenWindow(this)) {
+        window->txtURL.set_text(uri.empty() ? "about:blank" : uri);
+        window->GoToAddress();
+    }
+    return nullptr;
+}
+
+bool frmTabs::on_close_request()
+{
+    if (!m_unloading)
+        CloseBrowserWindow();
+    return true; // unloaded by CloseBrowserWindow
+}
+
+void frmTabs::closingSteps()
+{
+    if (::State().RememberWindowPosition)
+        recordWindowPosition();
+    SettingsStore store; // read afresh: another copy may have saved since
+    SaveDownloadList(store, BrowserSession::instance().DownloadListToSave());
+    SaveSettings(store);
+    store.flush();
+}
+
+void frmTabs::CloseBrowserWindow()
+{
+    if (m_unloading)
+        return;
+    m_unloading = true;
+    try {
+        closingSteps();
+    } catch (...) {
+        std::_Exit(1); // a failure while closing ends the program at once
+    }
+    m_bannerTimer.disconnect();
+    m_refreshTimer.disconnect();
+    BrowserSession::instance().WindowClosed(this);
+    set_visible(false);
+    auto app = get_application();
+    if (app)
+        app->remove_window(*this);
+    Glib::signal_idle().connect_once([this] { delete this; });
+}

@@ -1,0 +1,117 @@
+// A browser window: the page view with its toolbar, the tool tabs and the banner strip.
+#pragma once
+
+#include "BannerCheck.h"
+#include "DownloadEntry.h"
+#include "HtmlView.h"
+#include "RefreshCountdown.h"
+
+#include <giomm/simpleaction.h>
+#include <gtkmm/applicationwindow.h>
+#include <gtkmm/box.h>
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/button.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+#include <gtkmm/notebook.h>
+#include <gtkmm/popovermenubar.h>
+#include <memory>
+#include <optional>
+#include <sigc++/connection.h>
+
+class frmTabs : public Gtk::ApplicationWindow {
+public:
+    // Runs the opening sequence: layout, blank views, the start address, one banner step.
+    frmTabs();
+    ~frmTabs() override;
+
+    void GoToAddress();
+    void GoToMakerSite();
+    // Records the place, saves the settings and the first window's download list, then
+    // unloads this window.
+    void CloseBrowserWindow();
+
+    void BannerCycle();
+    void SetUpTheme(int16_t theme);
+    void OfflineBrowsing();
+
+    // Menu commands.
+    enum EditKind { EditCut, EditCopy, EditPaste, EditSelectAll };
+    void NewBlankWindow();
+    void NewWebSiteWindow();
+    void NewCurrentPageWindow();
+    void CtrlNCommand();
+    void OpenCommand();
+    void EditCommand(EditKind kind);
+    void SetTextSize(int level);
+    void SelectTab(int tab);
+    void ToggleToolBar();
+    void StopAutomaticRefresh();
+    void StartAutomaticRefresh(const std::string &entry, const RefreshCountdown &countdown);
+    void CustomRefresh();
+    void GoHome();
+    const RefreshCountdown &refreshCountdown() const { return m_refresh; }
+    const std::string &refreshEntry() const { return m_refreshEntry; }
+
+    // The first window carries the stored download list (the Download Manager reads it).
+    std::optional<DownloadEntries> downloadList;
+
+    std::string statusText() const { return SB.get_text(); }
+    bool isOffline() const { return WB.Offline(); }
+
+    // Controls other parts of the program reach.
+    HtmlView WB;
+    HtmlView WBBanner;
+    Gtk::Entry txtURL;
+    Gtk::Label SB;
+    Gtk::Notebook TB;
+    Gtk::Box frmToolBar{Gtk::Orientation::HORIZONTAL};
+    Gtk::Box frmBanner{Gtk::Orientation::HORIZONTAL};
+    Gtk::PopoverMenuBar *menuBar = nullptr;
+    Gtk::Button picOnline, picSecure, picBack, picRefresh, picStop, picForward, picGo;
+
+    static constexpr double BannerWidth = 7215;
+    static constexpr double BannerHeight = 975;
+    static constexpr double MinimumWidth = 7620;
+    static constexpr double MinimumClientHeight = 4000;
+
+protected:
+    bool on_close_request() override;
+
+private:
+    void buildControls();
+    void buildBanner();
+    void buildMenus();
+    void buildKeys();
+    void connectViewEvents();
+    void InitBrowserWindow();
+    void applyLaunchPlacement();
+    void meetStoredPlace();
+    void recordWindowPosition();
+    void closingSteps();
+    void showSecureState(int secureLockIcon);
+    void showAddress(const std::string &address);
+    void showPageOnScreen();
+    void setStatus(const std::string &text);
+    void setPicture(Gtk::Button &button, const std::string &file);
+    bool onRefreshTick();
+    WebKitWebView *onNewWindowRequest(const std::string &uri, bool userGesture);
+    WebKitWebView *onBannerNewWindow(const std::string &uri);
+    Glib::RefPtr<Gio::SimpleAction> action(const char *name) const;
+
+    std::unique_ptr<BannerCheck> m_bannerCheck;
+    sigc::connection m_bannerTimer;
+    sigc::connection m_refreshTimer;
+    RefreshCountdown m_refresh;
+    std::string m_refreshEntry = "NotAutomaticly";
+    std::string m_shownAddress;   // what the program last wrote into the address bar
+    std::string m_pageOnScreen;   // the address of the page the view shows now
+    bool m_unloading = false;
+    struct Placement {
+        int x = 0, y = 0, width = 0, height = 0;
+        bool pending = false;
+        bool maximise = false;
+    } m_placement;
+    Glib::RefPtr<Gtk::CssProvider> m_themeCss;
+};

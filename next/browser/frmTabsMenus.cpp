@@ -1,0 +1,420 @@
+// The window's menu bar, its keys and the commands they run.
+#include "frmTabs.h"
+
+#include "BrowserSession.h"
+#include "LeadingNumber.h"
+#include "MessageBox.h"
+#include "OpenDialog.h"
+#include "modDefenitions.h"
+
+#include <giomm/menu.h>
+#include <glibmm/main.h>
+#include <giomm/menuitem.h>
+#include <gtkmm/shortcutcontroller.h>
+
+namespace {
+const char *const RefreshRange = "The value of the number of seconds between each refresh must be between 1 and 3600 seconds.";
+const char *const CannotPerform = "Cannot perform this action at the moment.";
+
+// "&File" becomes "_File": the access key is marked the toolkit's way.
+Glib::ustring mnemonic(const char *caption)
+{
+    std::string out;
+    for (const char *c = caption; *c; ++c) {
+        if (*c == '_')
+            out += "__";
+        else if (*c == '&')
+            out += '_';
+        else
+            out += *c;
+    }
+    return out;
+}
+
+Glib::RefPtr<Gio::MenuItem> item(const char *caption, const std::string &action, const char *accel = nullptr)
+{
+    auto entry = Gio::MenuItem::create(mnemonic(caption), "win." + action);
+    if (accel)
+        entry->set_attribute_value("accel", Glib::Variant<Glib::ustring>::create(accel));
+    return entry;
+}
+
+template <typename T>
+Glib::RefPtr<Gio::MenuItem> targeted(const char *caption, const std::string &action, const T &target)
+{
+    auto entry = Gio::MenuItem::create(mnemonic(caption), "win." + action);
+    entry->set_action_and_target("win." + action, Glib::Variant<T>::create(target));
+    return entry;
+}
+
+struct RefreshPeriod {
+    const char *target;
+    const char *caption;
+    int tickMs;
+    int ticks;
+};
+const RefreshPeriod refreshPeriods[] = {{"5Seconds", "Every 5 &Seconds", 5000, 1},
+                                        {"15Seconds", "Every 1&5 Seconds", 15000, 1},
+                                        {"30Seconds", "Every &30 Seconds", 30000, 1},
+                                        {"1Minute", "Every &1 Minute", 60000, 1},
+                                        {"2Minutes", "Every &2 Minutes", 60000, 3}};
+}
+
+Glib::RefPtr<Gio::SimpleAction> frmTabs::action(const char *name) const
+{
+    return std::dynamic_pointer_cast<Gio::SimpleAction>(const_cast<frmTabs *>(this)->lookup_action(name));
+}
+
+void frmTabs::buildMenus()
+{
+    auto plain = [this](const char *name, std::function<void()> run) {
+        add_action(name, [run] { run(); });
+    };
+    plain("mnuFileNewBlank", [this] { NewBlankWindow(); });
+    plain("mnuFileNewWebSite", [this] { NewWebSiteWindow(); });
+    plain("mnuFileNewCurrent", [this] { NewCurrentPageWindow(); });
+    plain("mnuFileOpen", [this] { OpenCommand(); });
+    plain("mnuFileCloseWindow", [this] { CloseBrowserWindow(); });
+    plain("mnuFileCloseAll", [] { BrowserSession::instance().UnloadApplication(); });
+    add_action_bool("mnuFileWorkOffline", [this] { OfflineBrowsing(); }, false);
+    plain("mnuEditCut", [this] { EditCommand(EditCut); });
+    plain("mnuEditCopy", [this] { EditCommand(EditCopy); });
+    plain("mnuEditPaste", [this] { EditCommand(EditPaste); });
+    plain("mnuEditSelectAll", [this] { EditCommand(EditSelectAll); });
+    add_action_radio_integer("textSize", [this](int level) { SetTextSize(level); }, 2);
+    for (int tab = 0; tab < 4; ++tab)
+        plain(("tab" + std::to_string(tab)).c_str(), [this, tab] { SelectTab(tab); });
+    add_action_bool("mnuViewToolBarOn", [this] { ToggleToolBar(); }, true);
+    plain("mnuActionBack", [this] { WB.GoBack(); });
+    plain("mnuActionForward", [this] { WB.GoForward(); });
+    plain("mnuActionHome", [this] { GoHome(); });
+    plain("mnuActionStop", [this] { WB.Stop(); });
+    plain("mnuActionRefreshNow", [this] { WB.Refresh(); });
+    add_action_radio_string("refresh", [this](const Glib::ustring &target) {
+        if (target == "NotAutomaticly") {
+            StopAutomaticRefresh();
+            return;
+        }
+        if (target == "Custom") {
+            CustomRefresh();
+            return;
+        }
+        for (const RefreshPeriod &period : refreshPeriods)
+            if (target == period.target) {
+                RefreshCountdown countdown;
+                countdown.choose(period.tickMs, period.ticks);
+                StartAutomaticRefresh(period.target, countdown);
+            }
+    }, "NotAutomaticly");
+    plain("mnuVisitKestrova", [this] { GoToMakerSite(); });
+
+    auto bar = Gio::Menu::create();
+    auto file = Gio::Menu::create();
+    auto fileNew = Gio::Menu::create();
+    fileNew->append_item(item("Open New &Blank Page in New Window", "mnuFileNewBlank"));
+    fileNew->append_item(item("Open New &Web Site in New Window...", "mnuFileNewWebSite"));
+    fileNew->append_item(item("Open &Current Page in New Window", "mnuFileNewCurrent"));
+    auto section = Gio::Menu::create();
+    section->append_submenu(mnemonic("&New Browser"), fileNew);
+    section->append_item(item("&Open...", "mnuFileOpen", "<Control>o"));
+    section->append_item(item("&Save", "mnuFileSave", "<Control>s"));
+    section->append_item(item("Save &As...", "mnuFileSaveAs"));
+    file->append_section(section);
+    section = Gio::Menu::create();
+    section->append_item(item("Page S&etup...", "mnuFilePageSetUp"));
+    section->append_item(item("&Print...", "mnuFilePrint", "<Control>p"));
+    section->append_item(item("Print Pre&view", "mnuFilePrintPreview"));
+    file->append_section(section);
+    section = Gio::Menu::create();
+    section->append_item(item("Page P&roperties...", "mnuFilePageProperties"));
+    section->append_item(item("Offline &Browsing", "mnuFileWorkOffline"));
+    file->append_section(section);
+    section = Gio::Menu::create();
+    section->append_item(item("&Close Window", "mnuFileCloseWindow", "<Control>q"));
+    section->append_item(item("Close A&ll Open Browsers", "mnuFileCloseAll"));
+    file->append_section(section);
+    bar->append_submenu(mnemonic("&File"), file);
+
+    auto edit = Gio::Menu::create();
+    section = Gio::Menu::create();
+    section->append_item(item("C&ut", "mnuEditCut", "<Control>x"));
+    section->append_item(item("&Copy", "mnuEditCopy", "<Control>c"));
+    section->append_item(item("&Paste", "mnuEditPaste", "<Control>v"));
+    edit->append_section(section);
+    section = Gio::Menu::create();
+    section->append_item(item("Select &All", "mnuEditSelectAll", "<Control>a"));
+    edit->append_section(section);
+    section = Gio::Menu::create();
+    section->append_item(item("&Find on This Page...", "mnuEditFind", "<Control>f"));
+    edit->append_section(section);
+    section = Gio::Menu::create();
+    section->append_item(item("Page Source with &NotePad", "mnuEditPageSourceNotePad"));
+    edit->append_section(section);
+    bar->append_submenu(mnemonic("&Edit"), edit);
+
+    auto view = Gio::Menu::create();
+    auto textSize = Gio::Menu::create();
+    const struct {
+        const char *caption;
+        int level;
+    } sizes[] = {{"&Large", 4}, {"&Medium", 3}, {"&Standard", 2}, {"Sm&all", 1}, {"M&ini", 0}};
+    for (const auto &size : sizes)
+        textSize->append_item(targeted<int>(size.caption, "textSize", size.level));
+    section = Gio::Menu::create();
+    section->append_submenu(mnemonic("&Text Size"), textSize);
+    view->append_section(section);
+    section = Gio::Menu::create();
+    const char *const tabCaptions[] = {"&Web Browser", "&Page Source", "&Download Manager", "Pa&ge Tools"};
+    const char *const tabKeys[] = {"<Control>F1", "<Control>F2", "<Control>F3", "<Control>F4"};
+    for (int tab = 0; tab < 4; ++tab)
+        section->append_item(item(tabCaptions[tab], "tab" + std::to_string(tab), tabKeys[tab]));
+    view->append_section(section);
+    section = Gio::Menu::create();
+    section->append_item(item("T&oolBar On", "mnuViewToolBarOn", "<Control>t"));
+    view->append_section(section);
+    bar->append_submenu(mnemonic("&View"), view);
+
+    auto actionMenu = Gio::Menu::create();
+    section = Gio::Menu::create();
+    section->append_item(item("&Back", "mnuActionBack", "<Alt>Left"));
+    section->append_item(item("&Forward", "mnuActionForward", "<Alt>Right"));
+    section->append_item(item("&Home", "mnuActionHome", "<Alt>h"));
+    section->append_item(item("&Stop", "mnuActionStop", "Escape"));
+    auto refresh = Gio::Menu::create();
+    auto now = Gio::Menu::create();
+    now->append_item(item("&Now", "mnuActionRefreshNow", "F5"));
+    refresh->append_section(now);
+    auto periods = Gio::Menu::create();
+    periods->append_item(targeted<Glib::ustring>("Not &Automaticly", "refresh", "NotAutomaticly"));
+    for (const RefreshPeriod &period : refreshPeriods)
+        periods->append_item(targeted<Glib::ustring>(period.caption, "refresh", period.target));
+    periods->append_item(targeted<Glib::ustring>("Every - &Custom Time...", "refresh", "Custom"));
+    refresh->append_section(periods);
+    section->append_submenu(mnemonic("&Refresh"), refresh);
+    actionMenu->append_section(section);
+    bar->append_submenu(mnemonic("&Action"), actionMenu);
+
+    auto favorites = Gio::Menu::create();
+    section = Gio::Menu::create();
+    section->append_item(item("&Add Site to Favorites...", "mnuFavoritesAdd", "<Control>d"));
+    favorites->append_section(section);
+    section = Gio::Menu::create();
+    section->append_item(item("View &Favorites", "mnuFavoritesViewFavorites", "<Control>e"));
+    favorites->append_section(section);
+    bar->append_submenu(mnemonic("Favo&rites"), favorites); // Alt+F is the File menu
+
+    auto options = Gio::Menu::create();
+    section = Gio::Menu::create();
+    section->append_item(item("&Internet Options...", "mnuOptionsInternetOptions", "<Control>i"));
+    section->append_item(item("&Settings and Preferences...", "mnuOptionsSettAndPref", "<Control>b"));
+    options->append_section(section);
+    section = Gio::Menu::create();
+    section->append_item(item("&Activate Snow Screen Saver", "mnuOptionsSSS", "<Control>r"));
+    options->append_section(section);
+    bar->append_submenu(mnemonic("&Options"), options);
+
+    auto help = Gio::Menu::create();
+    section = Gio::Menu::create();
+    section->append_item(item("&Contents...", "mnuHelpContents"));
+    section->append_item(item("&Index...", "mnuHelpIndex"));
+    help->append_section(section);
+    section = Gio::Menu::create();
+    section->append_item(item("&Visit the Kestrova Web Site", "mnuVisitKestrova"));
+    section->append_item(item("Version &Updater...", "mnuHelpVersionUpdate", "<Control>u"));
+    help->append_section(section);
+    section = Gio::Menu::create();
+    section->append_item(item("About Kestrova Vantorell...", "mnuAbout"));
+    help->append_section(section);
+    bar->append_submenu(mnemonic("Hel&p"), help); // Alt+H goes home
+
+    menuBar = Gtk::make_managed<Gtk::PopoverMenuBar>(bar);
+    menuBar->set_name("menuBar");
+    auto *client = dynamic_cast<Gtk::Box *>(get_child());
+    client->prepend(*menuBar);
+}
+
+void frmTabs::buildKeys()
+{
+    // The window's own keys come before the page's and the controls': a page cannot keep
+    // the user from closing the window or going home. Editing keys stay with the control
+    // that has the focus.
+    auto keys = Gtk::ShortcutController::create();
+    keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+    keys->set_scope(Gtk::ShortcutScope::LOCAL);
+    auto add = [&keys](const char *trigger, std::function<bool()> run) {
+        keys->add_shortcut(Gtk::Shortcut::create(Gtk::ShortcutTrigger::parse_string(trigger),
+                                                 Gtk::CallbackAction::create([run](Gtk::Widget &, const Glib::VariantBase &) {
+                                                     return run();
+                                                 })));
+    };
+    auto always = [](std::function<void()> run) {
+        return [run] {
+            run();
+            return true;
+        };
+    };
+    add("<Control>q", always([this] { CloseBrowserWindow(); }));
+    add("<Control>n", always([this] { CtrlNCommand(); }));
+    add("<Control>o", always([this] { OpenCommand(); }));
+    add("<Control>t", always([this] { ToggleToolBar(); }));
+    add("<Alt>h", always([this] { GoHome(); }));
+    add("<Alt>Left", always([this] { WB.GoBack(); }));
+    add("<Alt>Right", always([this] { WB.GoForward(); }));
+    add("F5", always([this] { WB.Refresh(); }));
+    add("<Control>F1", always([this] { SelectTab(0); }));
+    add("<Control>F2", always([this] { SelectTab(1); }));
+    add("<Control>F3", always([this] { SelectTab(2); }));
+    add("<Control>F4", always([this] { SelectTab(3); }));
+    // Esc is ours only while a page loads; otherwise it goes to the page and the controls.
+    add("Escape", [this] {
+        if (!WB.Busy())
+            return false;
+        WB.Stop();
+        set_cursor(Glib::RefPtr<Gdk::Cursor>());
+        return true;
+    });
+    add_controller(keys);
+}
+
+void frmTabs::NewBlankWindow()
+{
+    if (frmTabs *window = BrowserSession::instance().OpenWindow(this)) {
+        window->txtURL.set_text("about:blank");
+        window->GoToAddress();
+    }
+}
+
+void frmTabs::NewWebSiteWindow()
+{
+    ShowOpenDialog(this, [this](const std::string &address) {
+        if (frmTabs *window = BrowserSession::instance().OpenWindow(this)) {
+            window->txtURL.set_text(address);
+            window->GoToAddress();
+        }
+    });
+}
+
+void frmTabs::NewCurrentPageWindow()
+{
+    const std::string address = txtURL.get_text().raw(); // as it stands now, visited or not
+    if (frmTabs *window = BrowserSession::instance().OpenWindow(this)) {
+        window->txtURL.set_text(address);
+        window->GoToAddress();
+    }
+}
+
+void frmTabs::CtrlNCommand()
+{
+    const std::string &choice = ::State().CtrlNAction;
+    if (choice == "OpenBlank")
+        NewBlankWindow();
+    else if (choice == "OpenCurrent")
+        NewCurrentPageWindow();
+    else if (choice == "OpenWebSite")
+        NewWebSiteWindow();
+}
+
+void frmTabs::OpenCommand()
+{
+    ShowOpenDialog(this, [this](const std::string &address) {
+        txtURL.set_text(address);
+        GoToAddress();
+    });
+}
+
+void frmTabs::EditCommand(EditKind kind)
+{
+    if (TB.get_current_page() != 0)
+        return; // the tool tabs' own editors come with them
+    if (kind == EditCopy) {
+        int start = 0, end = 0;
+        if (txtURL.get_selection_bounds(start, end) && end > start) {
+            txtURL.get_clipboard()->set_text(txtURL.get_text().substr(start, end - start));
+            return;
+        }
+    }
+    const char *command = kind == EditCut ? WEBKIT_EDITING_COMMAND_CUT
+        : kind == EditCopy              ? WEBKIT_EDITING_COMMAND_COPY
+        : kind == EditPaste             ? WEBKIT_EDITING_COMMAND_PASTE
+                                        : WEBKIT_EDITING_COMMAND_SELECT_ALL;
+    struct Ask {
+        frmTabs *window;
+        std::string command;
+    };
+    webkit_web_view_can_execute_editing_command(
+        WB.view(), command, nullptr,
+        [](GObject *source, GAsyncResult *result, gpointer data) {
+            std::unique_ptr<Ask> ask(static_cast<Ask *>(data));
+            const bool enabled = webkit_web_view_can_execute_editing_command_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+            if (enabled)
+                webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(source), ask->command.c_str());
+            else
+                ask->window->setStatus(CannotPerform);
+        },
+        new Ask{this, command});
+}
+
+void frmTabs::SetTextSize(int level)
+{
+    WB.SetTextSize(level);
+    if (auto a = action("textSize"))
+        a->change_state(Glib::Variant<int>::create(level));
+}
+
+void frmTabs::SelectTab(int tab)
+{
+    TB.set_current_page(tab);
+}
+
+void frmTabs::ToggleToolBar()
+{
+    const bool show = !frmToolBar.get_visible();
+    frmToolBar.set_visible(show);
+    ::State().ToolBarOn = show;
+    if (auto a = action("mnuViewToolBarOn"))
+        a->change_state(Glib::Variant<bool>::create(show));
+}
+
+void frmTabs::StopAutomaticRefresh()
+{
+    m_refreshEntry = "NotAutomaticly";
+    if (auto a = action("refresh"))
+        a->change_state(Glib::Variant<Glib::ustring>::create(m_refreshEntry));
+    m_refreshTimer.disconnect();
+}
+
+void frmTabs::StartAutomaticRefresh(const std::string &entry, const RefreshCountdown &countdown)
+{
+    m_refreshEntry = entry;
+    if (auto a = action("refresh"))
+        a->change_state(Glib::Variant<Glib::ustring>::create(entry));
+    m_refresh = countdown;
+    m_refreshTimer.disconnect();
+    m_refreshTimer = Glib::signal_timeout().connect([this] { return onRefreshTick(); }, unsigned(m_refresh.tickMs()));
+}
+
+bool frmTabs::onRefreshTick()
+{
+    if (m_refresh.tick())
+        WB.Refresh();
+    return true;
+}
+
+void frmTabs::CustomRefresh()
+{
+    // The marks move only with a period that is taken.
+    if (auto a = action("refresh"))
+        a->change_state(Glib::Variant<Glib::ustring>::create(m_refreshEntry));
+    AskText(this, "Custom time for refresh",
+            std::string("Please enter the number of seconds between each refresh.\n") + RefreshRange, "",
+            [this](std::optional<std::string> answer) {
+                const std::optional<int> seconds = answer ? CustomRefreshSeconds(*answer) : std::nullopt;
+                if (!seconds)
+                    return;
+                if (*seconds < 0) {
+                    ShowMessage(this, RefreshRange, "Refresh Timer Settings");
+                    return;
+                }
+                StartAutomaticRefresh("Custom", RefreshCountdown::custom(*seconds));
+            });
+}

@@ -1,0 +1,266 @@
+#include "modSaveSettings.h"
+
+#include "AppPath.h"
+#include "FileTypeTable.h"
+#include "IniFile.h"
+#include "SettingsStore.h"
+#include "SettingsValues.h"
+#include "modDefenitions.h"
+
+#include <algorithm>
+#include <set>
+#include <unistd.h>
+#include <variant>
+
+namespace {
+
+const std::string DownloadManagerSection = "Download Manager Options";
+const std::string FileTypeCountKey = "Number of File Types";
+
+// Values outside these sets are refused on reading, so the state stays in range.
+bool isCtrlNAction(const std::string &t)
+{
+    return t == "OpenBlank" || t == "OpenCurrent" || t == "OpenWebSite";
+}
+
+bool isThemeIndex(int16_t value)
+{
+    return value >= 0 && value <= 2;
+}
+
+using Field = std::variant<bool ProgramState::*, int16_t ProgramState::*, int32_t ProgramState::*,
+                           std::string ProgramState::*>;
+
+struct Setting {
+    StoreApp app;
+    const char *section;
+    const char *key;
+    Field field;
+    const char *defaultText; // nullptr: the program's folder, or the user's downloads (see below)
+    bool saved;
+    bool (*acceptText)(const std::string &) = nullptr;
+    bool (*acceptInt16)(int16_t) = nullptr;
+};
+
+// The stored layout, in reading and writing order. File types come before it and the
+// download list between the last two groups; both are handled on their own.
+const Setting settingsTable[] = {
+    {StoreApp::InitializeVariables, "Download Manager Options", "Prompt", &ProgramState::DownloadPrompt, "True", true},
+    {StoreApp::InitializeVariables, "Download Manager Options", "Queue", &ProgramState::DownloadQueue, "True", true},
+    {StoreApp::InitializeVariables, "Pop up Window", "Prompt", &ProgramState::PopUpPrompt, "True", true},
+    {StoreApp::InitializeVariables, "Page Source Option", "Download", &ProgramState::AutoDownloadSource, "False", true},
+    {StoreApp::InitializeVariables, "Page Source Option", "Color Code", &ProgramState::AutoColorCode, "True", true},
+    {StoreApp::InitializeVariables, "Page Source Option", "Default Save Directory", &ProgramState::DefaultSaveDirectory, nullptr, true},
+    {StoreApp::InitializeVariables, "Page Source Option", "Tag Color", &ProgramState::TagColor, "255", true},
+    {StoreApp::InitializeVariables, "Page Source Option", "Font Color", &ProgramState::FontColor, "0", true},
+    {StoreApp::InitializeVariables, "Launch Options", "Maximized", &ProgramState::LaunchMaximized, "True", true},
+    {StoreApp::InitializeVariables, "Launch Options", "Remeber Window Position", &ProgramState::RememberWindowPosition, "False", true},
+    {StoreApp::InitializeVariables, "Launch Options", "Height", &ProgramState::LaunchHeight, "0", true},
+    {StoreApp::InitializeVariables, "Launch Options", "Width", &ProgramState::LaunchWidth, "0", true},
+    {StoreApp::InitializeVariables, "Launch Options", "X Position", &ProgramState::LaunchX, "0", true},
+    {StoreApp::InitializeVariables, "Launch Options", "Y Position", &ProgramState::LaunchY, "0", true},
+    {StoreApp::InitializeVariables, "System Options", "Control + N", &ProgramState::CtrlNAction, "OpenBlank", true, isCtrlNAction},
+    // The toolbar switch is read but never written: toggling it lasts for the run only.
+    {StoreApp::InitializeVariables, "System Options", "ToolBar On", &ProgramState::ToolBarOn, "True", false},
+    {StoreApp::InitializeVariables, "System Options", "Theme", &ProgramState::ThemeIndex, "0", true, nullptr, isThemeIndex},
+    {StoreApp::InitializeVariables, "System Options", "Launch Splash Screen", &ProgramState::LaunchSplashScreen, "True", true},
+    {StoreApp::SoundOptions, "Sound Options", "SoundsOnOff", &ProgramState::SoundsOn, "1", true},
+    {StoreApp::SoundOptions, "Sound Options", "Downloading", &ProgramState::DownloadSounds, "1", true},
+    {StoreApp::SoundOptions, "Sound Options", "Other Sounds", &ProgramState::OtherSounds, "1", true},
+    {StoreApp::SoundOptions, "Sound Options", "Page Source", &ProgramState::PageSourceSounds, "1", true},
+    {StoreApp::SoundOptions, "Sound Options", "Tabs", &ProgramState::TabsSounds, "1", true},
+    {StoreApp::SoundOptions, "Sound Options", "Page Tools", &ProgramState::PageToolsSounds, "1", true},
+};
+
+// The program's folder where the user may write there (a copy of their own); an installed
+// program's folder (/usr/lib/...) is not, and the user's download folder serves instead.
+std::string defaultSaveFolder()
+{
+    if (::access(AppPath().c_str(), W_OK) == 0)
+        return AppPath();
+    const std::string downloads = HomeFolder() + "/Downloads";
+    return IsFolder(downloads) ? downloads : HomeFolder();
+}
+
+std::string defaultTextOf(const Setting &setting)
+{
+    return setting.defaultText ? std::string(setting.defaultText) : defaultSaveFolder();
+}
+
+// Reads one value; a stored text that does not convert falls back to the default.
+struct Reader {
+    const Setting &setting;
+    const std::string &text;
+    const std::string &fallback;
+
+    void operator()(bool ProgramState::*field) const
+    {
+        State().*field = ReadBoolean(text).value_or(ReadBoolean(fallback).value_or(false));
+    }
+    void operator()(int16_t ProgramState::*field) const
+    {
+        std::optional<int16_t> value = ReadInt16(text);
+        if (value && setting.acceptInt16 && !setting.acceptInt16(*value))
+            value.reset();
+        State().*field = value.value_or(ReadInt16(fallback).value_or(0));
+    }
+    void operator()(int32_t ProgramState::*field) const
+    {
+        State().*field = ReadInt32(text).value_or(ReadInt32(fallback).value_or(0));
+    }
+    void operator()(std::string ProgramState::*field) const
+    {
+        State().*field = (setting.acceptText && !setting.acceptText(text)) ? fallback : text;
+    }
+};
+
+struct Writer {
+    std::string operator()(bool ProgramState::*field) const { return BooleanText(State().*field); }
+    std::string operator()(int16_t ProgramState::*field) const { return std::to_string(State().*field); }
+    std::string operator()(int32_t ProgramState::*field) const { return std::to_string(State().*field); }
+    std::string operator()(std::string ProgramState::*field) const { return State().*field; }
+};
+
+void readSetting(SettingsStore &store, const Setting &setting)
+{
+    const std::string fallback = defaultTextOf(setting);
+    const std::string value = store.read(setting.app, setting.section, setting.key, fallback);
+    std::visit(Reader{setting, value, fallback}, setting.field);
+}
+
+std::string fileTypeKey(int slot)
+{
+    return "File Type " + std::to_string(slot);
+}
+
+void loadFileTypes(SettingsStore &store)
+{
+    ProgramState &state = State();
+    ResetFileTypes();
+    const std::optional<int16_t> count =
+        ReadInt16(store.read(StoreApp::InitializeVariables, DownloadManagerSection, FileTypeCountKey, "0"));
+    state.FileTypeCount = (count && *count >= 0 && *count <= MaxFileTypeCount) ? *count : 0;
+    for (int i = 0; i < state.FileTypeCount; ++i)
+        state.FileTypes[size_t(i)] =
+            FixedWidthFileType(store.read(StoreApp::InitializeVariables, DownloadManagerSection, fileTypeKey(i), ""));
+}
+
+// Entry keys carry a blank before the number: " 1", " 2", ...
+std::string entryKey(size_t number)
+{
+    return " " + std::to_string(number);
+}
+
+const std::string DownloadListSection = "Download List";
+const std::string ItemCountKey = "Number of Items";
+const std::string PrioritySection = "Priority";
+const std::string UrlSection = "URL";
+const std::string AddedSection = "Date and Time";
+const std::string AttemptedSection = "Date and Time Attempt";
+
+DownloadEntries readDownloadList(SettingsStore &store)
+{
+    const std::optional<int32_t> stored = ReadInt32(store.read(StoreApp::DownloadList, DownloadListSection, ItemCountKey, "0"));
+    // A damaged count cannot make us invent millions of rows: no more entries are read
+    // than any of the entry sections holds keys.
+    int present = 0;
+    for (const std::string *section : {&PrioritySection, &UrlSection, &AddedSection, &AttemptedSection})
+        present = std::max(present, store.keyCount(StoreApp::DownloadList, *section));
+    const int count = std::clamp(stored.value_or(0), 0, present);
+    const std::string missing = "---";
+    DownloadEntries entries;
+    entries.reserve(size_t(count));
+    for (int i = 1; i <= count; ++i) {
+        const std::string key = entryKey(size_t(i));
+        entries.push_back({store.read(StoreApp::DownloadList, PrioritySection, key, missing),
+                           store.read(StoreApp::DownloadList, UrlSection, key, missing),
+                           store.read(StoreApp::DownloadList, AddedSection, key, missing),
+                           store.read(StoreApp::DownloadList, AttemptedSection, key, missing)});
+    }
+    return entries;
+}
+
+// The list as this program last read or wrote it. Another copy of the program may have
+// saved its own since; what it added is kept at the next save instead of being written over.
+std::optional<DownloadEntries> &lastKnownList()
+{
+    static std::optional<DownloadEntries> entries;
+    return entries;
+}
+
+} // namespace
+
+void LoadSettings(SettingsStore &store, const DownloadListReceiver &receiveDownloadList)
+{
+    loadFileTypes(store);
+    for (const Setting &setting : settingsTable) {
+        if (setting.app == StoreApp::SoundOptions)
+            break;
+        readSetting(store, setting);
+    }
+    const DownloadEntries entries = readDownloadList(store);
+    lastKnownList() = entries;
+    if (!entries.empty() && receiveDownloadList)
+        receiveDownloadList(entries);
+    for (const Setting &setting : settingsTable)
+        if (setting.app == StoreApp::SoundOptions)
+            readSetting(store, setting);
+    State().HomePage = LoadHomePage();
+}
+
+DownloadEntries LoadDownloadList(SettingsStore &store)
+{
+    lastKnownList() = readDownloadList(store);
+    return *lastKnownList();
+}
+
+void SaveSettings(SettingsStore &store)
+{
+    const ProgramState &state = State();
+    store.write(StoreApp::InitializeVariables, DownloadManagerSection, FileTypeCountKey, std::to_string(state.FileTypeCount));
+    const int count = std::clamp(int(state.FileTypeCount), 0, MaxFileTypeCount);
+    for (int i = 0; i < count; ++i)
+        store.write(StoreApp::InitializeVariables, DownloadManagerSection, fileTypeKey(i),
+                    FixedWidthFileType(state.FileTypes[size_t(i)]));
+    for (const Setting &setting : settingsTable)
+        if (setting.saved)
+            store.write(setting.app, setting.section, setting.key, std::visit(Writer{}, setting.field));
+}
+
+void SaveDownloadList(SettingsStore &store, const std::optional<DownloadEntries> &rows)
+{
+    if (!rows)
+        return;
+    // Entries that appeared in the store since this program read it came from another copy:
+    // they stay, after ours. Entries this program removed stay removed.
+    DownloadEntries merged = *rows;
+    if (const std::optional<DownloadEntries> &known = lastKnownList()) {
+        std::set<DownloadEntry> skip(known->begin(), known->end());
+        skip.insert(merged.begin(), merged.end());
+        for (const DownloadEntry &stored : readDownloadList(store))
+            if (skip.insert(stored).second)
+                merged.push_back(stored);
+    }
+    lastKnownList() = merged;
+    store.write(StoreApp::DownloadList, DownloadListSection, ItemCountKey, std::to_string(merged.size()));
+    for (size_t i = 0; i < merged.size(); ++i) {
+        const DownloadEntry &entry = merged[i];
+        const std::string key = entryKey(i + 1);
+        store.write(StoreApp::DownloadList, PrioritySection, key, entry.Priority);
+        store.write(StoreApp::DownloadList, UrlSection, key, entry.URL);
+        store.write(StoreApp::DownloadList, AddedSection, key, entry.AddedAt);
+        store.write(StoreApp::DownloadList, AttemptedSection, key, entry.AttemptedAt);
+    }
+}
+
+std::string InternetOptionsPath()
+{
+    return ConfigHome() + "/kestrova-vantorell/Internet Options.ini";
+}
+
+std::string LoadHomePage()
+{
+    IniFile file(InternetOptionsPath());
+    file.load();
+    return file.value("General", "HomePage", "");
+}

@@ -1,0 +1,28 @@
+// Reading and writing everything the program remembers between runs.
+#pragma once
+
+#include "DownloadEntry.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class SettingsStore;
+
+// Receives the stored download list when it has entries; the receiver is where the
+// first browser window gets created, so it is not called for an empty list.
+using DownloadListReceiver = std::function<void(const DownloadEntries &)>;
+
+void LoadSettings(SettingsStore &store, const DownloadListReceiver &receiveDownloadList);
+void SaveSettings(SettingsStore &store);
+
+// The stored download list alone.
+DownloadEntries LoadDownloadList(SettingsStore &store);
+
+// Writes the given list; with no list (the first window is gone) the stored one stays.
+void SaveDownloadList(SettingsStore &store, const std::optional<DownloadEntries> &rows);
+
+// The home page of Internet Options (shared by every installation of this user); empty
+// when none was set.
+std::string LoadHomePage();
+std::string InternetOptionsPath();
