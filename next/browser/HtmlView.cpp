@@ -188,6 +188,7 @@ gboolean HtmlView::onDecidePolicy(WebKitWebView *, WebKitPolicyDecision *decisio
     WebKitURIRequest *request = webkit_navigation_action_get_request(action);
     const std::string uri = webkit_uri_request_get_uri(request);
     const std::string scheme = schemeOf(uri);
+    self->m_pendingUri = uri;
     if (self->m_offline && (scheme == "http" || scheme == "https")) {
         webkit_policy_decision_ignore(decision);
         self->LoadFailed.emit(uri, "offline browsing is on");
@@ -211,6 +212,20 @@ gboolean HtmlView::onDecidePolicy(WebKitWebView *, WebKitPolicyDecision *decisio
 void HtmlView::onLoadChanged(WebKitWebView *, WebKitLoadEvent event, gpointer data)
 {
     auto *self = static_cast<HtmlView *>(data);
+    // The page that tells of a failed load is ours, not a page the user asked for: its
+    // load says nothing of its own.
+    if (event == WEBKIT_LOAD_STARTED && self->m_errorPagePending) {
+        self->m_errorPagePending = false;
+        self->m_inErrorPage = true;
+        return;
+    }
+    if (self->m_inErrorPage) {
+        if (event == WEBKIT_LOAD_COMMITTED)
+            self->reportSecurity();
+        if (event == WEBKIT_LOAD_FINISHED)
+            self->m_inErrorPage = false;
+        return;
+    }
     switch (event) {
     case WEBKIT_LOAD_STARTED:
         self->m_failed = false;
@@ -218,6 +233,7 @@ void HtmlView::onLoadChanged(WebKitWebView *, WebKitLoadEvent event, gpointer da
         self->DownloadBegin.emit();
         break;
     case WEBKIT_LOAD_REDIRECTED:
+        self->Redirected.emit(self->LocationURL());
         break;
     case WEBKIT_LOAD_COMMITTED:
         self->m_committed = true;
@@ -230,12 +246,13 @@ void HtmlView::onLoadChanged(WebKitWebView *, WebKitLoadEvent event, gpointer da
         if (self->m_failed)
             break; // told through LoadFailed; never "Document complete." over an error
         self->DownloadComplete.emit();
-        self->DocumentComplete.emit(self->LocationURL());
+        if (self->m_committed)
+            self->DocumentComplete.emit(self->LocationURL());
         break;
     }
 }
 
-gboolean HtmlView::onLoadFailed(WebKitWebView *, WebKitLoadEvent, gchar *uri, GError *error, gpointer data)
+gboolean HtmlView::onLoadFailed(WebKitWebView *view, WebKitLoadEvent event, gchar *uri, GError *error, gpointer data)
 {
     auto *self = static_cast<HtmlView *>(data);
     // A load the user or the program stopped, or one given to a download, is no failure.
@@ -244,8 +261,19 @@ gboolean HtmlView::onLoadFailed(WebKitWebView *, WebKitLoadEvent, gchar *uri, GE
         return FALSE;
     }
     self->m_failed = true;
-    self->LoadFailed.emit(uri ? uri : "", error && error->message ? error->message : "unknown error");
-    return FALSE; // the engine shows its own error page for it
+    const std::string address = uri ? uri : "";
+    const std::string reason = error && error->message ? error->message : "unknown error";
+    self->LoadFailed.emit(address, reason);
+    if (event == WEBKIT_LOAD_COMMITTED)
+        return FALSE; // the page came in part; what came stays
+    // A page of our own that says why, in words, for the address that failed.
+    const std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Could not open this page</title></head>"
+                             "<body style=\"font-family:sans-serif;margin:3em\"><h1>Could not open this page</h1><p><b>"
+        + text::HtmlEscaped(address) + "</b></p><p>" + text::HtmlEscaped(reason)
+        + ".</p><p>Check the address, or press F5 to try again.</p></body></html>";
+    self->m_errorPagePending = true;
+    webkit_web_view_load_alternate_html(view, page.c_str(), address.c_str(), nullptr);
+    return TRUE;
 }
 
 GtkWidget *HtmlView::onCreate(WebKitWebView *, WebKitNavigationAction *action, gpointer data)
@@ -272,7 +300,9 @@ void HtmlView::onWebProcessTerminated(WebKitWebView *view, WebKitWebProcessTermi
         + std::string(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? " (it used too much memory)" : "")
         + ".</p><p>Press F5 or choose Action &gt; Refresh &gt; Now to load <b>" + text::HtmlEscaped(self->m_stoppedUri)
         + "</b> again.</p></body></html>";
-    webkit_web_view_load_alternate_html(view, page.c_str(), "about:blank", nullptr);
+    self->m_errorPagePending = true;
+    self->LoadFailed.emit(self->m_stoppedUri, "the page stopped working");
+    webkit_web_view_load_alternate_html(view, page.c_str(), self->m_stoppedUri.c_str(), nullptr);
 }
 
 void HtmlView::reportSecurity()

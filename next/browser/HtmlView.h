@@ -28,6 +28,8 @@ public:
     bool Busy() const;
     std::string LocationURL() const;
     std::string LocationName() const;
+    // Where the load in progress goes (the view's own address changes only once it is in).
+    std::string PendingURL() const { return m_pendingUri; }
     // Text size 0 (smallest) to 4 (largest); 2 is the page's own size.
     void SetTextSize(int level);
     int TextSize() const { return m_textSize; }
@@ -57,6 +59,8 @@ public:
     sigc::signal<void(const std::string &uri, const std::string &reason)> LoadFailed;
     // A load stopped before anything replaced the page on screen (no content, cancelled).
     sigc::signal<void()> LoadEndedWithoutCommit;
+    // The main frame's load went on to another address (a redirect).
+    sigc::signal<void(const std::string &uri)> Redirected;
     sigc::signal<void()> ProgressChange;
     sigc::signal<void(const std::string &text)> StatusTextChange;
     sigc::signal<void()> TitleChange;
@@ -77,6 +81,9 @@ private:
     bool m_offline = false;
     bool m_failed = false;
     bool m_committed = false;
+    bool m_errorPagePending = false; // our page about a failed load comes next: no events of its own
+    bool m_inErrorPage = false;
+    std::string m_pendingUri; // where the latest navigation goes
     int m_textSize = 2;
     std::string m_stoppedUri; // the page whose web process ended, for its Reload
 };

@@ -35,6 +35,17 @@ std::string themeFile(int theme, const char *name)
     return DataPath() + "/Themes/Theme" + std::to_string(theme) + "/" + name + ".svg";
 }
 
+// The same address, give or take the closing slash the engine adds to a bare host.
+bool sameAddress(const std::string &a, const std::string &b)
+{
+    auto bare = [](std::string t) {
+        if (!t.empty() && t.back() == '/')
+            t.pop_back();
+        return t;
+    };
+    return !a.empty() && bare(a) == bare(b);
+}
+
 void setAccessibleName(Gtk::Widget &widget, const std::string &name)
 {
     gtk_accessible_update_property(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, name.c_str(), -1);
@@ -63,6 +74,7 @@ frmTabs::~frmTabs()
 {
     m_bannerTimer.disconnect();
     m_refreshTimer.disconnect();
+    m_placementTimer.disconnect();
 }
 
 void frmTabs::setPicture(Gtk::Button &button, const std::string &file)
@@ -239,7 +251,7 @@ void frmTabs::connectViewEvents()
 {
     WB.StatusTextChange.connect([this](const std::string &t) { setStatus(t); });
     WB.DownloadBegin.connect([this] {
-        const std::string loading = WB.LocationURL();
+        const std::string loading = WB.PendingURL();
         setStatus("Downloading page..." + (loading.empty() ? std::string() : " " + loading + " "));
     });
     WB.ProgressChange.connect([this] {
@@ -261,14 +273,33 @@ void frmTabs::connectViewEvents()
         // Typed addresses and the user's own clicks show at once; what a page starts by
         // itself shows once it is the page on screen (a page cannot dress itself up in
         // another address by starting a load that never comes).
-        if (userInitiated)
+        if (userInitiated || sameAddress(uri, m_userTarget)) {
+            m_userTarget = uri;
             showAddress(uri);
+        }
+    });
+    WB.Redirected.connect([this](const std::string &uri) {
+        if (!m_userTarget.empty())
+            m_userTarget = uri;
     });
     WB.NavigateComplete2.connect([this](const std::string &uri) {
         m_pageOnScreen = uri;
+        // A page an older load brings in does not replace what the user asked for since.
+        if (!m_userTarget.empty() && !sameAddress(uri, m_userTarget))
+            return;
+        m_userTarget.clear();
         showAddress(uri);
     });
-    WB.LoadEndedWithoutCommit.connect([this] { showPageOnScreen(); });
+    WB.LoadFailed.connect([this](const std::string &uri, const std::string &) {
+        if (sameAddress(uri, m_userTarget))
+            m_userTarget.clear(); // the page that says why stands for it
+    });
+    WB.LoadEndedWithoutCommit.connect([this] {
+        if (WB.Busy())
+            return; // another load is still coming
+        m_userTarget.clear();
+        showPageOnScreen();
+    });
     WB.DocumentComplete.connect([this](const std::string &) {
         set_cursor(Glib::RefPtr<Gdk::Cursor>());
     });
@@ -306,7 +337,8 @@ void frmTabs::GoToAddress()
 {
     const std::string typed = txtURL.get_text();
     m_shownAddress = typed;
-    WB.Navigate2(HtmlView::AddressFor(typed, BrowserSession::instance().workingFolder()));
+    m_userTarget = HtmlView::AddressFor(typed, BrowserSession::instance().workingFolder());
+    WB.Navigate2(m_userTarget);
 }
 
 void frmTabs::GoToMakerSite()

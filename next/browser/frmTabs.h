@@ -103,10 +103,12 @@ private:
     std::unique_ptr<BannerCheck> m_bannerCheck;
     sigc::connection m_bannerTimer;
     sigc::connection m_refreshTimer;
+    sigc::connection m_placementTimer;
     RefreshCountdown m_refresh;
     std::string m_refreshEntry = "NotAutomaticly";
     std::string m_shownAddress;   // what the program last wrote into the address bar
     std::string m_pageOnScreen;   // the address of the page the view shows now
+    std::string m_userTarget;     // where the user's own navigation goes, until it is in
     bool m_unloading = false;
     struct Placement {
         int x = 0, y = 0, width = 0, height = 0;

@@ -38,7 +38,8 @@ void frmTabs::applyLaunchPlacement()
     signal_map().connect([this] {
         // The window manager frames the window once it maps it; the place is met then.
         auto started = std::make_shared<gint64>(g_get_monotonic_time());
-        Glib::signal_timeout().connect([this, started] {
+        m_placementTimer.disconnect();
+        m_placementTimer = Glib::signal_timeout().connect([this, started] {
             if (!m_placement.pending)
                 return false;
             const FrameExtents frame = WindowFrameExtents(*this);

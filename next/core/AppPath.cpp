@@ -42,18 +42,26 @@ void SetAppPathOverride(const std::string &folder)
     overridePath() = folder;
 }
 
-std::string ProgramFile()
+namespace {
+std::string runningFile()
 {
     char buffer[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     return n > 0 ? std::string(buffer, size_t(n)) : std::string();
+}
+}
+
+std::string ProgramFile()
+{
+    const std::string running = runningFile();
+    return AppPath() + "/" + running.substr(running.rfind('/') + 1);
 }
 
 std::string AppPath()
 {
     if (!overridePath().empty())
         return cleanPath(overridePath());
-    const std::string program = ProgramFile();
+    const std::string program = runningFile();
     const size_t slash = program.rfind('/');
     return slash == std::string::npos || slash == 0 ? std::string("/") : program.substr(0, slash);
 }

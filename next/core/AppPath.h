@@ -9,7 +9,7 @@ std::string AppPath();
 // shared data folder of an installation, or the program's own folder in the build tree.
 std::string DataPath();
 
-// The program file itself.
+// The program file itself, in the folder AppPath names.
 std::string ProgramFile();
 
 // Whether the package manager installed the program (under /usr, outside /usr/local).

@@ -1,0 +1,244 @@
+// The browser window with the real engine: layout at every desktop font size, what the
+// address box and the status bar say, and a web process that dies.
+#include "support/GtkTest.h"
+#include "support/TinyHttpServer.h"
+
+#include "AppPath.h"
+#include "browser/frmTabs.h"
+#include "modDefenitions.h"
+#include "modSaveSettings.h"
+#include "SettingsStore.h"
+
+#include <algorithm>
+#include <csignal>
+#include <dirent.h>
+#include <fstream>
+#include <gtkmm/image.h>
+#include <gtkmm/settings.h>
+
+namespace {
+class BrowserWindow : public GtkTest {
+protected:
+    void SetUp() override
+    {
+        SetAppPathOverride(std::getenv("KV_NEXT_STAGE_DIR") ? std::getenv("KV_NEXT_STAGE_DIR") : "");
+        ResetState();
+        SettingsStore store;
+        LoadSettings(store, {});
+        State().LaunchMaximized = false;
+        State().LaunchWidth = 12000;
+        State().LaunchHeight = 9000;
+        State().CommandLineURL = "  \"about:blank\"";
+    }
+    void TearDown() override
+    {
+        for (frmTabs *w : windows)
+            delete w;
+        windows.clear();
+        settle();
+    }
+    frmTabs *open()
+    {
+        auto *w = new frmTabs;
+        windows.push_back(w);
+        w->present();
+        EXPECT_TRUE(waitFor([w] { return w->get_mapped() && w->WB.widget().get_width() > 0; }));
+        return w;
+    }
+    // Waits until the view has finished with whatever it was loading.
+    bool loaded(frmTabs *w, const std::string &uri)
+    {
+        return waitFor([&] { return w->WB.LocationURL() == uri && !w->WB.Busy(); });
+    }
+    std::vector<frmTabs *> windows;
+};
+
+graphene_rect_t boundsIn(Gtk::Widget &widget, Gtk::Widget &window)
+{
+    graphene_rect_t r{};
+    EXPECT_TRUE(gtk_widget_compute_bounds(widget.gobj(), window.gobj(), &r)) << widget.get_name();
+    return r;
+}
+
+bool overlap(const graphene_rect_t &a, const graphene_rect_t &b)
+{
+    return a.origin.x < b.origin.x + b.size.width && b.origin.x < a.origin.x + a.size.width
+        && a.origin.y < b.origin.y + b.size.height && b.origin.y < a.origin.y + a.size.height;
+}
+
+// Nothing is cut: a control with text got at least the height of a line in its own font,
+// a picture button the whole of its picture.
+bool whole(Gtk::Widget &widget)
+{
+    if (widget.get_name() == "frmBanner")
+        return true; // a strip of fixed height onto the banner page, whatever the font
+    if (auto *button = dynamic_cast<Gtk::Button *>(&widget)) {
+        auto *picture = dynamic_cast<Gtk::Image *>(button->get_child());
+        return picture && picture->get_height() >= picture->get_pixel_size();
+    }
+    int width = 0, height = 0;
+    widget.create_pango_layout("Åg")->get_pixel_size(width, height);
+    return widget.get_height() >= height;
+}
+
+TEST_F(BrowserWindow, NothingOverlapsOrIsCutAtAnyDesktopFontSize)
+{
+    for (int points : {9, 11, 14, 18}) {
+        Gtk::Settings::get_default()->property_gtk_font_name() = "DejaVu Sans " + std::to_string(points);
+        frmTabs *w = open();
+        SCOPED_TRACE(points);
+        // Top to bottom: menu bar, banner band, tab strip, toolbar, page, status bar.
+        std::vector<Gtk::Widget *> rows = {w->menuBar, &w->frmBanner};
+        for (int tab = 0; tab < 4; ++tab)
+            rows.push_back(w->TB.get_tab_label(*w->TB.get_nth_page(tab)));
+        std::vector<Gtk::Widget *> toolbar = {&w->picOnline, &w->picSecure, &w->picBack, &w->picRefresh,
+                                              &w->picStop, &w->picForward, &w->txtURL, &w->picGo};
+        std::vector<Gtk::Widget *> all = rows;
+        all.insert(all.end(), toolbar.begin(), toolbar.end());
+        all.push_back(&w->WB.widget());
+        all.push_back(&w->SB);
+        // Laid out for this font once the window's frame clock has had its turns.
+        waitFor([&] { return std::all_of(all.begin(), all.end(), [](Gtk::Widget *x) { return whole(*x); }); }, 5000);
+        for (size_t i = 0; i < all.size(); ++i) {
+            EXPECT_TRUE(whole(*all[i])) << all[i]->get_name() << " " << all[i]->get_height();
+            const auto a = boundsIn(*all[i], *w);
+            EXPECT_GE(a.origin.x, 0);
+            EXPECT_LE(a.origin.x + a.size.width, w->get_width() + 0.5) << all[i]->get_name();
+            for (size_t j = i + 1; j < all.size(); ++j)
+                EXPECT_FALSE(overlap(a, boundsIn(*all[j], *w))) << all[i]->get_name() << " and " << all[j]->get_name();
+        }
+        // The tab strip lies between the banner and the toolbar.
+        const auto tabs = boundsIn(*rows[2], *w), bar = boundsIn(w->txtURL, *w), banner = boundsIn(w->frmBanner, *w);
+        EXPECT_LE(banner.origin.y + banner.size.height, tabs.origin.y);
+        EXPECT_LE(tabs.origin.y + tabs.size.height, bar.origin.y);
+        delete w;
+        windows.clear();
+        settle();
+    }
+    Gtk::Settings::get_default()->reset_property("gtk-font-name");
+}
+
+TEST_F(BrowserWindow, APageCannotDressItselfInAnotherAddress)
+{
+    TinyHttpServer server;
+    // The attack: the page starts loads that replace nothing (no content, or no answer at
+    // all) to an address that looks like another site's.
+    server.set("/nocontent", {204, "text/html", ""});
+    server.set("/never", {200, "text/html", "", true});
+    for (const std::string target : {"/nocontent", "/never"}) {
+        SCOPED_TRACE(target);
+        server.set("/attack", {200, "text/html",
+                               "<html><head><title>Attack</title></head><body><script>"
+                               "setTimeout(function(){location.href='" + target + "?bank.example/login';},50);"
+                               "</script></body></html>"});
+        frmTabs *w = open();
+        w->txtURL.set_text(server.url("/attack"));
+        w->GoToAddress();
+        ASSERT_TRUE(loaded(w, server.url("/attack")));
+        ASSERT_TRUE(waitFor([&] { return server.wasAsked(target + "?bank.example/login"); }));
+        if (target == "/nocontent")
+            ASSERT_TRUE(waitFor([&] { return !w->WB.Busy(); }));
+        else
+            settle(500); // the answer never comes: whatever the window does meanwhile is done now
+        EXPECT_EQ(w->txtURL.get_text().raw(), server.url("/attack"));
+        EXPECT_EQ(w->get_title().raw(), "Kestrova Vantorell - Attack");
+    }
+}
+
+TEST_F(BrowserWindow, TypedAddressesShowAtOnceAndFailuresSaySo)
+{
+    TinyHttpServer server;
+    server.set("/slow", {200, "text/html", "", true});
+    frmTabs *w = open();
+    w->txtURL.set_text(server.url("/slow"));
+    w->GoToAddress();
+    ASSERT_TRUE(waitFor([&] { return server.wasAsked("/slow"); }));
+    EXPECT_EQ(w->txtURL.get_text().raw(), server.url("/slow"));
+    // While the answer does not come, the status bar says what is loading.
+    EXPECT_TRUE(waitFor([&] { return w->statusText().rfind("Downloading page... " + server.url("/slow"), 0) == 0; }))
+        << w->statusText();
+    EXPECT_EQ(w->txtURL.get_text().raw(), server.url("/slow"));
+
+    // A port nobody listens on: the status bar tells why, never "Document complete.".
+    int closedPort = 0;
+    {
+        TinyHttpServer gone;
+        closedPort = gone.port();
+    }
+    const std::string closed = "http://127.0.0.1:" + std::to_string(closedPort) + "/";
+    w->txtURL.set_text(closed);
+    w->GoToAddress();
+    ASSERT_TRUE(waitFor([&] { return w->statusText().rfind("Could not open " + closed + ": ", 0) == 0; }))
+        << w->statusText();
+    settle(200);
+    EXPECT_EQ(w->statusText().rfind("Could not open", 0), 0u) << w->statusText();
+}
+
+TEST_F(BrowserWindow, TheStartPageIsLocalAndComplete)
+{
+    State().CommandLineURL.clear();
+    frmTabs *w = open();
+    ASSERT_TRUE(waitFor([&] { return w->get_title() == "Kestrova Vantorell - Welcome to Kestrova Vantorell" && !w->WB.Busy(); }));
+    EXPECT_EQ(w->WB.LocationURL().rfind("file://", 0), 0u);
+    EXPECT_EQ(w->statusText(), "Document complete.");
+}
+
+// The parent of a process, from /proc.
+pid_t parentOf(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string field;
+    while (std::getline(status, field))
+        if (field.rfind("PPid:", 0) == 0)
+            return pid_t(std::atoi(field.c_str() + 5));
+    return 0;
+}
+
+// The web processes of this test program (inside the engine's sandbox, so a few levels down).
+std::vector<pid_t> webProcesses()
+{
+    std::vector<pid_t> found;
+    DIR *proc = ::opendir("/proc");
+    while (dirent *entry = proc ? ::readdir(proc) : nullptr) {
+        const pid_t pid = pid_t(std::atoi(entry->d_name));
+        if (pid <= 0)
+            continue;
+        std::ifstream command("/proc/" + std::string(entry->d_name) + "/cmdline");
+        std::string program;
+        std::getline(command, program, '\0');
+        if (program.size() < 17 || program.compare(program.size() - 17, 17, "/WebKitWebProcess") != 0)
+            continue;
+        for (pid_t up = parentOf(pid); up > 1; up = parentOf(up))
+            if (up == ::getpid()) {
+                found.push_back(pid);
+                break;
+            }
+    }
+    if (proc)
+        ::closedir(proc);
+    return found;
+}
+
+TEST_F(BrowserWindow, ACrashedPageShowsStoppedWorkingAndIsNotReloadedByItself)
+{
+    TinyHttpServer server;
+    server.set("/page", {200, "text/html", "<html><head><title>Page</title></head><body>x</body></html>"});
+    frmTabs *w = open();
+    w->txtURL.set_text(server.url("/page"));
+    w->GoToAddress();
+    ASSERT_TRUE(loaded(w, server.url("/page")));
+    const size_t asked = server.requests().size();
+    const std::vector<pid_t> before = webProcesses();
+    ASSERT_FALSE(before.empty());
+    for (pid_t pid : before)
+        ::kill(pid, SIGKILL);
+    ASSERT_TRUE(waitFor([&] { return w->get_title() == "Kestrova Vantorell - This page stopped working"; }));
+    settle(300);
+    EXPECT_EQ(server.requests().size(), asked) << "reloaded without being asked";
+    EXPECT_EQ(w->txtURL.get_text().raw(), server.url("/page"));
+    // Asked, it loads the page again.
+    w->WB.Refresh();
+    EXPECT_TRUE(waitFor([&] { return w->get_title() == "Kestrova Vantorell - Page"; }));
+    EXPECT_EQ(server.requests().size(), asked + 1);
+}
+} // namespace

@@ -1,0 +1,75 @@
+// A fresh settings store for one installation folder per test.
+#pragma once
+
+#include "AppPath.h"
+#include "SettingsStore.h"
+#include "modDefenitions.h"
+#include "modSaveSettings.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+// A folder that goes away with the test.
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::string pattern = std::filesystem::temp_directory_path().string() + "/kv-next-XXXXXX";
+        m_path = ::mkdtemp(pattern.data()) ? pattern : std::string();
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ignored);
+    }
+    const std::string &path() const { return m_path; }
+    std::string file(const std::string &name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+class SettingsFixture : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(m_install.path().empty());
+        SetAppPathOverride(m_install.path());
+        ResetState();
+    }
+    void TearDown() override { SetAppPathOverride(std::string()); }
+
+    // A new store object each time, as every load and save in the program opens one.
+    std::unique_ptr<SettingsStore> store() { return std::make_unique<SettingsStore>(m_install.path()); }
+
+    void put(StoreApp app, const std::string &section, const std::string &key, const std::string &text)
+    {
+        store()->write(app, section, key, text);
+    }
+    std::string get(StoreApp app, const std::string &section, const std::string &key, const std::string &fallback = "<none>")
+    {
+        return store()->read(app, section, key, fallback);
+    }
+
+    DownloadEntries load()
+    {
+        DownloadEntries received;
+        receiverCalls = 0;
+        LoadSettings(*store(), [&](const DownloadEntries &entries) {
+            ++receiverCalls;
+            received = entries;
+        });
+        return received;
+    }
+
+    std::string installFolder() const { return m_install.path(); }
+    int receiverCalls = 0;
+
+private:
+    TempFolder m_install;
+};

@@ -1,0 +1,45 @@
+// Runs the real toolkit and engine inside a test: one application for the test program,
+// and waits on the main loop with a time-out (never a fixed sleep).
+#pragma once
+
+#include "BuildSetting.h"
+
+#include <chrono>
+#include <functional>
+#include <gtest/gtest.h>
+#include <gtkmm/application.h>
+
+class GtkTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!app) {
+            app = Gtk::Application::create("org.kestrova.Vantorell.test", Gio::Application::Flags::NON_UNIQUE);
+            app->register_application();
+        }
+        // The placeholder hosts are never asked for: the banner checks this machine.
+        OverrideBuildSetting(BuildSetting::ReachabilityHost, "127.0.0.1");
+        OverrideBuildSetting(BuildSetting::BannerPageURL, "about:blank");
+    }
+
+    // Turns the main loop until the condition holds or the time is up.
+    static bool waitFor(const std::function<bool()> &condition, int timeoutMs = 20000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            if (!g_main_context_iteration(nullptr, FALSE))
+                g_usleep(2000);
+        }
+        return true;
+    }
+    // Lets everything already due run.
+    static void settle(int turns = 50)
+    {
+        for (int i = 0; i < turns; ++i)
+            g_main_context_iteration(nullptr, FALSE);
+    }
+
+    static inline Glib::RefPtr<Gtk::Application> app;
+};
