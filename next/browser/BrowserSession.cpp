@@ -3,6 +3,7 @@
 #include "AppPath.h"
 #include "BuildSetting.h"
 #include "CommandLine.h"
+#include "LocalHandOver.h"
 #include "MessageBox.h"
 #include "SettingsStore.h"
 #include "Text.h"
@@ -62,10 +63,8 @@ std::string BrowserSession::HomeAddress()
     return address;
 }
 
-bool BrowserSession::handOver(const std::vector<std::string> &arguments)
+bool BrowserSession::handOver(GDBusConnection *bus, const std::vector<std::string> &arguments)
 {
-    GApplication *app = G_APPLICATION(m_app->gobj());
-    GDBusConnection *bus = g_application_get_dbus_connection(app);
     if (!bus)
         return false;
     GVariantBuilder words;
@@ -123,6 +122,42 @@ int BrowserSession::run(int argc, char **argv)
         m_app->signal_activate().connect([this] { Main(m_arguments, m_workingFolder); });
     };
 
+    // A copy already runs when this installation's name is taken on the session bus. Only the
+    // bus itself is asked that, so a copy that hangs cannot hang this start too; the copy is
+    // then given the command line, and has two seconds to take it.
+    if (GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+        GVariant *owned = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                                      "NameHasOwner", g_variant_new("(s)", ApplicationId().c_str()),
+                                                      G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, HandOverTimeoutMs, nullptr, nullptr);
+        gboolean running = FALSE;
+        if (owned) {
+            g_variant_get(owned, "(b)", &running);
+            g_variant_unref(owned);
+        }
+        const bool handedOver = running && handOver(bus, m_arguments);
+        g_object_unref(bus);
+        if (handedOver)
+            return 0;
+        if (running) {
+            // The running copy is stuck: this start opens its own window rather than none.
+            makeApplication(Gio::Application::Flags::NON_UNIQUE);
+            char *programOnly[] = {argv[0], nullptr};
+            return m_app->run(1, programOnly);
+        }
+    }
+    else {
+        // No session bus: a socket of this user's stands in for it.
+        if (HandOverThroughSocket(m_arguments, m_workingFolder, HandOverTimeoutMs))
+            return 0;
+        makeApplication(Gio::Application::Flags::NON_UNIQUE);
+        m_app->signal_startup().connect([this] {
+            ListenForLaterStarts([this](const std::vector<std::string> &words, const std::string &folder) {
+                openHandedOver(words, folder);
+            });
+        });
+        char *programOnly[] = {argv[0], nullptr};
+        return m_app->run(1, programOnly);
+    }
     makeApplication(Gio::Application::Flags::DEFAULT_FLAGS);
     GError *error = nullptr;
     if (!g_application_register(G_APPLICATION(m_app->gobj()), nullptr, &error)) {
@@ -131,9 +166,9 @@ int BrowserSession::run(int argc, char **argv)
         return 1;
     }
     if (g_application_get_is_remote(G_APPLICATION(m_app->gobj()))) {
-        if (handOver(m_arguments))
+        // Another copy started at the same moment and took the name first.
+        if (handOver(g_application_get_dbus_connection(G_APPLICATION(m_app->gobj())), m_arguments))
             return 0;
-        // The running copy is stuck: this start opens its own window rather than none.
         makeApplication(Gio::Application::Flags::NON_UNIQUE);
     }
     char *programOnly[] = {argv[0], nullptr};

@@ -3,6 +3,7 @@
 
 #include "DownloadEntry.h"
 
+#include <gio/gio.h>
 #include <gtkmm/application.h>
 #include <optional>
 #include <string>
@@ -32,6 +33,8 @@ public:
     void UnloadApplication();
 
     Glib::RefPtr<Gtk::Application> application() const { return m_app; }
+    // For programs that run the session in an application of their own (tests, benches).
+    void setApplication(const Glib::RefPtr<Gtk::Application> &app) { m_app = app; }
     const std::string &workingFolder() const { return m_workingFolder; }
     // The address a window opens with when the command line names none.
     static std::string HomeAddress();
@@ -42,7 +45,7 @@ public:
 private:
     BrowserSession() = default;
     void openHandedOver(const std::vector<std::string> &arguments, const std::string &workingFolder);
-    bool handOver(const std::vector<std::string> &arguments);
+    bool handOver(GDBusConnection *bus, const std::vector<std::string> &arguments);
 
     Glib::RefPtr<Gtk::Application> m_app;
     frmTabs *m_first = nullptr;

@@ -225,6 +225,64 @@ version-without-a-display)
   fi
   [ ! -e "$XDG_DATA_HOME/applications" ] || fail "--version wrote the desktop registration"
   ;;
+first-start-shows-the-start-page)
+  # No address and no home page set: the program's own start page, not an engine error.
+  store_options "Maximized=False"
+  start_program
+  w=$(wait_window "Welcome to Kestrova Vantorell" 90) || fail "no window with the start page; titles: $(xdotool search --name Kestrova getwindowname %@ 2>/dev/null | tr '\n' ' ')"
+  ;;
+a-stuck-first-copy-gets-no-address-twice)
+  store_options "Maximized=False"
+  start_program "$page"
+  first_pid=$program_pid
+  wait_window "First page" 90 >/dev/null || fail "no first window"
+  second="$XDG_CACHE_HOME/second.html"
+  printf '<html><head><title>Second page</title></head><body>second</body></html>' > "$second"
+  third="$XDG_CACHE_HOME/third.html"
+  printf '<html><head><title>Third page</title></head><body>third</body></html>' > "$third"
+  # The first copy stops answering; a second start waits its two seconds and opens the
+  # page itself.
+  kill -STOP "$first_pid"
+  start_program "$second"
+  wait_window "Second page" 60 >/dev/null || { kill -CONT "$first_pid"; fail "the second start opened nothing while the first was stuck"; }
+  kill -CONT "$first_pid"
+  # Once the first copy answers again, it has read the old hand-over before this new one.
+  "$program" "$third" >/dev/null 2>&1 || fail "a start after the first copy woke up did not hand over"
+  wait_window "Third page" 30 >/dev/null || fail "the third page did not open"
+  count=$(for id in $(xdotool search --name "^Kestrova Vantorell - Second page\$" 2>/dev/null); do
+            xwininfo -id "$id" 2>/dev/null | grep -q IsViewable && echo "$id"; done | grep -c .)
+  [ "$count" -eq 1 ] || fail "the second page opened $count times"
+  ;;
+second-start-without-a-session-bus)
+  # No session bus answers: a socket of the user's own still keeps to one running copy.
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/no-bus-here"
+  store_options "Maximized=False"
+  start_program "$page"
+  first_pid=$program_pid
+  wait_window "First page" 90 >/dev/null || fail "no first window"
+  other="$XDG_CACHE_HOME/second.html"
+  printf '<html><head><title>Second page</title></head><body>second</body></html>' > "$other"
+  "$program" "$other" >/dev/null 2>&1 || fail "the second start did not end with 0"
+  wait_window "Second page" 30 >/dev/null || fail "the second page did not open in the first program"
+  [ "$(stat -c %a "$XDG_RUNTIME_DIR"/kestrova-vantorell-*)" = 700 ] || fail "the socket is not the user's alone"
+  kill -0 "$first_pid" || fail "the first program ended"
+  ;;
+keys-reach-the-window-from-the-page)
+  # A page that takes every key for itself still cannot keep Ctrl+Q from the window.
+  store_options "Maximized=False" "Remeber%20Window%20Position=True" "X%20Position=1500" "Y%20Position=1500" \
+                "Width=12000" "Height=9000"
+  greedy="$XDG_CACHE_HOME/greedy.html"
+  printf '%s' '<html><head><title>Greedy page</title></head><body><input id=i autofocus>
+<script>document.addEventListener("keydown", function (e) { e.preventDefault(); e.stopPropagation(); }, true);</script>
+</body></html>' > "$greedy"
+  start_program "$greedy"
+  w=$(wait_window "Greedy page" 90) || fail "no window"
+  read -r x y width height <<<"$(outer_geometry "$w")"
+  xdotool mousemove $((x + width / 2)) $((y + height / 2)) click 1
+  xdotool windowactivate --sync "$w" 2>/dev/null; xdotool key ctrl+q
+  within 30 program_ended || fail "Ctrl+Q in the page did not close the window"
+  [ -n "$(stored Width)" ] || fail "closing with Ctrl+Q recorded no place"
+  ;;
 *)
   fail "no such case: $case_name"
   ;;

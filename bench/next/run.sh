@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The new program (GTK 4 + WebKitGTK) against a bare WebKitGTK window, on an X server of its
+# own: start-up to the first document-complete, and memory of one window and of five.
+# Usage: bench/next/run.sh [build folder]
+set -euo pipefail
+build=${1:-build}
+here=$(cd "$(dirname "$0")/.." && pwd)
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+if [ -z "${KV_BENCH_DISPLAY_INNER:-}" ]; then
+  command -v Xvfb >/dev/null || { echo "Xvfb is needed"; exit 1; }
+  displayfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$displayfile" >/dev/null 2>&1 &
+  xvfb=$!
+  trap 'kill $xvfb 2>/dev/null; rm -f "$displayfile"' EXIT
+  until grep -q '[0-9]' "$displayfile"; do sleep 0.1; done
+  DISPLAY=":$(tr -dc 0-9 <"$displayfile")" KV_BENCH_DISPLAY_INNER=1 "$0" "$@"
+  exit $?
+fi
+export GDK_BACKEND=x11 NO_AT_BRIDGE=1
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache"
+page="$here/fixtures/start-page.html"
+bare="$build/bench/bench_bare_webkitgtk"
+ours="$build/bench/bench_next_startup"
+
+startup() {
+  local t0 done
+  t0=$(date +%s%N)
+  done=$("$@" 2>/dev/null | awk '/^complete:/ {print $2}')
+  [ -n "$done" ] || { echo "no document-complete from $*" >&2; return 1; }
+  echo $(( (done - t0) / 1000000 ))
+}
+pair_ratio() { paste -d' ' <(printf '%s\n' $2) <(printf '%s\n' $1) | awk '{print $1 / $2}' | median | awk '{printf "%.3f", $1}'; }
+
+echo "== new program: start-up to the first document vs a bare WebKitGTK window (15 alternating pairs)"
+"$bare" "$page" >/dev/null 2>&1; "$ours" "$page" >/dev/null 2>&1 # caches warm; the first start's one-time work is not start-up
+b=(); o=()
+for _ in $(seq 15); do b+=("$(startup "$bare" "$page")"); o+=("$(startup "$ours" "$page")"); done
+echo "to document-complete: ratio $(pair_ratio "${b[*]}" "${o[*]}") (median of the pairs' ratios); medians: bare ${#b[@]} runs $(printf '%s\n' "${b[@]}" | median) ms, ours $(printf '%s\n' "${o[@]}" | median) ms"
+
+# Proportional memory (PSS) of a program and every process under it (web, network processes).
+tree_pss() {
+  local root=$1 total=0 pids p kb
+  pids=$(ps -e -o pid=,ppid= | awk -v r="$root" '{c[$2]=c[$2] " " $1} END {q[1]=r; n=1; i=1; while (i<=n) {p=q[i++]; print p; split(c[p], k, " "); for (j in k) if (k[j] != "") q[++n]=k[j]}}')
+  for p in $pids; do
+    kb=$(awk '/^Pss:/ {print $2}' "/proc/$p/smaps_rollup" 2>/dev/null || echo 0)
+    total=$((total + ${kb:-0}))
+  done
+  echo $((total / 1024))
+}
+measure() { # command... : MB of the whole tree once every window reached document-complete
+  local fifo pid mb
+  fifo=$(mktemp -u); mkfifo "$fifo"
+  "$@" >"$fifo" 2>/dev/null &
+  pid=$!
+  grep -m1 -q '^complete:' <"$fifo"
+  sleep 1 # the engine settles its caches after the load; memory is read once that is done
+  mb=$(tree_pss "$pid")
+  kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
+  rm -f "$fifo"
+  echo "$mb"
+}
+echo "== new program: memory (PSS of the program and its engine processes), median of 3"
+mb=(); m1=(); m5=()
+for _ in 1 2 3; do
+  mb+=("$(measure "$bare" "$page" --stay)")
+  m1+=("$(measure "$ours" "$page" 1 --stay)")
+  m5+=("$(measure "$ours" "$page" 5 --stay)")
+done
+B=$(printf '%s\n' "${mb[@]}" | median); O1=$(printf '%s\n' "${m1[@]}" | median); O5=$(printf '%s\n' "${m5[@]}" | median)
+echo "bare window ${B} MB; ours, one window ${O1} MB (ratio $(awk -v a="$O1" -v b="$B" 'BEGIN {printf "%.2f", a / b}')); five windows ${O5} MB, $(awk -v a="$O5" -v b="$O1" 'BEGIN {printf "%.1f", (a - b) / 4}') MB per extra window"
