@@ -5,6 +5,7 @@
 #include "LeadingNumber.h"
 #include "MessageBox.h"
 #include "OpenDialog.h"
+#include "PageCommands.h"
 #include "modDefenitions.h"
 
 #include <giomm/menu.h>
@@ -74,6 +75,11 @@ void frmTabs::buildMenus()
     plain("mnuFileNewWebSite", [this] { NewWebSiteWindow(); });
     plain("mnuFileNewCurrent", [this] { NewCurrentPageWindow(); });
     plain("mnuFileOpen", [this] { OpenCommand(); });
+    plain("mnuFileSave", [this] { SavePageAs(*this, WB.view(), [this](const std::string &t) { setStatus(t); }); });
+    plain("mnuFileSaveAs", [this] { SavePageAs(*this, WB.view(), [this](const std::string &t) { setStatus(t); }); });
+    plain("mnuFilePageSetUp", [this] { ShowPageSetup(*this); });
+    plain("mnuFilePrint", [this] { PrintPage(*this, WB.view()); });
+    plain("mnuFilePageProperties", [this] { ShowPageProperties(*this, WB.view()); });
     plain("mnuFileCloseWindow", [this] { CloseBrowserWindow(); });
     plain("mnuFileCloseAll", [] { BrowserSession::instance().UnloadApplication(); });
     add_action_bool("mnuFileWorkOffline", [this] { OfflineBrowsing(); }, false);
@@ -261,6 +267,8 @@ void frmTabs::buildKeys()
     add("<Alt>Left", always([this] { WB.GoBack(); }));
     add("<Alt>Right", always([this] { WB.GoForward(); }));
     add("F5", always([this] { WB.Refresh(); }));
+    add("<Control>s", always([this] { SavePageAs(*this, WB.view(), [this](const std::string &t) { setStatus(t); }); }));
+    add("<Control>p", always([this] { PrintPage(*this, WB.view()); }));
     add("<Control>F1", always([this] { SelectTab(0); }));
     add("<Control>F2", always([this] { SelectTab(1); }));
     add("<Control>F3", always([this] { SelectTab(2); }));

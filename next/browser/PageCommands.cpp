@@ -1,0 +1,137 @@
+#include "PageCommands.h"
+
+#include "MessageBox.h"
+#include "Text.h"
+#include "WholeFile.h"
+#include "modDefenitions.h"
+
+#include <gtkmm/dialog.h>
+#include <gtkmm/filechoosernative.h>
+#include <memory>
+
+namespace {
+GtkPageSetup *pageSetup = nullptr;      // kept for the run
+GtkPrintSettings *printSettings = nullptr;
+
+// A file name from the page's title: no folders, nothing the file system refuses.
+std::string suggestedName(WebKitWebView *view)
+{
+    const char *title = webkit_web_view_get_title(view);
+    std::string name = title && *title ? title : "page";
+    for (char &c : name)
+        if (c == '/' || c == '\0' || (static_cast<unsigned char>(c) < 0x20))
+            c = '_';
+    if (name.size() > 120)
+        name = text::Left(name, 100);
+    return name + ".html";
+}
+}
+
+void SavePageAs(Gtk::Window &parent, WebKitWebView *view, std::function<void(const std::string &)> tell)
+{
+    WebKitWebResource *resource = webkit_web_view_get_main_resource(view);
+    if (!resource) {
+        tell("Cannot perform this action at the moment.");
+        return;
+    }
+    auto chooser = Gtk::FileChooserNative::create("Save As", parent, Gtk::FileChooser::Action::SAVE, "_Save", "_Cancel");
+    auto html = Gtk::FileFilter::create();
+    html->set_name("Web Page, HTML only (*.htm;*.html)");
+    html->add_pattern("*.htm");
+    html->add_pattern("*.html");
+    chooser->add_filter(html);
+    auto all = Gtk::FileFilter::create();
+    all->set_name("All Files (*)");
+    all->add_pattern("*");
+    chooser->add_filter(all);
+    chooser->set_current_name(suggestedName(view));
+    const std::string folder = ::State().DefaultSaveDirectory;
+    if (!folder.empty())
+        chooser->set_current_folder(Gio::File::create_for_path(folder));
+    g_object_ref(resource);
+    chooser->signal_response().connect([chooser, resource, tell](int response) {
+        if (response != Gtk::ResponseType::ACCEPT || !chooser->get_file()) {
+            g_object_unref(resource);
+            return;
+        }
+        struct Saving {
+            std::string path;
+            std::function<void(const std::string &)> tell;
+        };
+        auto *saving = new Saving{chooser->get_file()->get_path(), tell};
+        webkit_web_resource_get_data(
+            resource, nullptr,
+            [](GObject *source, GAsyncResult *result, gpointer data) {
+                std::unique_ptr<Saving> s(static_cast<Saving *>(data));
+                gsize length = 0;
+                GError *error = nullptr;
+                guchar *bytes = webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(source), result, &length, &error);
+                if (!bytes) {
+                    s->tell("Could not save " + s->path + ": " + (error ? error->message : "no page"));
+                    g_clear_error(&error);
+                    return;
+                }
+                const std::optional<std::string> failure =
+                    WriteWholeFile(s->path, std::string(reinterpret_cast<const char *>(bytes), length));
+                g_free(bytes);
+                s->tell(failure ? "Could not save " + s->path + ": " + *failure : "Saved " + s->path);
+            },
+            saving);
+        g_object_unref(resource);
+    });
+    chooser->show();
+}
+
+void ShowPageSetup(Gtk::Window &parent)
+{
+    gtk_print_run_page_setup_dialog_async(parent.gobj(), pageSetup, printSettings,
+                                          [](GtkPageSetup *chosen, gpointer) {
+                                              if (!chosen)
+                                                  return;
+                                              if (pageSetup)
+                                                  g_object_unref(pageSetup);
+                                              pageSetup = GTK_PAGE_SETUP(g_object_ref(chosen));
+                                          },
+                                          nullptr);
+}
+
+void PrintPage(Gtk::Window &parent, WebKitWebView *view)
+{
+    WebKitPrintOperation *operation = webkit_print_operation_new(view);
+    if (pageSetup)
+        webkit_print_operation_set_page_setup(operation, pageSetup);
+    if (printSettings)
+        webkit_print_operation_set_print_settings(operation, printSettings);
+    g_signal_connect(operation, "finished", G_CALLBACK(+[](WebKitPrintOperation *op, gpointer) {
+                         // The next print starts from this one's choices.
+                         if (printSettings)
+                             g_object_unref(printSettings);
+                         printSettings = GTK_PRINT_SETTINGS(g_object_ref(webkit_print_operation_get_print_settings(op)));
+                         g_object_unref(op);
+                     }), nullptr);
+    if (webkit_print_operation_run_dialog(operation, parent.gobj()) == WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL)
+        return; // finished still comes and frees it
+}
+
+void ShowPageProperties(Gtk::Window &parent, WebKitWebView *view)
+{
+    const char *uri = webkit_web_view_get_uri(view);
+    const char *title = webkit_web_view_get_title(view);
+    std::string type = "unknown";
+    std::string size = "unknown";
+    if (WebKitWebResource *resource = webkit_web_view_get_main_resource(view))
+        if (WebKitURIResponse *response = webkit_web_resource_get_response(resource)) {
+            if (const char *mime = webkit_uri_response_get_mime_type(response))
+                type = mime;
+            const guint64 length = webkit_uri_response_get_content_length(response);
+            if (length > 0)
+                size = std::to_string(length) + " bytes";
+        }
+    GTlsCertificate *certificate = nullptr;
+    GTlsCertificateFlags errors = GTlsCertificateFlags(0);
+    const bool secure = webkit_web_view_get_tls_info(view, &certificate, &errors) && certificate && errors == 0;
+    ShowMessage(&parent,
+                std::string("Title: ") + (title && *title ? title : "(none)") + "\nAddress: " + (uri ? uri : "") + "\nType: " + type
+                    + "\nSize: " + size + "\nConnection: " + (secure ? "encrypted, certificate verified" : "not encrypted or not verified"),
+                "Page Properties");
+}

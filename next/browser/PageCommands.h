@@ -1,0 +1,15 @@
+// The File menu's commands on the page: save it, set up the page, print it, and show its
+// properties. Each runs on its own and tells its failure in the status bar or a message.
+#pragma once
+
+#include <functional>
+#include <gtkmm/window.h>
+#include <string>
+#include <webkit/webkit.h>
+
+// Saves the page's own markup (as the server sent it) into a file the user picks.
+void SavePageAs(Gtk::Window &parent, WebKitWebView *view, std::function<void(const std::string &status)> tell);
+// The page setup of this run, shared by every print.
+void ShowPageSetup(Gtk::Window &parent);
+void PrintPage(Gtk::Window &parent, WebKitWebView *view);
+void ShowPageProperties(Gtk::Window &parent, WebKitWebView *view);
