@@ -165,3 +165,6 @@ splash=()
 for _ in 1 2 3 4 5; do read -r c w < <(startup "$build/bench/bench_browser_startup" "$page"); splash+=("$c"); done
 s=$(printf '%s\n' "${splash[@]}" | median)
 echo "with the splash screen on: first document complete after ${s} ms (the splash shows 3000 ms)"
+
+echo "== the new program on GTK 4 and WebKitGTK"
+"$here/next/run.sh" "$build"

@@ -1,6 +1,7 @@
 // The small readers of typed and stored text: leading numbers, stored numbers, file types,
 // dotted addresses.
 #include "FileTypeTable.h"
+#include "RefreshCountdown.h"
 #include "LeadingNumber.h"
 #include "SettingsValues.h"
 #include "modDefenitions.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <limits>
+#include <vector>
 
 namespace {
 TEST(LeadingNumber, ReadsTheNumberATypedAnswerStartsWith)
@@ -88,5 +90,21 @@ TEST(PingHost, ASizeOfZeroBecomesTenAndAnUnknownHostFails)
     EXPECT_EQ(PingHost("127.0.0.1", roundTrip, matched, size, 200), 0);
     EXPECT_FALSE(matched);
     EchoTransport = SystemEcho;
+}
+} // namespace
+
+namespace {
+TEST(RefreshCountdown, RefreshesOncePerPeriodStartingOnePeriodAfterTheChoice)
+{
+    RefreshCountdown twoMinutes;
+    twoMinutes.choose(60000, 3); // three one-minute ticks, not two
+    std::vector<bool> refreshes;
+    for (int i = 0; i < 7; ++i)
+        refreshes.push_back(twoMinutes.tick());
+    EXPECT_EQ(refreshes, (std::vector<bool>{false, false, true, false, false, true, false}));
+    RefreshCountdown custom = RefreshCountdown::custom(2);
+    EXPECT_EQ(custom.tickMs(), 1000);
+    EXPECT_FALSE(custom.tick());
+    EXPECT_TRUE(custom.tick());
 }
 } // namespace
