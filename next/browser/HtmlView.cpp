@@ -4,6 +4,7 @@
 #include "Text.h"
 
 #include <glibmm/wrap.h>
+#include <map>
 #include <gtk/gtk.h>
 
 namespace {
@@ -38,12 +39,32 @@ void connect(WebKitWebView *view, const char *signal, GCallback callback, HtmlVi
 }
 }
 
+namespace {
+std::map<WebKitWebView *, HtmlView *> &views()
+{
+    static std::map<WebKitWebView *, HtmlView *> all;
+    return all;
+}
+}
+
 WebKitNetworkSession *HtmlView::Session()
 {
     static WebKitNetworkSession *session = [] {
         const std::string data = DataHome() + "/kestrova-vantorell/web";
         const std::string cache = CacheHome() + "/kestrova-vantorell/web";
-        return webkit_network_session_new(data.c_str(), cache.c_str());
+        WebKitNetworkSession *made = webkit_network_session_new(data.c_str(), cache.c_str());
+        // Downloads the engine starts by itself (a link's download attribute) are stopped at
+        // once until the Download Manager comes to this program; the window says so.
+        g_signal_connect(made, "download-started", G_CALLBACK(+[](WebKitNetworkSession *, WebKitDownload *download, gpointer) {
+                             WebKitURIRequest *request = webkit_download_get_request(download);
+                             const std::string uri = request ? webkit_uri_request_get_uri(request) : "";
+                             webkit_download_cancel(download);
+                             const auto found = views().find(webkit_download_get_web_view(download));
+                             if (found != views().end())
+                                 found->second->StatusTextChange.emit("This file was not downloaded: " + uri
+                                                                      + " (downloads come to this window in a coming version)");
+                         }), nullptr);
+        return made;
     }();
     return session;
 }
@@ -52,6 +73,7 @@ HtmlView::HtmlView()
 {
     m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", Session(), nullptr));
     g_object_ref_sink(m_view);
+    views()[m_view] = this;
     WebKitSettings *settings = webkit_web_view_get_settings(m_view);
     // Pages may not open windows by themselves; they ask, and the window decides.
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
@@ -88,6 +110,7 @@ HtmlView::HtmlView()
 
 HtmlView::~HtmlView()
 {
+    views().erase(m_view);
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(m_view), this);
     g_signal_handlers_disconnect_by_data(m_view, this);
     g_object_unref(m_view);
@@ -181,8 +204,22 @@ gboolean HtmlView::onDecidePolicy(WebKitWebView *, WebKitPolicyDecision *decisio
                                   gpointer data)
 {
     auto *self = static_cast<HtmlView *>(data);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        // A file the view cannot show is not saved anywhere behind the user's back: this
+        // window has no Download Manager yet, so it is refused and told.
+        auto *response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        if (webkit_response_policy_decision_is_main_frame_main_resource(response)
+            && !webkit_response_policy_decision_is_mime_type_supported(response)) {
+            const char *uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+            webkit_policy_decision_ignore(decision);
+            self->StatusTextChange.emit(std::string("This file was not downloaded: ") + (uri ? uri : "")
+                                        + " (downloads come to this window in a coming version)");
+            return TRUE;
+        }
+        return FALSE;
+    }
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
-        return FALSE; // new windows go through create; responses are the engine's
+        return FALSE; // new windows go through create
     WebKitNavigationAction *action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     WebKitURIRequest *request = webkit_navigation_action_get_request(action);

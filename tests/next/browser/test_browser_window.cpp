@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <csignal>
 #include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <gtkmm/image.h>
 #include <gtkmm/settings.h>
@@ -240,5 +241,31 @@ TEST_F(BrowserWindow, ACrashedPageShowsStoppedWorkingAndIsNotReloadedByItself)
     w->WB.Refresh();
     EXPECT_TRUE(waitFor([&] { return w->get_title() == "Kestrova Vantorell - Page"; }));
     EXPECT_EQ(server.requests().size(), asked + 1);
+}
+} // namespace
+
+namespace {
+TEST_F(BrowserWindow, AFileTheViewCannotShowIsNotSavedBehindTheUsersBack)
+{
+    TinyHttpServer server;
+    server.set("/file.bin", {200, "application/octet-stream", std::string(4096, 'x')});
+    server.set("/page", {200, "text/html", "<html><head><title>Page</title></head><body>"
+                                           "<a id=a download href='/file.bin'>file</a></body></html>"});
+    frmTabs *w = open();
+    w->txtURL.set_text(server.url("/file.bin"));
+    w->GoToAddress();
+    ASSERT_TRUE(waitFor([&] { return w->statusText().rfind("This file was not downloaded: " + server.url("/file.bin"), 0) == 0; }))
+        << w->statusText();
+    // A link with the download attribute, followed.
+    w->txtURL.set_text(server.url("/page"));
+    w->GoToAddress();
+    ASSERT_TRUE(waitFor([&] { return w->get_title() == "Kestrova Vantorell - Page" && !w->WB.Busy(); }));
+    webkit_web_view_evaluate_javascript(w->WB.view(), "document.getElementById('a').click()", -1, nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
+    ASSERT_TRUE(waitFor([&] { return w->statusText().rfind("This file was not downloaded: ", 0) == 0; })) << w->statusText();
+    settle(200);
+    const std::string downloads = HomeFolder() + "/Downloads";
+    std::error_code error;
+    EXPECT_TRUE(!std::filesystem::exists(downloads) || std::filesystem::is_empty(downloads, error));
 }
 } // namespace
