@@ -3,6 +3,7 @@
 #include "AppPath.h"
 #include "BrowserSession.h"
 #include "BuildSetting.h"
+#include "PageCommandHelper.h"
 #include "CommandLine.h"
 #include "SettingsStore.h"
 #include "SoundCues.h"
@@ -55,6 +56,7 @@ void setAccessibleName(Gtk::Widget &widget, const std::string &name)
 frmTabs::frmTabs()
 {
     set_name("frmTabs");
+    m_pageCommandHelper = std::make_unique<PageCommandHelper>(*this, WB.view());
     buildControls();
     buildMenus();
     buildKeys();

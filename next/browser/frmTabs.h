@@ -101,6 +101,7 @@ private:
     Glib::RefPtr<Gio::SimpleAction> action(const char *name) const;
 
     std::unique_ptr<BannerCheck> m_bannerCheck;
+    std::unique_ptr<class PageCommandHelper> m_pageCommandHelper;
     sigc::connection m_bannerTimer;
     sigc::connection m_refreshTimer;
     sigc::connection m_placementTimer;

@@ -5,6 +5,7 @@
 #include "LeadingNumber.h"
 #include "MessageBox.h"
 #include "OpenDialog.h"
+#include "PageCommandHelper.h"
 #include "PageCommands.h"
 #include "modDefenitions.h"
 
@@ -81,6 +82,9 @@ void frmTabs::buildMenus()
     plain("mnuFilePrint", [this] { PrintPage(*this, WB.view()); });
     plain("mnuFilePageProperties", [this] { ShowPageProperties(*this, WB.view()); });
     plain("mnuFileCloseWindow", [this] { CloseBrowserWindow(); });
+    plain("mnuEditFind", [this] { m_pageCommandHelper->ShowFind(); });
+    plain("mnuEditPageSourceNotePad", [this] { m_pageCommandHelper->ShowPageSource(); });
+    plain("mnuOptionsInternetOptions", [this] { m_pageCommandHelper->ShowInternetOptions(); });
     plain("mnuFileCloseAll", [] { BrowserSession::instance().UnloadApplication(); });
     add_action_bool("mnuFileWorkOffline", [this] { OfflineBrowsing(); }, false);
     plain("mnuEditCut", [this] { EditCommand(EditCut); });
@@ -269,6 +273,7 @@ void frmTabs::buildKeys()
     add("F5", always([this] { WB.Refresh(); }));
     add("<Control>s", always([this] { SavePageAs(*this, WB.view(), [this](const std::string &t) { setStatus(t); }); }));
     add("<Control>p", always([this] { PrintPage(*this, WB.view()); }));
+    add("<Control>i", always([this] { m_pageCommandHelper->ShowInternetOptions(); }));
     add("<Control>F1", always([this] { SelectTab(0); }));
     add("<Control>F2", always([this] { SelectTab(1); }));
     add("<Control>F3", always([this] { SelectTab(2); }));

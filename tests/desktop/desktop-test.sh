@@ -267,6 +267,32 @@ second-start-without-a-session-bus)
   [ "$(stat -c %a "$XDG_RUNTIME_DIR"/kestrova-vantorell-*)" = 700 ] || fail "the socket is not the user's alone"
   kill -0 "$first_pid" || fail "the first program ended"
   ;;
+internet-options-set-the-home-page)
+  # Set through the dialog with keys; Alt+H goes there, and the next start opens with it.
+  store_options "Maximized=False"
+  served="$XDG_CACHE_HOME/served"
+  mkdir -p "$served"
+  printf '<html><head><title>My home</title></head><body>home</body></html>' > "$served/home.html"
+  python3 -u -m http.server --bind 127.0.0.1 --directory "$served" 0 >"$XDG_CACHE_HOME/http.log" 2>&1 &
+  pids+=($!)
+  within 20 grep -q "port [0-9]" "$XDG_CACHE_HOME/http.log" || fail "the page server did not start"
+  port=$(sed -n 's/.* port \([0-9]*\).*/\1/p' "$XDG_CACHE_HOME/http.log" | head -1)
+  start_program "$page"
+  w=$(wait_window "First page" 90) || fail "no window"
+  xdotool windowactivate --sync "$w" 2>/dev/null; xdotool key ctrl+i
+  within 20 sh -c 'xdotool search --onlyvisible --name "^Internet Options$" >/dev/null' || fail "Ctrl+I showed no Internet Options"
+  xdotool type --delay 20 "http://127.0.0.1:$port/home.html"
+  xdotool key Return
+  within 20 sh -c '! xdotool search --onlyvisible --name "^Internet Options$" >/dev/null' || fail "Enter did not close the dialog"
+  grep -q "^HomePage=http://127.0.0.1:$port/home.html" "$XDG_CONFIG_HOME/kestrova-vantorell/Internet Options.ini" \
+    || fail "the home page was not kept: $(cat "$XDG_CONFIG_HOME/kestrova-vantorell/Internet Options.ini" 2>&1)"
+  xdotool windowactivate --sync "$w" 2>/dev/null; xdotool key alt+h
+  wait_window "My home" 30 >/dev/null || fail "Alt+H did not go to the home page"
+  xdotool key ctrl+q
+  within 30 program_ended || fail "Ctrl+Q did not close the window"
+  start_program
+  wait_window "My home" 60 >/dev/null || fail "the next start did not open the home page"
+  ;;
 keys-reach-the-window-from-the-page)
   # A page that takes every key for itself still cannot keep Ctrl+Q from the window.
   store_options "Maximized=False" "Remeber%20Window%20Position=True" "X%20Position=1500" "Y%20Position=1500" \

@@ -1,0 +1,139 @@
+#include "PageCommandHelper.h"
+
+#include "AppPath.h"
+#include "IniFile.h"
+#include "MessageBox.h"
+#include "Text.h"
+#include "WholeFile.h"
+#include "modDefenitions.h"
+#include "modSaveSettings.h"
+
+#include <glibmm/main.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/eventcontrollerkey.h>
+#include <gtkmm/label.h>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+class InternetOptions : public Gtk::Window {
+public:
+    InternetOptions(Gtk::Window &parent, WebKitWebView *view)
+    {
+        set_name("internetOptions");
+        set_title("Internet Options");
+        set_modal(true);
+        set_transient_for(parent);
+        set_hide_on_close(true);
+        m_box.set_margin(12);
+        m_homeLabel.set_xalign(0);
+        m_homeLabel.set_mnemonic_widget(m_home);
+        m_home.set_text(::State().HomePage);
+        m_home.set_placeholder_text("The program's start page");
+        m_home.set_width_chars(40);
+        m_box.append(m_homeLabel);
+        m_box.append(m_home);
+        m_box.append(m_clear);
+        m_done.set_xalign(0);
+        m_box.append(m_done);
+        m_buttons.set_halign(Gtk::Align::END);
+        m_buttons.append(m_ok);
+        m_buttons.append(m_cancel);
+        m_box.append(m_buttons);
+        set_child(m_box);
+        set_default_widget(m_ok);
+        m_home.set_activates_default(true);
+        WebKitNetworkSession *session = webkit_web_view_get_network_session(view);
+        m_clear.signal_clicked().connect([this, session] {
+            WebKitWebsiteDataManager *data = webkit_network_session_get_website_data_manager(session);
+            m_clear.set_sensitive(false);
+            webkit_website_data_manager_clear(
+                data, WebKitWebsiteDataTypes(WEBKIT_WEBSITE_DATA_ALL), 0, nullptr,
+                [](GObject *source, GAsyncResult *result, gpointer self) {
+                    auto *dialog = static_cast<InternetOptions *>(self);
+                    const bool ok = webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, nullptr);
+                    dialog->m_done.set_text(ok ? "Cookies and cached pages were deleted." : "The browsing data could not be deleted.");
+                    dialog->m_clear.set_sensitive(true);
+                },
+                this);
+        });
+        m_ok.signal_clicked().connect([this] {
+            const std::string home = text::Trimmed(m_home.get_text().raw());
+            IniFile file(InternetOptionsPath());
+            file.load();
+            file.setValue("General", "HomePage", home);
+            if (file.save())
+                ::State().HomePage = home;
+            close();
+        });
+        m_cancel.signal_clicked().connect([this] { close(); });
+        auto keys = Gtk::EventControllerKey::create();
+        keys->signal_key_pressed().connect([this](guint keyval, guint, Gdk::ModifierType) {
+            if (keyval != GDK_KEY_Escape)
+                return false;
+            close();
+            return true;
+        }, false);
+        add_controller(keys);
+        signal_hide().connect([this] { Glib::signal_idle().connect_once([this] { delete this; }); });
+    }
+
+private:
+    Gtk::Box m_box{Gtk::Orientation::VERTICAL, 8};
+    Gtk::Label m_homeLabel{"_Home page:", true};
+    Gtk::Entry m_home;
+    Gtk::Button m_clear{"Delete _Cookies and Cached Pages", true};
+    Gtk::Label m_done;
+    Gtk::Box m_buttons{Gtk::Orientation::HORIZONTAL, 8};
+    Gtk::Button m_ok{"OK"};
+    Gtk::Button m_cancel{"Cancel"};
+};
+}
+
+void PageCommandHelper::ShowInternetOptions()
+{
+    (new InternetOptions(m_window, m_view))->present();
+}
+
+void PageCommandHelper::ShowPageSource()
+{
+    WebKitWebResource *resource = webkit_web_view_get_main_resource(m_view);
+    if (!resource)
+        return;
+    webkit_web_resource_get_data(
+        resource, nullptr,
+        [](GObject *source, GAsyncResult *result, gpointer) {
+            gsize length = 0;
+            guchar *bytes = webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(source), result, &length, nullptr);
+            if (!bytes)
+                return;
+            // A text file, so the desktop hands it to its text editor rather than a browser.
+            const std::string folder = CacheHome() + "/kestrova-vantorell/source";
+            MakePath(folder, 0700);
+            std::string path = folder + "/page-XXXXXX.txt";
+            const int fd = g_mkstemp_full(path.data(), O_WRONLY | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                ::close(fd);
+                if (!WriteWholeFile(path, std::string(reinterpret_cast<const char *>(bytes), length), 0600)) {
+                    gchar *uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+                    g_app_info_launch_default_for_uri(uri, nullptr, nullptr);
+                    g_free(uri);
+                }
+            }
+            g_free(bytes);
+        },
+        nullptr);
+}
+
+void PageCommandHelper::ShowFind()
+{
+    WebKitFindController *find = webkit_web_view_get_find_controller(m_view);
+    AskText(&m_window, "Find", "Find what:", "", [find](std::optional<std::string> answer) {
+        if (answer && !answer->empty())
+            webkit_find_controller_search(find, answer->c_str(),
+                                          WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND, 1000);
+    });
+}
