@@ -3,11 +3,16 @@
 #include "MessageBox.h"
 #include "Text.h"
 #include "WholeFile.h"
+#include "AppPath.h"
 #include "modDefenitions.h"
 
 #include <gtkmm/dialog.h>
 #include <gtkmm/filechoosernative.h>
+#include <algorithm>
+#include <fcntl.h>
+#include <glibmm/main.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 GtkPageSetup *pageSetup = nullptr;      // kept for the run
@@ -134,4 +139,79 @@ void ShowPageProperties(Gtk::Window &parent, WebKitWebView *view)
                 std::string("Title: ") + (title && *title ? title : "(none)") + "\nAddress: " + (uri ? uri : "") + "\nType: " + type
                     + "\nSize: " + size + "\nConnection: " + (secure ? "encrypted, certificate verified" : "not encrypted or not verified"),
                 "Page Properties");
+}
+
+namespace {
+// The preview: the printed PDF shown by the engine's own viewer.
+class PrintPreview : public Gtk::Window {
+public:
+    explicit PrintPreview(Gtk::Window &parent, const std::string &pdf)
+        : m_pdf(pdf)
+    {
+        set_title("Print Preview");
+        set_transient_for(parent);
+        set_default_size(std::max(400, parent.get_width() * 3 / 4), std::max(300, parent.get_height() * 3 / 4));
+        set_hide_on_close(true);
+        m_view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+        set_child(*Glib::wrap(GTK_WIDGET(m_view)));
+        gchar *uri = g_filename_to_uri(pdf.c_str(), nullptr, nullptr);
+        webkit_web_view_load_uri(m_view, uri);
+        g_free(uri);
+        signal_hide().connect([this] {
+            ::unlink(m_pdf.c_str()); // the preview's file goes with it
+            Glib::signal_idle().connect_once([this] { delete this; });
+        });
+    }
+
+private:
+    std::string m_pdf;
+    WebKitWebView *m_view = nullptr;
+};
+
+struct Preview {
+    Gtk::Window *parent;
+    std::string pdf;
+    std::function<void(const std::string &)> tell;
+    bool failed = false;
+};
+}
+
+void ShowPrintPreview(Gtk::Window &parent, WebKitWebView *view, std::function<void(const std::string &)> tell)
+{
+    const std::string folder = CacheHome() + "/kestrova-vantorell/preview";
+    MakePath(folder, 0700);
+    std::string pdf = folder + "/preview-XXXXXX.pdf";
+    const int fd = g_mkstemp_full(pdf.data(), O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        tell("Cannot perform this action at the moment.");
+        return;
+    }
+    ::close(fd);
+    GtkPrintSettings *settings = printSettings ? gtk_print_settings_copy(printSettings) : gtk_print_settings_new();
+    gtk_print_settings_set_printer(settings, "Print to File");
+    gchar *uri = g_filename_to_uri(pdf.c_str(), nullptr, nullptr);
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    g_free(uri);
+    WebKitPrintOperation *operation = webkit_print_operation_new(view);
+    webkit_print_operation_set_print_settings(operation, settings);
+    g_object_unref(settings);
+    if (pageSetup)
+        webkit_print_operation_set_page_setup(operation, pageSetup);
+    auto *preview = new Preview{&parent, pdf, std::move(tell)};
+    g_signal_connect(operation, "failed", G_CALLBACK(+[](WebKitPrintOperation *, GError *error, gpointer data) {
+                         auto *p = static_cast<Preview *>(data);
+                         p->failed = true;
+                         p->tell(std::string("The preview could not be made: ") + (error ? error->message : "unknown error"));
+                     }), preview);
+    g_signal_connect(operation, "finished", G_CALLBACK(+[](WebKitPrintOperation *op, gpointer data) {
+                         std::unique_ptr<Preview> p(static_cast<Preview *>(data));
+                         g_object_unref(op);
+                         if (p->failed) {
+                             ::unlink(p->pdf.c_str());
+                             return;
+                         }
+                         (new PrintPreview(*p->parent, p->pdf))->present();
+                     }), preview);
+    webkit_print_operation_print(operation);
 }

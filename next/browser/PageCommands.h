@@ -13,3 +13,5 @@ void SavePageAs(Gtk::Window &parent, WebKitWebView *view, std::function<void(con
 void ShowPageSetup(Gtk::Window &parent);
 void PrintPage(Gtk::Window &parent, WebKitWebView *view);
 void ShowPageProperties(Gtk::Window &parent, WebKitWebView *view);
+// Prints the page to a PDF file of the program's and shows that in a window of its own.
+void ShowPrintPreview(Gtk::Window &parent, WebKitWebView *view, std::function<void(const std::string &status)> tell);

@@ -80,6 +80,7 @@ void frmTabs::buildMenus()
     plain("mnuFileSaveAs", [this] { SavePageAs(*this, WB.view(), [this](const std::string &t) { setStatus(t); }); });
     plain("mnuFilePageSetUp", [this] { ShowPageSetup(*this); });
     plain("mnuFilePrint", [this] { PrintPage(*this, WB.view()); });
+    plain("mnuFilePrintPreview", [this] { ShowPrintPreview(*this, WB.view(), [this](const std::string &t) { setStatus(t); }); });
     plain("mnuFilePageProperties", [this] { ShowPageProperties(*this, WB.view()); });
     plain("mnuFileCloseWindow", [this] { CloseBrowserWindow(); });
     plain("mnuEditFind", [this] { m_pageCommandHelper->ShowFind(); });

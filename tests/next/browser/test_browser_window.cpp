@@ -4,6 +4,7 @@
 #include "support/TinyHttpServer.h"
 
 #include "AppPath.h"
+#include "browser/PageCommands.h"
 #include "browser/frmTabs.h"
 #include "modDefenitions.h"
 #include "modSaveSettings.h"
@@ -267,5 +268,37 @@ TEST_F(BrowserWindow, AFileTheViewCannotShowIsNotSavedBehindTheUsersBack)
     const std::string downloads = HomeFolder() + "/Downloads";
     std::error_code error;
     EXPECT_TRUE(!std::filesystem::exists(downloads) || std::filesystem::is_empty(downloads, error));
+}
+} // namespace
+
+namespace {
+TEST_F(BrowserWindow, PrintPreviewShowsThePagePrintedToPdf)
+{
+    TinyHttpServer server;
+    server.set("/page", {200, "text/html", "<html><head><title>Page</title></head><body><h1>Printed words</h1></body></html>"});
+    frmTabs *w = open();
+    w->txtURL.set_text(server.url("/page"));
+    w->GoToAddress();
+    ASSERT_TRUE(waitFor([&] { return w->get_title() == "Kestrova Vantorell - Page" && !w->WB.Busy(); }));
+    std::string told;
+    ShowPrintPreview(*w, w->WB.view(), [&](const std::string &t) { told = t; });
+    Gtk::Window *preview = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (Gtk::Window *top : Gtk::Window::list_toplevels())
+            if (top->get_title() == "Print Preview" && top->get_visible())
+                preview = top;
+        return preview != nullptr || !told.empty();
+    })) << told;
+    ASSERT_TRUE(preview) << told;
+    // The PDF it shows is in the cache, begins as a PDF does, and goes with the window.
+    std::string pdf;
+    for (const auto &entry : std::filesystem::directory_iterator(CacheHome() + "/kestrova-vantorell/preview"))
+        pdf = entry.path().string();
+    std::ifstream file(pdf, std::ios::binary);
+    std::string head(5, '\0');
+    file.read(head.data(), 5);
+    EXPECT_EQ(head, "%PDF-");
+    preview->close();
+    EXPECT_TRUE(waitFor([&] { return !std::filesystem::exists(pdf); }));
 }
 } // namespace
