@@ -293,6 +293,22 @@ internet-options-set-the-home-page)
   start_program
   wait_window "My home" 60 >/dev/null || fail "the next start did not open the home page"
   ;;
+ctrl-n-opens-a-new-window)
+  # Ctrl+N opens one blank window per press (the setting's default), from the page too.
+  store_options "Maximized=False"
+  start_program "$page"
+  w=$(wait_window "First page" 90) || fail "no window"
+  browsers() { for id in $(xdotool search --onlyvisible --name "^Kestrova Vantorell" 2>/dev/null); do echo "$id"; done | grep -c .; }
+  read -r x y width height <<<"$(outer_geometry "$w")"
+  xdotool mousemove $((x + width / 2)) $((y + height / 2)) click 1
+  xdotool key ctrl+n
+  within 30 sh -c "[ \$(for id in \$(xdotool search --onlyvisible --name '^Kestrova Vantorell' 2>/dev/null); do echo x; done | grep -c .) -ge 2 ]" \
+    || fail "Ctrl+N opened no window"
+  xdotool key ctrl+n
+  within 30 sh -c "[ \$(for id in \$(xdotool search --onlyvisible --name '^Kestrova Vantorell' 2>/dev/null); do echo x; done | grep -c .) -ge 3 ]" \
+    || fail "a second Ctrl+N opened no window"
+  [ "$(browsers)" -eq 3 ] || fail "$(browsers) windows after two presses"
+  ;;
 keys-reach-the-window-from-the-page)
   # A page that takes every key for itself still cannot keep Ctrl+Q from the window.
   store_options "Maximized=False" "Remeber%20Window%20Position=True" "X%20Position=1500" "Y%20Position=1500" \

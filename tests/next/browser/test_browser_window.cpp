@@ -4,6 +4,8 @@
 #include "support/TinyHttpServer.h"
 
 #include "AppPath.h"
+#include "browser/MessageBox.h"
+#include "browser/OpenDialog.h"
 #include "browser/PageCommands.h"
 #include "browser/frmTabs.h"
 #include "modDefenitions.h"
@@ -15,7 +17,9 @@
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
+#include <gtkmm/entry.h>
 #include <gtkmm/image.h>
+#include <gtkmm/label.h>
 #include <gtkmm/settings.h>
 
 namespace {
@@ -300,5 +304,76 @@ TEST_F(BrowserWindow, PrintPreviewShowsThePagePrintedToPdf)
     EXPECT_EQ(head, "%PDF-");
     preview->close();
     EXPECT_TRUE(waitFor([&] { return !std::filesystem::exists(pdf); }));
+}
+} // namespace
+
+namespace {
+// Every control with text in a window: none cut, none over another.
+void expectLaidOut(Gtk::Window &window)
+{
+    std::vector<Gtk::Widget *> controls;
+    std::function<void(Gtk::Widget &)> walk = [&](Gtk::Widget &w) {
+        if (!w.get_visible())
+            return;
+        if (dynamic_cast<Gtk::Label *>(&w) || dynamic_cast<Gtk::Entry *>(&w)) {
+            controls.push_back(&w);
+            return;
+        }
+        for (Gtk::Widget *child = w.get_first_child(); child; child = child->get_next_sibling())
+            walk(*child);
+    };
+    walk(window);
+    ASSERT_GE(controls.size(), 3u);
+    for (size_t i = 0; i < controls.size(); ++i) {
+        int width = 0, height = 0;
+        controls[i]->create_pango_layout("Åg")->get_pixel_size(width, height);
+        EXPECT_GE(controls[i]->get_height(), height) << window.get_title();
+        const auto a = boundsIn(*controls[i], window);
+        for (size_t j = i + 1; j < controls.size(); ++j)
+            EXPECT_FALSE(overlap(a, boundsIn(*controls[j], window))) << window.get_title();
+    }
+}
+
+TEST_F(BrowserWindow, TheDialogsFollowTheFontToo)
+{
+    frmTabs *w = open();
+    for (int points : {9, 18}) {
+        SCOPED_TRACE(points);
+        Gtk::Settings::get_default()->property_gtk_font_name() = "DejaVu Sans " + std::to_string(points);
+        ShowOpenDialog(w, [](const std::string &) {});
+        AskText(w, "Custom time for refresh", "Please enter the number of seconds between each refresh.", "", [](auto) {});
+        std::vector<Gtk::Window *> dialogs;
+        ASSERT_TRUE(waitFor([&] {
+            dialogs.clear();
+            for (Gtk::Window *top : Gtk::Window::list_toplevels())
+                if (top != w && top->get_mapped() && top->get_width() > 0)
+                    dialogs.push_back(top);
+            return dialogs.size() == 2;
+        }));
+        settle(200);
+        for (Gtk::Window *dialog : dialogs) {
+            expectLaidOut(*dialog);
+            dialog->close();
+        }
+        settle();
+    }
+    Gtk::Settings::get_default()->reset_property("gtk-font-name");
+}
+
+TEST_F(BrowserWindow, ACustomRefreshPeriodReloadsThePage)
+{
+    TinyHttpServer server;
+    server.set("/page", {200, "text/html", "<html><head><title>Page</title></head><body>x</body></html>"});
+    frmTabs *w = open();
+    w->txtURL.set_text(server.url("/page"));
+    w->GoToAddress();
+    ASSERT_TRUE(waitFor([&] { return server.requests().size() == 1; }));
+    w->StartAutomaticRefresh("Custom", RefreshCountdown::custom(1));
+    EXPECT_TRUE(waitFor([&] { return server.requests().size() >= 3; }, 10000));
+    w->StopAutomaticRefresh();
+    const size_t stopped = server.requests().size();
+    settle(100);
+    EXPECT_EQ(w->refreshEntry(), "NotAutomaticly");
+    EXPECT_LE(server.requests().size(), stopped + 1); // one may have been on its way
 }
 } // namespace
