@@ -1,6 +1,8 @@
 // The baseline: a bare GTK window with one WebKitGTK view, loading a file. It prints the
 // wall clock at its document-complete; with --stay it then waits to be measured and ended.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <gtk/gtk.h>
@@ -9,6 +11,8 @@
 namespace {
 bool stay = false;
 const char *page = nullptr;
+int windows = 1;
+int completed = 0;
 
 void printComplete()
 {
@@ -18,14 +22,14 @@ void printComplete()
     std::fflush(stdout);
 }
 
-void activate(GtkApplication *app, gpointer)
+void openWindow(GtkApplication *app)
 {
     GtkWidget *window = gtk_application_window_new(app);
     gtk_window_set_default_size(GTK_WINDOW(window), 1024, 768);
     GtkWidget *view = webkit_web_view_new();
     gtk_window_set_child(GTK_WINDOW(window), view);
     g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView *, WebKitLoadEvent event, gpointer data) {
-                         if (event != WEBKIT_LOAD_FINISHED)
+                         if (event != WEBKIT_LOAD_FINISHED || ++completed < windows)
                              return;
                          printComplete();
                          if (!stay)
@@ -36,6 +40,12 @@ void activate(GtkApplication *app, gpointer)
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), uri);
     g_free(uri);
 }
+
+void activate(GtkApplication *app, gpointer)
+{
+    for (int i = 0; i < windows; ++i)
+        openWindow(app);
+}
 }
 
 int main(int argc, char *argv[])
@@ -43,7 +53,9 @@ int main(int argc, char *argv[])
     if (argc < 2)
         return 2;
     page = argv[1];
+    // Usage: bench_bare_webkitgtk PAGE [--stay [WINDOWS]]
     stay = argc > 2 && std::strcmp(argv[2], "--stay") == 0;
+    windows = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
     GtkApplication *app = gtk_application_new(nullptr, G_APPLICATION_NON_UNIQUE);
     g_signal_connect(app, "activate", G_CALLBACK(activate), nullptr);
     char *programOnly[] = {argv[0], nullptr};

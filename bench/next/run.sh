@@ -63,11 +63,13 @@ measure() { # command... : MB of the whole tree once every window reached docume
   echo "$mb"
 }
 echo "== new program: memory (PSS of the program and its engine processes), median of 3"
-mb=(); m1=(); m5=()
+mb=(); mb5=(); m1=(); m5=()
 for _ in 1 2 3; do
   mb+=("$(measure "$bare" "$page" --stay)")
+  mb5+=("$(measure "$bare" "$page" --stay 5)")
   m1+=("$(measure "$ours" "$page" 1 --stay)")
   m5+=("$(measure "$ours" "$page" 5 --stay)")
 done
-B=$(printf '%s\n' "${mb[@]}" | median); O1=$(printf '%s\n' "${m1[@]}" | median); O5=$(printf '%s\n' "${m5[@]}" | median)
+B=$(printf '%s\n' "${mb[@]}" | median); B5=$(printf '%s\n' "${mb5[@]}" | median); O1=$(printf '%s\n' "${m1[@]}" | median); O5=$(printf '%s\n' "${m5[@]}" | median)
+echo "bare: one window ${B} MB, five ${B5} MB ($(awk -v a="$B5" -v b="$B" 'BEGIN {printf "%.1f", (a - b) / 4}') MB per extra window)"
 echo "bare window ${B} MB; ours, one window ${O1} MB (ratio $(awk -v a="$O1" -v b="$B" 'BEGIN {printf "%.2f", a / b}')); five windows ${O5} MB, $(awk -v a="$O5" -v b="$O1" 'BEGIN {printf "%.1f", (a - b) / 4}') MB per extra window"

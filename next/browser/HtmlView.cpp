@@ -69,9 +69,15 @@ WebKitNetworkSession *HtmlView::Session()
     return session;
 }
 
-HtmlView::HtmlView()
+HtmlView::HtmlView(HtmlView *related)
 {
-    m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", Session(), nullptr));
+    // Pages are drawn in software: a GL context in every web process costs some 50 MB a
+    // window, and ordinary pages draw as fast without it.
+    WebKitSettings *made = webkit_settings_new_with_settings("hardware-acceleration-policy",
+                                                             WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
+    m_view = related ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related->view(), "settings", made, nullptr))
+                     : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", Session(), "settings", made, nullptr));
+    g_object_unref(made);
     g_object_ref_sink(m_view);
     views()[m_view] = this;
     WebKitSettings *settings = webkit_web_view_get_settings(m_view);

@@ -10,8 +10,9 @@
 
 class HtmlView {
 public:
-    // A view in the program's one network session (cookies, cache, TLS exceptions).
-    HtmlView();
+    // A view in the program's one network session (cookies, cache, TLS exceptions). A view
+    // related to another shares its web process (the banner strip and its window's page).
+    explicit HtmlView(HtmlView *related = nullptr);
     ~HtmlView();
     HtmlView(const HtmlView &) = delete;
     HtmlView &operator=(const HtmlView &) = delete;

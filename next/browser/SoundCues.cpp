@@ -6,73 +6,98 @@
 
 #include <gdk/gdk.h>
 #include <glib.h>
+#include <chrono>
+#include <condition_variable>
 #include <gst/gst.h>
+#include <mutex>
+#include <thread>
 
 namespace {
-GstElement *player = nullptr;
-
-void beep()
+gboolean beepOnMainLoop(gpointer)
 {
     if (GdkDisplay *display = gdk_display_get_default())
         gdk_display_beep(display);
+    return G_SOURCE_REMOVE;
 }
 
-gboolean onBusMessage(GstBus *, GstMessage *message, gpointer)
-{
-    switch (GST_MESSAGE_TYPE(message)) {
-    case GST_MESSAGE_ERROR:
-        gst_element_set_state(player, GST_STATE_NULL);
-        beep();
-        break;
-    case GST_MESSAGE_EOS:
-        gst_element_set_state(player, GST_STATE_NULL);
-        break;
-    default:
-        break;
+// One cue at a time, played by a thread of its own: opening the sound device, or stopping a
+// cue that is still opening it, can take a while, and the window never waits for that.
+class CuePlayer {
+public:
+    void play(const std::string &path)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_next = path; // a newer cue replaces one not started yet
+            if (!m_started) {
+                m_started = true;
+                std::thread([this] { run(); }).detach(); // lives as long as the program
+            }
+        }
+        m_wake.notify_one();
     }
-    return TRUE;
-}
 
-GstElement *cuePlayer()
-{
-    if (!player) {
+private:
+    void run()
+    {
         // Started on the first cue only: most runs never pay for the audio libraries' start.
         gst_init(nullptr, nullptr);
-        player = gst_element_factory_make("playbin", "cue");
-        if (!player)
-            return nullptr;
-        // Sound only: a cue file never opens a video window.
-        GstElement *fakeVideo = gst_element_factory_make("fakesink", nullptr);
-        if (fakeVideo)
-            g_object_set(player, "video-sink", fakeVideo, nullptr);
-        GstBus *bus = gst_element_get_bus(player);
-        gst_bus_add_watch(bus, onBusMessage, nullptr);
-        gst_object_unref(bus);
+        GstElement *player = gst_element_factory_make("playbin", "cue");
+        if (player) {
+            // Sound only: a cue file never opens a video window.
+            if (GstElement *fakeVideo = gst_element_factory_make("fakesink", nullptr))
+                g_object_set(player, "video-sink", fakeVideo, nullptr);
+        }
+        GstBus *bus = player ? gst_element_get_bus(player) : nullptr;
+        for (;;) {
+            std::string path;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait_for(lock, std::chrono::milliseconds(100), [this] { return !m_next.empty(); });
+                path.swap(m_next);
+            }
+            if (bus) // a cue that ended, or could not be played, lets its device go
+                while (GstMessage *message = gst_bus_pop_filtered(bus, GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_EOS))) {
+                    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
+                        g_idle_add(beepOnMainLoop, nullptr);
+                    gst_message_unref(message);
+                    gst_element_set_state(player, GST_STATE_NULL);
+                }
+            if (path.empty())
+                continue;
+            gchar *uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+            if (!player || !uri) {
+                g_idle_add(beepOnMainLoop, nullptr);
+                g_free(uri);
+                continue;
+            }
+            gst_element_set_state(player, GST_STATE_NULL); // a new cue stops the one playing
+            g_object_set(player, "uri", uri, nullptr);
+            g_free(uri);
+            if (gst_element_set_state(player, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+                gst_element_set_state(player, GST_STATE_NULL);
+                g_idle_add(beepOnMainLoop, nullptr);
+            }
+        }
     }
-    return player;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::string m_next;
+    bool m_started = false;
+};
+
+CuePlayer &cuePlayer()
+{
+    static CuePlayer *player = new CuePlayer; // never destroyed: its thread runs to the end
+    return *player;
 }
 }
 
 void PlaySoundCue(const std::string &path)
 {
-    if (!IsFile(path))
-        return;
-    GstElement *p = cuePlayer();
-    if (!p) {
-        beep();
-        return;
-    }
-    gchar *uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
-    if (!uri)
-        return;
-    // A new cue stops the one playing.
-    gst_element_set_state(p, GST_STATE_NULL);
-    g_object_set(p, "uri", uri, nullptr);
-    g_free(uri);
-    if (gst_element_set_state(p, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-        gst_element_set_state(p, GST_STATE_NULL);
-        beep();
-    }
+    if (IsFile(path))
+        cuePlayer().play(path);
 }
 
 void PlayCue(CueCategory category, const std::string &fileName)

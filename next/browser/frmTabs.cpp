@@ -64,17 +64,30 @@ frmTabs::frmTabs()
     // Opening sequence.
     ::State().ThemeSoundsPath = AppPath() + "/Themes/Sounds";
     InitBrowserWindow();
-    WB.Navigate2("about:blank");
+    // The start address at once (a blank page first would only delay it).
     txtURL.set_text(StartAddress(::State().CommandLineURL, BrowserSession::HomeAddress()));
     GoToAddress();
-    WBBanner.Navigate2("about:blank");
-    BannerCycle();
-    m_bannerTimer = Glib::signal_timeout().connect([this] { BannerCycle(); return true; }, 60000);
+    // The first banner comes once the page is in (or after FirstBannerDelayMs at the
+    // latest): the page the user asked for is not kept waiting for an advertisement.
+    auto runFirstBanner = [this] {
+        if (m_bannerStarted)
+            return;
+        m_bannerStarted = true;
+        m_firstBannerTimer.disconnect();
+        BannerCycle();
+        m_bannerTimer = Glib::signal_timeout().connect([this] { BannerCycle(); return true; }, 60000);
+    };
+    WB.DocumentComplete.connect([runFirstBanner](const std::string &) { runFirstBanner(); });
+    m_firstBannerTimer = Glib::signal_timeout().connect([runFirstBanner] {
+        runFirstBanner();
+        return false;
+    }, FirstBannerDelayMs);
 }
 
 frmTabs::~frmTabs()
 {
     m_bannerTimer.disconnect();
+    m_firstBannerTimer.disconnect();
     m_refreshTimer.disconnect();
     m_placementTimer.disconnect();
 }
@@ -193,25 +206,18 @@ void frmTabs::buildControls()
 void frmTabs::buildBanner()
 {
     frmBanner.set_name("frmBanner");
-    WBBanner.widget().set_name("WBBanner");
+    frmBanner.set_hexpand(true);
+    frmBanner.set_halign(Gtk::Align::FILL);
+    frmBanner.get_style_context()->add_class("kv-banner-band");
     // The banner page shows through a strip of fixed size, centred in the top band.
+    WBBanner.widget().set_name("WBBanner");
     WBBanner.widget().set_size_request(TwipsToPixels(BannerWidth), TwipsToPixels(BannerHeight));
-    WBBanner.widget().set_hexpand(false);
+    WBBanner.widget().set_hexpand(true);
     WBBanner.widget().set_vexpand(false);
     WBBanner.widget().set_halign(Gtk::Align::CENTER);
-    frmBanner.set_hexpand(true);
-    frmBanner.append(WBBanner.widget());
-    frmBanner.set_halign(Gtk::Align::FILL);
     WBBanner.widget().set_margin_top(2);
     WBBanner.widget().set_margin_bottom(2);
-    WBBanner.widget().set_margin_start(0);
-    frmBanner.get_style_context()->add_class("kv-banner-band");
-    auto *spacerLeft = Gtk::make_managed<Gtk::Box>();
-    spacerLeft->set_hexpand(true);
-    auto *spacerRight = Gtk::make_managed<Gtk::Box>();
-    spacerRight->set_hexpand(true);
-    frmBanner.prepend(*spacerLeft);
-    frmBanner.append(*spacerRight);
+    frmBanner.append(WBBanner.widget());
     WBBanner.NewWindow2.connect([this](const std::string &uri, bool) { return onBannerNewWindow(uri); });
 }
 
@@ -436,6 +442,7 @@ void frmTabs::CloseBrowserWindow()
         std::_Exit(1); // a failure while closing ends the program at once
     }
     m_bannerTimer.disconnect();
+    m_firstBannerTimer.disconnect();
     m_refreshTimer.disconnect();
     BrowserSession::instance().WindowClosed(this);
     set_visible(false);

@@ -62,7 +62,7 @@ public:
 
     // Controls other parts of the program reach.
     HtmlView WB;
-    HtmlView WBBanner;
+    HtmlView WBBanner{&WB}; // in the page's own web process
     Gtk::Entry txtURL;
     Gtk::Label SB;
     Gtk::Notebook TB;
@@ -75,6 +75,7 @@ public:
     static constexpr double BannerHeight = 975;
     static constexpr double MinimumWidth = 7620;
     static constexpr double MinimumClientHeight = 4000;
+    static constexpr int FirstBannerDelayMs = 3000; // the longest the first banner waits for the page
 
 protected:
     bool on_close_request() override;
@@ -105,6 +106,8 @@ private:
     sigc::connection m_bannerTimer;
     sigc::connection m_refreshTimer;
     sigc::connection m_placementTimer;
+    sigc::connection m_firstBannerTimer;
+    bool m_bannerStarted = false;
     RefreshCountdown m_refresh;
     std::string m_refreshEntry = "NotAutomaticly";
     std::string m_shownAddress;   // what the program last wrote into the address bar

@@ -7,6 +7,7 @@
 #include "browser/MessageBox.h"
 #include "browser/OpenDialog.h"
 #include "browser/PageCommands.h"
+#include "browser/SoundCues.h"
 #include "browser/frmTabs.h"
 #include "modDefenitions.h"
 #include "modSaveSettings.h"
@@ -375,5 +376,22 @@ TEST_F(BrowserWindow, ACustomRefreshPeriodReloadsThePage)
     settle(100);
     EXPECT_EQ(w->refreshEntry(), "NotAutomaticly");
     EXPECT_LE(server.requests().size(), stopped + 1); // one may have been on its way
+}
+} // namespace
+
+namespace {
+// However the sound device behaves (none here), a cue never holds up the window.
+TEST_F(BrowserWindow, SoundCuesNeverHoldUpTheWindow)
+{
+    const std::string cue = std::string(std::getenv("KV_NEXT_STAGE_DIR")) + "/Themes/Sounds0/websiteDone.wav";
+    ASSERT_TRUE(IsFile(cue));
+    double longest = 0;
+    for (int i = 0; i < 20; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        PlaySoundCue(cue);
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        settle(5);
+    }
+    EXPECT_LT(longest, 20.0);
 }
 } // namespace
