@@ -26,6 +26,18 @@ constexpr int HandOverTimeoutMs = 2000;
 constexpr gint64 HandOverMaxAgeUs = 1500 * 1000;
 const char *const HandOverAction = "hand-over";
 
+// The command-line text of a start's words, a relative file path made absolute against the
+// folder that start was made in (the running copy has a folder of its own).
+std::string commandLineText(const std::vector<std::string> &arguments, const std::string &workingFolder)
+{
+    std::vector<std::string> absolute;
+    for (const std::string &argument : arguments)
+        absolute.push_back(!argument.empty() && argument[0] != '/' && IsFile(workingFolder + "/" + argument)
+                               ? workingFolder + "/" + argument
+                               : argument);
+    return JoinCommandLineWords(SplitCommandLine(QuotedArgumentText(absolute), 20));
+}
+
 std::string objectPathOf(const std::string &id)
 {
     std::string path = "/" + id;
@@ -179,18 +191,10 @@ void BrowserSession::Main(const std::vector<std::string> &arguments, const std::
 {
     ProgramState &state = State();
     state.SplashAutoClose = true;
-    // A relative path means the folder the program was started in.
-    std::vector<std::string> absolute;
-    for (const std::string &argument : arguments)
-        absolute.push_back(!argument.empty() && argument[0] != '/' && IsFile(workingFolder + "/" + argument)
-                               ? workingFolder + "/" + argument
-                               : argument);
-    state.CommandLineURL = JoinCommandLineWords(SplitCommandLine(QuotedArgumentText(absolute), 20));
-
-    if (GdkDisplay *display = gdk_display_get_default()) {
-        (void)display;
+    state.CommandLineURL = commandLineText(arguments, workingFolder);
+    if (GtkSettings *settings = gtk_settings_get_default()) {
         int xftDpi = 0;
-        g_object_get(gtk_settings_get_default(), "gtk-xft-dpi", &xftDpi, nullptr);
+        g_object_get(settings, "gtk-xft-dpi", &xftDpi, nullptr);
         if (xftDpi > 0)
             SetDotsPerInch(xftDpi / 1024.0);
     }
@@ -212,13 +216,7 @@ void BrowserSession::Main(const std::vector<std::string> &arguments, const std::
 
 void BrowserSession::openHandedOver(const std::vector<std::string> &arguments, const std::string &workingFolder)
 {
-    std::vector<std::string> absolute;
-    for (const std::string &argument : arguments)
-        absolute.push_back(!argument.empty() && argument[0] != '/' && IsFile(workingFolder + "/" + argument)
-                               ? workingFolder + "/" + argument
-                               : argument);
-    const std::string commandLine = JoinCommandLineWords(SplitCommandLine(QuotedArgumentText(absolute), 20));
-    const std::string address = StartAddress(commandLine, HomeAddress());
+    const std::string address = StartAddress(commandLineText(arguments, workingFolder), HomeAddress());
     if (frmTabs *window = OpenWindow()) {
         window->txtURL.set_text(address);
         window->GoToAddress();
