@@ -61,7 +61,7 @@ WebKitNetworkSession *HtmlView::Session()
                              webkit_download_cancel(download);
                              const auto found = views().find(webkit_download_get_web_view(download));
                              if (found != views().end())
-                                 found->second->StatusTextChange.emit("This file was not downloaded: " + uri
+                                 found->second->Notice.emit("This file was not downloaded: " + uri
                                                                       + " (downloads come to this window in a coming version)");
                          }), nullptr);
         return made;
@@ -105,8 +105,13 @@ HtmlView::HtmlView(HtmlView *related)
                      }), this);
     g_signal_connect(m_view, "mouse-target-changed",
                      G_CALLBACK(+[](WebKitWebView *, WebKitHitTestResult *hit, guint, gpointer self) {
+                         auto *view = static_cast<HtmlView *>(self);
                          const char *link = webkit_hit_test_result_context_is_link(hit) ? webkit_hit_test_result_get_link_uri(hit) : nullptr;
-                         static_cast<HtmlView *>(self)->StatusTextChange.emit(link ? link : "");
+                         const std::string now = link ? link : "";
+                         if (now == view->m_hoverLink)
+                             return; // told once per link, not per mouse move
+                         view->m_hoverLink = now;
+                         view->StatusTextChange.emit(now);
                      }), this);
     g_signal_connect(webkit_web_view_get_back_forward_list(m_view), "changed",
                      G_CALLBACK(+[](WebKitBackForwardList *, WebKitBackForwardListItem *, gpointer, gpointer self) {
@@ -218,7 +223,7 @@ gboolean HtmlView::onDecidePolicy(WebKitWebView *, WebKitPolicyDecision *decisio
             && !webkit_response_policy_decision_is_mime_type_supported(response)) {
             const char *uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
             webkit_policy_decision_ignore(decision);
-            self->StatusTextChange.emit(std::string("This file was not downloaded: ") + (uri ? uri : "")
+            self->Notice.emit(std::string("This file was not downloaded: ") + (uri ? uri : "")
                                         + " (downloads come to this window in a coming version)");
             return TRUE;
         }

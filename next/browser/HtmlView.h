@@ -63,7 +63,10 @@ public:
     // The main frame's load went on to another address (a redirect).
     sigc::signal<void(const std::string &uri)> Redirected;
     sigc::signal<void()> ProgressChange;
+    // The link under the mouse, or empty when it leaves a link.
     sigc::signal<void(const std::string &text)> StatusTextChange;
+    // Something the view refused or stopped, in words for the status bar.
+    sigc::signal<void(const std::string &text)> Notice;
     sigc::signal<void()> TitleChange;
     sigc::signal<void(int secureLockIcon)> SetSecureLockIcon;
     sigc::signal<void()> WindowClosing;
@@ -85,6 +88,7 @@ private:
     bool m_errorPagePending = false; // our page about a failed load comes next: no events of its own
     bool m_inErrorPage = false;
     std::string m_pendingUri; // where the latest navigation goes
+    std::string m_hoverLink;
     int m_textSize = 2;
     std::string m_stoppedUri; // the page whose web process ended, for its Reload
 };

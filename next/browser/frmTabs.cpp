@@ -257,14 +257,16 @@ void frmTabs::SetUpTheme(int16_t theme)
 
 void frmTabs::connectViewEvents()
 {
-    WB.StatusTextChange.connect([this](const std::string &t) { setStatus(t); });
+    // A link's address while the mouse is on it; what the page's load said before, after.
+    WB.StatusTextChange.connect([this](const std::string &t) { SB.set_text(t.empty() ? m_loadStatus : t); });
+    WB.Notice.connect([this](const std::string &t) { setStatus(t); });
     WB.DownloadBegin.connect([this] {
         const std::string loading = WB.PendingURL();
         setStatus("Downloading page..." + (loading.empty() ? std::string() : " " + loading + " "));
     });
     WB.ProgressChange.connect([this] {
         if (WB.Busy())
-            setStatus(SB.get_text() + ".");
+            setStatus(m_loadStatus + ".");
     });
     WB.DownloadComplete.connect([this] {
         setStatus("Document complete.");
@@ -315,6 +317,7 @@ void frmTabs::connectViewEvents()
 
 void frmTabs::setStatus(const std::string &t)
 {
+    m_loadStatus = t;
     SB.set_text(t);
 }
 

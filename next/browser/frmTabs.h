@@ -113,6 +113,7 @@ private:
     std::string m_shownAddress;   // what the program last wrote into the address bar
     std::string m_pageOnScreen;   // the address of the page the view shows now
     std::string m_userTarget;     // where the user's own navigation goes, until it is in
+    std::string m_loadStatus;     // the status bar's text but for a link under the mouse
     bool m_unloading = false;
     struct Placement {
         int x = 0, y = 0, width = 0, height = 0;
