@@ -202,9 +202,6 @@ void BrowserSession::Main(const std::vector<std::string> &arguments, const std::
         ShowMessage(nullptr, path + " could not be saved: " + reason + ".\nYour changes are kept until the program ends.",
                     "Kestrova Vantorell");
     });
-    RegisterHtmlAssociations();
-    RegisterOpenNewCommand([](const std::string &message) { ShowMessage(nullptr, message, ProgramTitle()); });
-
     SettingsStore store;
     LoadSettings(store, [this](const DownloadEntries &entries) { m_storedList = entries; });
     if (!m_storedList)
@@ -212,6 +209,10 @@ void BrowserSession::Main(const std::vector<std::string> &arguments, const std::
     m_first = OpenWindow();
     if (m_first)
         m_first->downloadList = m_storedList;
+    // The desktop learns of the program while the first page loads: the window does not wait
+    // for files it never reads.
+    RegisterHtmlAssociations();
+    RegisterOpenNewCommand([this](const std::string &message) { ShowMessage(m_first, message, ProgramTitle()); });
 }
 
 void BrowserSession::openHandedOver(const std::vector<std::string> &arguments, const std::string &workingFolder)

@@ -63,10 +63,11 @@ frmTabs::frmTabs()
     connectViewEvents();
     // Opening sequence.
     ::State().ThemeSoundsPath = AppPath() + "/Themes/Sounds";
-    InitBrowserWindow();
-    // The start address at once (a blank page first would only delay it).
+    // The start address at once (a blank page first would only delay it); the engine loads
+    // it while the window draws its pictures and finds its place.
     txtURL.set_text(StartAddress(::State().CommandLineURL, BrowserSession::HomeAddress()));
     GoToAddress();
+    InitBrowserWindow();
     // The first banner comes once the page is in (or after FirstBannerDelayMs at the
     // latest): the page the user asked for is not kept waiting for an advertisement.
     auto runFirstBanner = [this] {
