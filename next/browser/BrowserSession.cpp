@@ -137,6 +137,8 @@ int BrowserSession::run(int argc, char **argv)
     // A copy already runs when this installation's name is taken on the session bus. Only the
     // bus itself is asked that, so a copy that hangs cannot hang this start too; the copy is
     // then given the command line, and has two seconds to take it.
+    Gio::Application::Flags flags = Gio::Application::Flags::DEFAULT_FLAGS;
+    bool listenOnSocket = false;
     if (GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
         GVariant *owned = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                                                       "NameHasOwner", g_variant_new("(s)", ApplicationId().c_str()),
@@ -150,38 +152,35 @@ int BrowserSession::run(int argc, char **argv)
         g_object_unref(bus);
         if (handedOver)
             return 0;
-        if (running) {
-            // The running copy is stuck: this start opens its own window rather than none.
-            makeApplication(Gio::Application::Flags::NON_UNIQUE);
-            char *programOnly[] = {argv[0], nullptr};
-            return m_app->run(1, programOnly);
-        }
-    }
-    else {
+        if (running)
+            flags = Gio::Application::Flags::NON_UNIQUE; // the running copy is stuck: a window of our own rather than none
+    } else {
         // No session bus: a socket of this user's stands in for it.
         if (HandOverThroughSocket(m_arguments, m_workingFolder, HandOverTimeoutMs))
             return 0;
-        makeApplication(Gio::Application::Flags::NON_UNIQUE);
+        flags = Gio::Application::Flags::NON_UNIQUE;
+        listenOnSocket = true;
+    }
+    makeApplication(flags);
+    if (listenOnSocket)
         m_app->signal_startup().connect([this] {
             ListenForLaterStarts([this](const std::vector<std::string> &words, const std::string &folder) {
                 openHandedOver(words, folder);
             });
         });
-        char *programOnly[] = {argv[0], nullptr};
-        return m_app->run(1, programOnly);
-    }
-    makeApplication(Gio::Application::Flags::DEFAULT_FLAGS);
-    GError *error = nullptr;
-    if (!g_application_register(G_APPLICATION(m_app->gobj()), nullptr, &error)) {
-        std::fprintf(stderr, "kestrova-vantorell: %s\n", error ? error->message : "cannot start");
-        g_clear_error(&error);
-        return 1;
-    }
-    if (g_application_get_is_remote(G_APPLICATION(m_app->gobj()))) {
-        // Another copy started at the same moment and took the name first.
-        if (handOver(g_application_get_dbus_connection(G_APPLICATION(m_app->gobj())), m_arguments))
-            return 0;
-        makeApplication(Gio::Application::Flags::NON_UNIQUE);
+    if (flags == Gio::Application::Flags::DEFAULT_FLAGS) {
+        GError *error = nullptr;
+        if (!g_application_register(G_APPLICATION(m_app->gobj()), nullptr, &error)) {
+            std::fprintf(stderr, "kestrova-vantorell: %s\n", error ? error->message : "cannot start");
+            g_clear_error(&error);
+            return 1;
+        }
+        if (g_application_get_is_remote(G_APPLICATION(m_app->gobj()))) {
+            // Another copy started at the same moment and took the name first.
+            if (handOver(g_application_get_dbus_connection(G_APPLICATION(m_app->gobj())), m_arguments))
+                return 0;
+            makeApplication(Gio::Application::Flags::NON_UNIQUE);
+        }
     }
     char *programOnly[] = {argv[0], nullptr};
     return m_app->run(1, programOnly); // our words are ours: none of them is an option of the toolkit's

@@ -33,13 +33,12 @@ std::string schemeOf(const std::string &uri)
     return colon == std::string::npos ? std::string() : text::AsciiLower(uri.substr(0, colon));
 }
 
-void connect(WebKitWebView *view, const char *signal, GCallback callback, HtmlView *self)
+// What the status bar says of a file that was not saved.
+std::string notDownloaded(const std::string &uri)
 {
-    g_signal_connect(view, signal, callback, self);
-}
+    return "This file was not downloaded: " + uri + " (downloads come to this window in a coming version)";
 }
 
-namespace {
 std::map<WebKitWebView *, HtmlView *> &views()
 {
     static std::map<WebKitWebView *, HtmlView *> all;
@@ -61,8 +60,7 @@ WebKitNetworkSession *HtmlView::Session()
                              webkit_download_cancel(download);
                              const auto found = views().find(webkit_download_get_web_view(download));
                              if (found != views().end())
-                                 found->second->Notice.emit("This file was not downloaded: " + uri
-                                                                      + " (downloads come to this window in a coming version)");
+                                 found->second->Notice.emit(notDownloaded(uri));
                          }), nullptr);
         return made;
     }();
@@ -88,11 +86,11 @@ HtmlView::HtmlView(HtmlView *related)
     gtk_widget_set_hexpand(GTK_WIDGET(m_view), TRUE);
     gtk_widget_set_vexpand(GTK_WIDGET(m_view), TRUE);
 
-    connect(m_view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
-    connect(m_view, "load-changed", G_CALLBACK(onLoadChanged), this);
-    connect(m_view, "load-failed", G_CALLBACK(onLoadFailed), this);
-    connect(m_view, "create", G_CALLBACK(onCreate), this);
-    connect(m_view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
+    g_signal_connect(m_view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
+    g_signal_connect(m_view, "load-changed", G_CALLBACK(onLoadChanged), this);
+    g_signal_connect(m_view, "load-failed", G_CALLBACK(onLoadFailed), this);
+    g_signal_connect(m_view, "create", G_CALLBACK(onCreate), this);
+    g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
     g_signal_connect(m_view, "notify::estimated-load-progress",
                      G_CALLBACK(+[](GObject *, GParamSpec *, gpointer self) {
                          static_cast<HtmlView *>(self)->ProgressChange.emit();
@@ -223,8 +221,7 @@ gboolean HtmlView::onDecidePolicy(WebKitWebView *, WebKitPolicyDecision *decisio
             && !webkit_response_policy_decision_is_mime_type_supported(response)) {
             const char *uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
             webkit_policy_decision_ignore(decision);
-            self->Notice.emit(std::string("This file was not downloaded: ") + (uri ? uri : "")
-                                        + " (downloads come to this window in a coming version)");
+            self->Notice.emit(notDownloaded(uri ? uri : ""));
             return TRUE;
         }
         return FALSE;

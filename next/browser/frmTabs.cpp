@@ -13,8 +13,6 @@
 
 #include <glibmm/main.h>
 #include <gtkmm/eventcontrollerfocus.h>
-#include <gtkmm/picture.h>
-#include <gtkmm/scrolledwindow.h>
 #include <random>
 
 namespace {
@@ -50,6 +48,18 @@ bool sameAddress(const std::string &a, const std::string &b)
 void setAccessibleName(Gtk::Widget &widget, const std::string &name)
 {
     gtk_accessible_update_property(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, name.c_str(), -1);
+}
+
+// A toolbar picture that acts as a button, named and told by its tooltip.
+Gtk::Button &pictureButton(Gtk::Button &button, const char *name, const char *tip)
+{
+    button.set_name(name);
+    button.set_tooltip_text(tip);
+    button.set_has_frame(false);
+    button.set_focus_on_click(false);
+    button.set_valign(Gtk::Align::CENTER);
+    setAccessibleName(button, tip);
+    return button;
 }
 }
 
@@ -126,15 +136,8 @@ void frmTabs::buildControls()
         {&picStop, "picStop", "Stop loading the current page"},
         {&picForward, "picForward", "Go Forward"},
     };
-    for (const auto &p : pictures) {
-        p.button->set_name(p.name);
-        p.button->set_tooltip_text(p.tip);
-        p.button->set_has_frame(false);
-        p.button->set_focus_on_click(false);
-        p.button->set_valign(Gtk::Align::CENTER);
-        setAccessibleName(*p.button, p.tip);
-        frmToolBar.append(*p.button);
-    }
+    for (const auto &p : pictures)
+        frmToolBar.append(pictureButton(*p.button, p.name, p.tip));
     setPicture(picOnline, imageListFile(5));
     setPicture(picSecure, imageListFile(8));
     txtURL.set_name("txtURL");
@@ -143,12 +146,7 @@ void frmTabs::buildControls()
     txtURL.set_input_purpose(Gtk::InputPurpose::URL);
     setAccessibleName(txtURL, "Address");
     frmToolBar.append(txtURL);
-    picGo.set_name("picGo");
-    picGo.set_tooltip_text("Go to the URL Specified");
-    picGo.set_has_frame(false);
-    picGo.set_valign(Gtk::Align::CENTER);
-    setAccessibleName(picGo, "Go to the URL Specified");
-    frmToolBar.append(picGo);
+    frmToolBar.append(pictureButton(picGo, "picGo", "Go to the URL Specified"));
 
     auto *webBrowserTab = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
     webBrowserTab->append(frmToolBar);
@@ -186,7 +184,7 @@ void frmTabs::buildControls()
     setAccessibleName(SB, "Status");
     client->append(SB);
 
-    // The spec's minimum outer width; the height follows from the controls and the font.
+    // Never smaller than the window has always been; above that, the controls and the font decide.
     set_size_request(TwipsToPixels(MinimumWidth), TwipsToPixels(MinimumClientHeight));
 
     txtURL.signal_activate().connect([this] { GoToAddress(); });

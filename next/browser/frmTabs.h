@@ -95,6 +95,7 @@ private:
     void showAddress(const std::string &address);
     void showPageOnScreen();
     void setStatus(const std::string &text);
+    void savePage();
     void setPicture(Gtk::Button &button, const std::string &file);
     bool onRefreshTick();
     WebKitWebView *onNewWindowRequest(const std::string &uri, bool userGesture);

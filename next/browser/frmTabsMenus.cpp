@@ -76,8 +76,9 @@ void frmTabs::buildMenus()
     plain("mnuFileNewWebSite", [this] { NewWebSiteWindow(); });
     plain("mnuFileNewCurrent", [this] { NewCurrentPageWindow(); });
     plain("mnuFileOpen", [this] { OpenCommand(); });
-    plain("mnuFileSave", [this] { SavePageAs(*this, WB.view(), [this](const std::string &t) { setStatus(t); }); });
-    plain("mnuFileSaveAs", [this] { SavePageAs(*this, WB.view(), [this](const std::string &t) { setStatus(t); }); });
+    plain("ctrlN", [this] { CtrlNCommand(); });
+    plain("mnuFileSave", [this] { savePage(); });
+    plain("mnuFileSaveAs", [this] { savePage(); });
     plain("mnuFilePageSetUp", [this] { ShowPageSetup(*this); });
     plain("mnuFilePrint", [this] { PrintPage(*this, WB.view()); });
     plain("mnuFilePrintPreview", [this] { ShowPrintPreview(*this, WB.view(), [this](const std::string &t) { setStatus(t); }); });
@@ -252,42 +253,36 @@ void frmTabs::buildKeys()
     auto keys = Gtk::ShortcutController::create();
     keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
     keys->set_scope(Gtk::ShortcutScope::LOCAL);
-    auto add = [&keys](const char *trigger, std::function<bool()> run) {
-        keys->add_shortcut(Gtk::Shortcut::create(Gtk::ShortcutTrigger::parse_string(trigger),
-                                                 Gtk::CallbackAction::create([run](Gtk::Widget &, const Glib::VariantBase &) {
-                                                     return run();
-                                                 })));
+    // Each key runs the window action its menu entry runs.
+    const struct {
+        const char *trigger;
+        const char *action;
+    } commands[] = {
+        {"<Control>q", "win.mnuFileCloseWindow"}, {"<Control>n", "win.ctrlN"},
+        {"<Control>o", "win.mnuFileOpen"},        {"<Control>t", "win.mnuViewToolBarOn"},
+        {"<Alt>h", "win.mnuActionHome"},          {"<Alt>Left", "win.mnuActionBack"},
+        {"<Alt>Right", "win.mnuActionForward"},   {"F5", "win.mnuActionRefreshNow"},
+        {"<Control>s", "win.mnuFileSave"},        {"<Control>p", "win.mnuFilePrint"},
+        {"<Control>i", "win.mnuOptionsInternetOptions"},
+        {"<Control>F1", "win.tab0"}, {"<Control>F2", "win.tab1"}, {"<Control>F3", "win.tab2"}, {"<Control>F4", "win.tab3"},
     };
-    auto always = [](std::function<void()> run) {
-        return [run] {
-            run();
-            return true;
-        };
-    };
-    add("<Control>q", always([this] { CloseBrowserWindow(); }));
-    add("<Control>n", always([this] { CtrlNCommand(); }));
-    add("<Control>o", always([this] { OpenCommand(); }));
-    add("<Control>t", always([this] { ToggleToolBar(); }));
-    add("<Alt>h", always([this] { GoHome(); }));
-    add("<Alt>Left", always([this] { WB.GoBack(); }));
-    add("<Alt>Right", always([this] { WB.GoForward(); }));
-    add("F5", always([this] { WB.Refresh(); }));
-    add("<Control>s", always([this] { SavePageAs(*this, WB.view(), [this](const std::string &t) { setStatus(t); }); }));
-    add("<Control>p", always([this] { PrintPage(*this, WB.view()); }));
-    add("<Control>i", always([this] { m_pageCommandHelper->ShowInternetOptions(); }));
-    add("<Control>F1", always([this] { SelectTab(0); }));
-    add("<Control>F2", always([this] { SelectTab(1); }));
-    add("<Control>F3", always([this] { SelectTab(2); }));
-    add("<Control>F4", always([this] { SelectTab(3); }));
+    for (const auto &c : commands)
+        keys->add_shortcut(Gtk::Shortcut::create(Gtk::ShortcutTrigger::parse_string(c.trigger), Gtk::NamedAction::create(c.action)));
     // Esc is ours only while a page loads; otherwise it goes to the page and the controls.
-    add("Escape", [this] {
-        if (!WB.Busy())
-            return false;
-        WB.Stop();
-        set_cursor(Glib::RefPtr<Gdk::Cursor>());
-        return true;
-    });
+    keys->add_shortcut(Gtk::Shortcut::create(Gtk::ShortcutTrigger::parse_string("Escape"),
+                                             Gtk::CallbackAction::create([this](Gtk::Widget &, const Glib::VariantBase &) {
+                                                 if (!WB.Busy())
+                                                     return false;
+                                                 WB.Stop();
+                                                 set_cursor(Glib::RefPtr<Gdk::Cursor>());
+                                                 return true;
+                                             })));
     add_controller(keys);
+}
+
+void frmTabs::savePage()
+{
+    SavePageAs(*this, WB.view(), [this](const std::string &t) { setStatus(t); });
 }
 
 void frmTabs::NewBlankWindow()

@@ -4,8 +4,6 @@
 
 #include <arpa/inet.h>
 #include <atomic>
-#include <condition_variable>
-#include <functional>
 #include <map>
 #include <mutex>
 #include <netinet/in.h>
