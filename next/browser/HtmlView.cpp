@@ -1,11 +1,13 @@
 #include "HtmlView.h"
 
 #include "AppPath.h"
+#include "CertificateError.h"
 #include "Text.h"
 
 #include <glibmm/wrap.h>
 #include <map>
 #include <gtk/gtk.h>
+#include <random>
 
 namespace {
 // Steps of the Text Size menu, from Mini to Large.
@@ -91,9 +93,12 @@ HtmlView::HtmlView(HtmlView *related)
     g_signal_connect(m_view, "load-failed", G_CALLBACK(onLoadFailed), this);
     g_signal_connect(m_view, "create", G_CALLBACK(onCreate), this);
     g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
+    g_signal_connect(m_view, "load-failed-with-tls-errors", G_CALLBACK(onTlsErrors), this);
     g_signal_connect(m_view, "notify::estimated-load-progress",
-                     G_CALLBACK(+[](GObject *, GParamSpec *, gpointer self) {
-                         static_cast<HtmlView *>(self)->ProgressChange.emit();
+                     G_CALLBACK(+[](GObject *, GParamSpec *, gpointer data) {
+                         auto *self = static_cast<HtmlView *>(data);
+                         if (!self->m_errorPagePending && !self->m_inErrorPage) // our own pages make no progress of the user's
+                             self->ProgressChange.emit();
                      }), this);
     g_signal_connect(m_view, "notify::title", G_CALLBACK(+[](GObject *, GParamSpec *, gpointer self) {
                          static_cast<HtmlView *>(self)->TitleChange.emit();
@@ -123,6 +128,7 @@ HtmlView::~HtmlView()
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(m_view), this);
     g_signal_handlers_disconnect_by_data(m_view, this);
     g_object_unref(m_view);
+    g_clear_object(&m_untrusted.certificate);
 }
 
 std::string HtmlView::AddressFor(const std::string &typedIn, const std::string &workingFolder)
@@ -233,6 +239,13 @@ gboolean HtmlView::onDecidePolicy(WebKitWebView *, WebKitPolicyDecision *decisio
     WebKitURIRequest *request = webkit_navigation_action_get_request(action);
     const std::string uri = webkit_uri_request_get_uri(request);
     const std::string scheme = schemeOf(uri);
+    if (!self->m_untrusted.proceedAddress.empty() && uri == self->m_untrusted.proceedAddress) {
+        // The link of our page about an untrusted certificate, and only when clicked.
+        webkit_policy_decision_ignore(decision);
+        if (webkit_navigation_action_is_user_gesture(action))
+            self->goOnDespiteCertificate();
+        return TRUE;
+    }
     self->m_pendingUri = uri;
     if (self->m_offline && (scheme == "http" || scheme == "https")) {
         webkit_policy_decision_ignore(decision);
@@ -273,6 +286,7 @@ void HtmlView::onLoadChanged(WebKitWebView *, WebKitLoadEvent event, gpointer da
     }
     switch (event) {
     case WEBKIT_LOAD_STARTED:
+        self->m_untrusted.proceedAddress.clear(); // the page about a certificate is left
         self->m_failed = false;
         self->m_committed = false;
         self->DownloadBegin.emit();
@@ -316,9 +330,72 @@ gboolean HtmlView::onLoadFailed(WebKitWebView *view, WebKitLoadEvent event, gcha
                              "<body style=\"font-family:sans-serif;margin:3em\"><h1>Could not open this page</h1><p><b>"
         + text::HtmlEscaped(address) + "</b></p><p>" + text::HtmlEscaped(reason)
         + ".</p><p>Check the address, or press F5 to try again.</p></body></html>";
-    self->m_errorPagePending = true;
-    webkit_web_view_load_alternate_html(view, page.c_str(), address.c_str(), nullptr);
+    self->showErrorPage(page, address);
     return TRUE;
+}
+
+void HtmlView::showErrorPage(const std::string &page, const std::string &uri)
+{
+    m_errorPagePending = true;
+    webkit_web_view_load_alternate_html(m_view, page.c_str(), uri.c_str(), nullptr);
+}
+
+gboolean HtmlView::onTlsErrors(WebKitWebView *, gchar *uri, GTlsCertificate *certificate, GTlsCertificateFlags errors,
+                               gpointer data)
+{
+    auto *self = static_cast<HtmlView *>(data);
+    self->m_failed = true;
+    g_set_object(&self->m_untrusted.certificate, certificate);
+    self->m_untrusted.uri = uri ? uri : "";
+    self->m_untrusted.errors = errors;
+    // A secret address for the page's "go on" link: no page can make it up and go on by itself.
+    static std::mt19937_64 random{std::random_device{}()};
+    char token[40];
+    g_snprintf(token, sizeof token, "%016llx%016llx", static_cast<unsigned long long>(random()),
+               static_cast<unsigned long long>(random()));
+    self->m_untrusted.proceedAddress = std::string("kestrova-proceed:") + token;
+    self->LoadFailed.emit(self->m_untrusted.uri, "the site's certificate is not trusted. " + CertificateProblems(errors));
+    self->showCertificatePage(false);
+    // A site that asked to be reached only securely gets no way on: the page says so.
+    const std::string expected = self->m_untrusted.proceedAddress;
+    std::weak_ptr<bool> alive = self->m_alive;
+    AskStrictTransport(Session(), HostOf(self->m_untrusted.uri), [self, alive, expected](bool strict) {
+        if (!strict || alive.expired() || self->m_untrusted.proceedAddress != expected)
+            return;
+        self->showCertificatePage(true);
+        self->Notice.emit(StrictTransportNotice(HostOf(self->m_untrusted.uri)));
+    });
+    return TRUE;
+}
+
+void HtmlView::showCertificatePage(bool strictTransport)
+{
+    showErrorPage(CertificateErrorPage(m_untrusted.uri, m_untrusted.certificate, m_untrusted.errors,
+                                       m_untrusted.proceedAddress, strictTransport),
+                  m_untrusted.uri);
+}
+
+void HtmlView::goOnDespiteCertificate()
+{
+    const std::string uri = m_untrusted.uri;
+    const std::string host = HostOf(uri);
+    const std::string expected = m_untrusted.proceedAddress;
+    if (host.empty() || !m_untrusted.certificate)
+        return;
+    // Asked again at the click: the answer may have come since the page was shown.
+    std::weak_ptr<bool> alive = m_alive;
+    AskStrictTransport(Session(), host, [this, alive, uri, host, expected](bool strict) {
+        if (alive.expired() || m_untrusted.proceedAddress != expected)
+            return;
+        if (strict) {
+            showCertificatePage(true);
+            Notice.emit(StrictTransportNotice(host));
+            return;
+        }
+        AddCertificateException(Session(), m_untrusted.certificate, host);
+        m_untrusted.proceedAddress.clear();
+        webkit_web_view_load_uri(m_view, uri.c_str());
+    });
 }
 
 GtkWidget *HtmlView::onCreate(WebKitWebView *, WebKitNavigationAction *action, gpointer data)
@@ -345,9 +422,8 @@ void HtmlView::onWebProcessTerminated(WebKitWebView *view, WebKitWebProcessTermi
         + std::string(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? " (it used too much memory)" : "")
         + ".</p><p>Press F5 or choose Action &gt; Refresh &gt; Now to load <b>" + text::HtmlEscaped(self->m_stoppedUri)
         + "</b> again.</p></body></html>";
-    self->m_errorPagePending = true;
     self->LoadFailed.emit(self->m_stoppedUri, "the page stopped working");
-    webkit_web_view_load_alternate_html(view, page.c_str(), self->m_stoppedUri.c_str(), nullptr);
+    self->showErrorPage(page, self->m_stoppedUri);
 }
 
 void HtmlView::reportSecurity()
@@ -355,5 +431,6 @@ void HtmlView::reportSecurity()
     GTlsCertificate *certificate = nullptr;
     GTlsCertificateFlags errors = GTlsCertificateFlags(0);
     const bool tls = webkit_web_view_get_tls_info(m_view, &certificate, &errors);
-    SetSecureLockIcon.emit(tls && certificate && errors == 0 ? 1 : 0);
+    // A site reached through an exception stays "not secure", whatever the engine says.
+    SetSecureLockIcon.emit(tls && certificate && errors == 0 && !HasCertificateException(HostOf(LocationURL())) ? 1 : 0);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtkmm/widget.h>
+#include <memory>
 #include <sigc++/signal.h>
 #include <string>
 #include <webkit/webkit.h>
@@ -78,6 +79,10 @@ private:
     static gboolean onLoadFailed(WebKitWebView *, WebKitLoadEvent, gchar *uri, GError *, gpointer self);
     static GtkWidget *onCreate(WebKitWebView *, WebKitNavigationAction *, gpointer self);
     static void onWebProcessTerminated(WebKitWebView *, WebKitWebProcessTerminationReason, gpointer self);
+    static gboolean onTlsErrors(WebKitWebView *, gchar *uri, GTlsCertificate *, GTlsCertificateFlags, gpointer self);
+    void showCertificatePage(bool strictTransport);
+    void goOnDespiteCertificate();
+    void showErrorPage(const std::string &page, const std::string &uri);
     void reportSecurity();
 
     WebKitWebView *m_view = nullptr;
@@ -91,4 +96,12 @@ private:
     std::string m_hoverLink;
     int m_textSize = 2;
     std::string m_stoppedUri; // the page whose web process ended, for its Reload
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // for answers that come later
+    // The site whose certificate is not trusted, while its page says so.
+    struct {
+        std::string uri;
+        GTlsCertificate *certificate = nullptr;
+        GTlsCertificateFlags errors = GTlsCertificateFlags(0);
+        std::string proceedAddress; // the page's "go on" link: secret, one per page
+    } m_untrusted;
 };

@@ -1,0 +1,76 @@
+#!/usr/bin/python3
+# Reads the program's windows as a screen reader does, through the accessibility tree.
+#   a11y.py dump                 every object: depth, role, name, states, text
+#   a11y.py focus                the role and name of the object that has the focus
+#   a11y.py text ROLE NAME       the text of the first object with that role and name
+#   a11y.py find ROLE NAME       0 when such an object is visible
+import sys
+import pyatspi
+
+MAX_DEPTH = 60
+
+
+def program():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in desktop:
+        if app is not None and app.name == "kestrova-vantorell":
+            return app
+    return None
+
+
+def text_of(node):
+    try:
+        t = node.queryText()
+        return t.getText(0, min(t.characterCount, 2000))
+    except Exception:
+        return ""
+
+
+def walk(node, depth=0):
+    if node is None or depth > MAX_DEPTH:
+        return
+    yield depth, node
+    try:
+        children = list(node)
+    except Exception:
+        children = []
+    for child in children:
+        yield from walk(child, depth + 1)
+
+
+def states(node):
+    try:
+        s = node.getState()
+        return [pyatspi.stateToString(x) for x in s.getStates()]
+    except Exception:
+        return []
+
+
+def main():
+    app = program()
+    if app is None:
+        print("no program in the accessibility tree", file=sys.stderr)
+        return 2
+    what = sys.argv[1]
+    if what == "dump":
+        for depth, node in walk(app):
+            print("  " * depth + f"{node.getRoleName()} | {node.name} | {','.join(states(node))} | {text_of(node)[:200]!r}")
+        return 0
+    if what == "focus":
+        for _, node in walk(app):
+            if "focused" in states(node):
+                print(f"{node.getRoleName()} | {node.name}")
+                return 0
+        return 1
+    role, name = sys.argv[2], sys.argv[3]
+    for _, node in walk(app):
+        if node.getRoleName() == role and node.name == name:
+            if what == "text":
+                print(text_of(node))
+                return 0
+            if what == "find" and "visible" in states(node):
+                return 0
+    return 1
+
+
+sys.exit(main())

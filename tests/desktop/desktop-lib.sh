@@ -1,0 +1,101 @@
+# The set-up every desktop case shares, sourced by the case scripts:
+#   <case script> <stage folder> <case>
+# Each case runs in a throwaway home, with a display of its own, a session bus of its own
+# and, since the default build looks up its placeholder host, cut off from every network
+# but loopback. The same cases run against both programs (the Qt one in stage/, the GTK
+# one in next-stage/); tests/CMakeLists.txt says which cases each one runs.
+set -uo pipefail
+stage=$1
+case_name=$2
+program="$stage/kestrova-vantorell"
+
+if [ "${KV_DESKTOP_INNER:-}" != 1 ]; then
+  for tool in Xvfb openbox xdotool xwininfo xprop; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+  done
+  [ "$(id -u)" -eq 0 ] || { echo "SKIP: the program runs cut off from the network (unshare -n), which needs root"; exit 77; }
+  home=$(mktemp -d "${TMPDIR:-/tmp}/kv-desktop-XXXXXX")
+  trap 'rm -rf "$home"' EXIT
+  mkdir -p "$home/config" "$home/data" "$home/cache" "$home/runtime"
+  chmod 700 "$home/runtime"
+  bus=()
+  if command -v dbus-run-session >/dev/null; then bus=(dbus-run-session --); fi
+  HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
+    XDG_RUNTIME_DIR="$home/runtime" KV_DESKTOP_INNER=1 unshare -n "${bus[@]}" "$0" "$@"
+  exit $?
+fi
+
+ip link set lo up 2>/dev/null || true
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-background-networking --disable-component-update"
+[ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
+
+fail() {
+  echo "FAIL: $*"
+  [ -f "${XDG_CACHE_HOME:-/nonexistent}/program.log" ] && { echo "-- the program said:"; tail -n 15 "$XDG_CACHE_HOME/program.log"; }
+  for id in $(xdotool search --name "Kestrova Vantorell - " 2>/dev/null); do
+    echo "-- window $(xdotool getwindowname "$id"): $(xwininfo -id "$id" | grep -E 'Map State|geometry' | tr -s ' ' | tr '\n' ' ') $(xprop -id "$id" _NET_WM_STATE WM_STATE | tr '\n' ' ')"
+  done
+  exit 1
+}
+# Polls a condition (a command) for up to $1 seconds.
+within() { local limit=$1; shift; local end=$((SECONDS + limit)); until "$@"; do [ $SECONDS -lt $end ] || return 1; sleep 0.2; done; }
+
+# A display of our own: Xvfb picks a free number and writes it once it accepts clients;
+# -noreset keeps it from restarting (and refusing clients) when the last one leaves.
+displayfile="$XDG_CACHE_HOME/display"
+mkdir -p "$XDG_CACHE_HOME"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$displayfile" >/dev/null 2>&1 &
+xvfb=$!
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; kill "$xvfb" 2>/dev/null; wait 2>/dev/null; }
+trap cleanup EXIT
+within 30 grep -q '[0-9]' "$displayfile" || fail "Xvfb did not start"
+export DISPLAY=":$(tr -dc 0-9 <"$displayfile")"
+within 20 xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb does not answer on $DISPLAY"
+openbox --config-file /dev/null >"$XDG_CACHE_HOME/openbox.log" 2>&1 &
+pids+=($!)
+within 60 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "openbox did not start: $(cat "$XDG_CACHE_HOME/openbox.log")"
+
+# The stored options of the staged program, written as the program itself would read them.
+settings_file() {
+  local folder
+  folder=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1], safe=" "))' "$(cd "$stage" && pwd -P)")
+  echo "$XDG_CONFIG_HOME/kestrova-vantorell/$folder/Settings/Initialize Variables.ini"
+}
+store_options() { # key=value lines for [Launch Options] and [System Options]
+  local file; file=$(settings_file)
+  mkdir -p "$(dirname "$file")"
+  { echo "[Launch%20Options]"; printf '%s\n' "$@"; echo; echo "[System%20Options]"; echo "Launch%20Splash%20Screen=False"; } > "$file"
+}
+stored() { grep -m1 "^$1=" "$(settings_file)" | cut -d= -f2; }
+
+page="$XDG_CACHE_HOME/first page.html"
+printf '<html><head><title>First page</title></head><body>first</body></html>' > "$page"
+
+start_program() { "$program" "$@" >"$XDG_CACHE_HOME/program.log" 2>&1 & program_pid=$!; pids+=($program_pid); }
+# The mapped browser window with that page title. Found by name first and then checked,
+# since a search that meets a window the engine just destroyed gives up.
+browser_window() {
+  local id
+  for id in $(xdotool search --name "^Kestrova Vantorell - $1\$" 2>/dev/null); do
+    xwininfo -id "$id" 2>/dev/null | grep -q IsViewable && { echo "$id"; return 0; }
+  done
+  return 1
+}
+wait_window() {
+  local id end=$((SECONDS + ${2:-60}))
+  while [ $SECONDS -lt $end ]; do
+    id=$(browser_window "$1") && { echo "$id"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+outer_geometry() { # x y width height of the window with its frame, as the X server has it
+  local x y w h l r t b
+  read -r x y w h <<<"$(xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')"
+  read -r l r t b <<<"$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ',')"
+  echo "$((x - ${l:-0})) $((y - ${t:-0})) $((w + ${l:-0} + ${r:-0})) $((h + ${t:-0} + ${b:-0}))"
+}
+program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
+

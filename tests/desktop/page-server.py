@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+# A page server on 127.0.0.1 for the desktop cases, logging every request it gets.
+#   page-server.py ROOT [--tls CERT KEY] [--login USER:PASSWORD] [--strict-transport]
+# Prints "port N" once it listens. Each request is logged as one line:
+#   GET /path auth=<user name or -> cookie=<Cookie header or ->
+# Addresses under /private/ answer 401 (Basic, realm "Test Realm") until the login is given.
+# /set-cookie?NAME=VALUE sets that cookie.
+import argparse
+import base64
+import http.server
+import os
+import ssl
+import sys
+import urllib.parse
+
+parser = argparse.ArgumentParser()
+parser.add_argument("root")
+parser.add_argument("--tls", nargs=2)
+parser.add_argument("--login")
+parser.add_argument("--strict-transport", action="store_true")
+args = parser.parse_args()
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    def __init__(self, *a, **kw):
+        super().__init__(*a, directory=args.root, **kw)
+
+    def log_message(self, *a):
+        pass
+
+    def end_headers(self):
+        if args.strict_transport:
+            self.send_header("Strict-Transport-Security", "max-age=31536000")
+        super().end_headers()
+
+    def do_GET(self):
+        header = self.headers.get("Authorization", "")
+        user = "-"
+        if header.startswith("Basic "):
+            try:
+                user = base64.b64decode(header[6:]).decode("utf-8", "replace")
+            except Exception:
+                user = "?"
+        sys.stdout.write(f"GET {self.path} auth={user.split(':')[0] if user != '-' else '-'} cookie={self.headers.get('Cookie', '-')}\n")
+        sys.stdout.flush()
+        path = urllib.parse.urlsplit(self.path)
+        if path.path == "/set-cookie":
+            body = b"<html><head><title>Cookie set</title></head><body>set</body></html>"
+            self.send_response(200)
+            for pair in urllib.parse.parse_qsl(path.query):
+                self.send_header("Set-Cookie", f"{pair[0]}={pair[1]}; Path=/; Max-Age=3600")
+            self.send_header("Content-Type", "text/html")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+            return
+        if path.path.startswith("/private/") and args.login and user != args.login:
+            body = b"<html><head><title>Login refused</title></head><body>You are not logged in.</body></html>"
+            self.send_response(401)
+            self.send_header("WWW-Authenticate", 'Basic realm="Test Realm"')
+            self.send_header("Content-Type", "text/html")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+            return
+        super().do_GET()
+
+
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+if args.tls:
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(args.tls[0], args.tls[1])
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+print(f"port {server.server_address[1]}", flush=True)
+server.serve_forever()
