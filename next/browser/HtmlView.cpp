@@ -94,6 +94,14 @@ HtmlView::HtmlView(HtmlView *related)
     g_signal_connect(m_view, "create", G_CALLBACK(onCreate), this);
     g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
     g_signal_connect(m_view, "load-failed-with-tls-errors", G_CALLBACK(onTlsErrors), this);
+    g_signal_connect(m_view, "authenticate", G_CALLBACK(+[](WebKitWebView *, WebKitAuthenticationRequest *request, gpointer self) -> gboolean {
+                         auto *view = static_cast<HtmlView *>(self);
+                         if (view->Authenticate.empty()) // a view nobody answers for (the banner) logs in nowhere
+                             webkit_authentication_request_cancel(request);
+                         else
+                             view->Authenticate.emit(request);
+                         return TRUE;
+                     }), this);
     g_signal_connect(m_view, "notify::estimated-load-progress",
                      G_CALLBACK(+[](GObject *, GParamSpec *, gpointer data) {
                          auto *self = static_cast<HtmlView *>(data);

@@ -72,6 +72,8 @@ public:
     sigc::signal<void(int secureLockIcon)> SetSecureLockIcon;
     sigc::signal<void()> WindowClosing;
     sigc::signal<void()> CommandStateChange;
+    // A site or proxy asks for a login; the window answers the request (now or later).
+    sigc::signal<void(WebKitAuthenticationRequest *)> Authenticate;
 
 private:
     static gboolean onDecidePolicy(WebKitWebView *, WebKitPolicyDecision *, WebKitPolicyDecisionType, gpointer self);

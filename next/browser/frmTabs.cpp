@@ -5,6 +5,7 @@
 #include "BuildSetting.h"
 #include "PageCommandHelper.h"
 #include "CommandLine.h"
+#include "LoginDialog.h"
 #include "SettingsStore.h"
 #include "SoundCues.h"
 #include "Twips.h"
@@ -277,6 +278,7 @@ void frmTabs::connectViewEvents()
     WB.TitleChange.connect([this] { set_title("Kestrova Vantorell - " + WB.LocationName()); });
     WB.SetSecureLockIcon.connect([this](int icon) { showSecureState(icon); });
     WB.WindowClosing.connect([this] { CloseBrowserWindow(); });
+    WB.Authenticate.connect([this](WebKitAuthenticationRequest *request) { AskLogin(*this, request); });
     WB.NewWindow2.connect([this](const std::string &uri, bool gesture) { return onNewWindowRequest(uri, gesture); });
     WB.BeforeNavigate2.connect([this](const std::string &uri, bool userInitiated, bool &) {
         // Typed addresses and the user's own clicks show at once; what a page starts by

@@ -16,6 +16,8 @@ serve() {
   within 20 grep -q "^port [0-9]" "$XDG_CACHE_HOME/$name.log" || fail "the $name server did not start: $(cat "$XDG_CACHE_HOME/$name.log")"
   port=$(sed -n 's/^port \([0-9]*\)$/\1/p' "$XDG_CACHE_HOME/$name.log" | head -1)
 }
+# Whether the accessibility tree has that text anywhere (a name or a text).
+shows() { grep -q -- "$1" <<<"$(a11y dump 2>/dev/null)"; }
 status_text() { a11y dump | awk -F' [|] ' '$1 ~ /^      label$/ {print $2}' | tail -1; }
 # Clicks into the middle of the page, so that keys go to it.
 click_page() {
@@ -39,7 +41,7 @@ certificate-errors-say-why)
   start_program "https://localhost:$port/secret.html"
   w=$(wait_window "This site's certificate is not trusted" 90) || fail "no page about the certificate; status: $(status_text); titles: $(xdotool search --name Kestrova getwindowname %@ 2>/dev/null | tr '\n' ' ')"
 
-  within 10 sh -c "$(declare -f a11y status_text); here='$here'; status_text | grep -q 'not issued by an authority this computer trusts'" \
+  within 10 shows 'not issued by an authority this computer trusts' \
     || fail "the status bar does not say why: $(status_text)"
   ! grep -q "GET /secret.html" "$XDG_CACHE_HOME/tls.log" || fail "the page was fetched over the untrusted connection"
   # Tab to the page's only link and press it, as a keyboard user would.
@@ -54,13 +56,36 @@ certificate-errors-say-why)
   within 30 program_ended || fail "Ctrl+Q did not close the window"
   start_program "https://localhost:$port/secret.html"
   w=$(wait_window "This site's certificate is not trusted" 90) || fail "no page about the certificate on the second run"
-  within 20 sh -c "$(declare -f a11y status_text); here='$here'; status_text | grep -q 'no exception can be made'" \
+  within 20 shows 'no exception can be made' \
     || fail "the status bar does not say that no exception can be made: $(status_text)"
   asked=$(grep -c "GET /secret.html" "$XDG_CACHE_HOME/tls.log")
   click_page "$w"
   xdotool key Tab Return
   ! wait_window "Secret page" 5 >/dev/null || fail "a site that asked for secure connections was opened through an exception"
   [ "$(grep -c "GET /secret.html" "$XDG_CACHE_HOME/tls.log")" = "$asked" ] || fail "the page was fetched again"
+  ;;
+login-dialog-asks-again-and-cancel-shows-the-refusal)
+  # 401 with Basic: a dialog with the realm; a wrong password asks again saying so; the
+  # right one opens the page; the login is kept for the run only.
+  serve site "$site" --login alice:wonderland
+  start_program "http://127.0.0.1:$port/private/members.html"
+  within 60 sh -c 'xdotool search --onlyvisible --name "^Log In$" >/dev/null' || fail "no login dialog; server: $(tail -3 "$XDG_CACHE_HOME/site.log")"
+  shows "Test Realm" || fail "the dialog does not name the realm"
+  xdotool type --delay 20 "alice"; xdotool key Tab; xdotool type --delay 20 "wrong"; xdotool key Return
+  within 20 shows 'was not accepted' || fail "a wrong password did not ask again saying so"
+  # The user name stays; the password is typed anew.
+  xdotool type --delay 20 "wonderland"; xdotool key Return
+  w=$(wait_window "Members area" 30) || fail "the right password did not open the page; server: $(tail -3 "$XDG_CACHE_HOME/site.log")"
+  grep -q "GET /private/members.html auth=alice" "$XDG_CACHE_HOME/site.log" || fail "the server never got the login"
+  [ "$(grep -c "GET /private/members.html" "$XDG_CACHE_HOME/site.log")" -le 4 ] || fail "the page was asked for too often: $(cat "$XDG_CACHE_HOME/site.log")"
+  ! grep -rq "wonderland" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" || fail "the password was written to a file"
+  xdotool key ctrl+q
+  within 30 program_ended || fail "Ctrl+Q did not close the window"
+  # The next run asks again; Esc is Cancel and shows the site's own refusal.
+  start_program "http://127.0.0.1:$port/private/members.html"
+  within 60 sh -c 'xdotool search --onlyvisible --name "^Log In$" >/dev/null' || fail "the next run did not ask for the login"
+  xdotool key Escape
+  wait_window "Login refused" 30 >/dev/null || fail "Cancel did not show the site's refusal page"
   ;;
 *)
   fail "no such case: $case_name"

@@ -1,0 +1,10 @@
+// The dialog a site's request for a user name and password (HTTP authentication) brings up.
+#pragma once
+
+#include <gtkmm/window.h>
+#include <webkit/webkit.h>
+
+// Asks the user for the login the request wants and answers it: Log In sends it (kept for
+// this run, or in the desktop's secret store when "remember" is ticked); Cancel and every
+// other way of closing go on without one, so the site's own refusal page shows.
+void AskLogin(Gtk::Window &parent, WebKitAuthenticationRequest *request);
