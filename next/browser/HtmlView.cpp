@@ -94,6 +94,14 @@ HtmlView::HtmlView(HtmlView *related)
     g_signal_connect(m_view, "create", G_CALLBACK(onCreate), this);
     g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
     g_signal_connect(m_view, "load-failed-with-tls-errors", G_CALLBACK(onTlsErrors), this);
+    g_signal_connect(m_view, "permission-request", G_CALLBACK(+[](WebKitWebView *, WebKitPermissionRequest *request, gpointer self) -> gboolean {
+                         auto *view = static_cast<HtmlView *>(self);
+                         if (view->PermissionRequest.empty()) // nobody to ask: no
+                             webkit_permission_request_deny(request);
+                         else
+                             view->PermissionRequest.emit(request);
+                         return TRUE;
+                     }), this);
     g_signal_connect(m_view, "authenticate", G_CALLBACK(+[](WebKitWebView *, WebKitAuthenticationRequest *request, gpointer self) -> gboolean {
                          auto *view = static_cast<HtmlView *>(self);
                          if (view->Authenticate.empty()) // a view nobody answers for (the banner) logs in nowhere

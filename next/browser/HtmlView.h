@@ -74,6 +74,8 @@ public:
     sigc::signal<void()> CommandStateChange;
     // A site or proxy asks for a login; the window answers the request (now or later).
     sigc::signal<void(WebKitAuthenticationRequest *)> Authenticate;
+    // The page wants a permission; the window answers the request (now or later).
+    sigc::signal<void(WebKitPermissionRequest *)> PermissionRequest;
 
 private:
     static gboolean onDecidePolicy(WebKitWebView *, WebKitPolicyDecision *, WebKitPolicyDecisionType, gpointer self);

@@ -151,6 +151,7 @@ void frmTabs::buildControls()
 
     auto *webBrowserTab = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
     webBrowserTab->append(frmToolBar);
+    webBrowserTab->append(permissionBar);
     WB.widget().set_name("WB");
     webBrowserTab->append(WB.widget());
 
@@ -278,6 +279,9 @@ void frmTabs::connectViewEvents()
     WB.TitleChange.connect([this] { set_title("Kestrova Vantorell - " + WB.LocationName()); });
     WB.SetSecureLockIcon.connect([this](int icon) { showSecureState(icon); });
     WB.WindowClosing.connect([this] { CloseBrowserWindow(); });
+    WB.PermissionRequest.connect([this](WebKitPermissionRequest *request) { permissionBar.Ask(request, WB.LocationURL()); });
+    permissionBar.Notice.connect([this](const std::string &t) { setStatus(t); });
+    WB.DownloadBegin.connect([this] { permissionBar.DenyAll(); }); // questions of the page that is left
     WB.Authenticate.connect([this](WebKitAuthenticationRequest *request) { AskLogin(*this, request); });
     WB.NewWindow2.connect([this](const std::string &uri, bool gesture) { return onNewWindowRequest(uri, gesture); });
     WB.BeforeNavigate2.connect([this](const std::string &uri, bool userInitiated, bool &) {

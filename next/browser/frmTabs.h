@@ -4,6 +4,7 @@
 #include "BannerCheck.h"
 #include "DownloadEntry.h"
 #include "HtmlView.h"
+#include "PermissionBar.h"
 #include "RefreshCountdown.h"
 
 #include <giomm/simpleaction.h>
@@ -67,6 +68,7 @@ public:
     Gtk::Label SB;
     Gtk::Notebook TB;
     Gtk::Box frmToolBar{Gtk::Orientation::HORIZONTAL};
+    PermissionBar permissionBar;
     Gtk::Box frmBanner{Gtk::Orientation::HORIZONTAL};
     Gtk::PopoverMenuBar *menuBar = nullptr;
     Gtk::Button picOnline, picSecure, picBack, picRefresh, picStop, picForward, picGo;

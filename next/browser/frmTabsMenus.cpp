@@ -7,6 +7,7 @@
 #include "OpenDialog.h"
 #include "PageCommandHelper.h"
 #include "PageCommands.h"
+#include "SitePermissionsWindow.h"
 #include "modDefenitions.h"
 
 #include <giomm/menu.h>
@@ -77,6 +78,10 @@ void frmTabs::buildMenus()
     plain("mnuFileNewCurrent", [this] { NewCurrentPageWindow(); });
     plain("mnuFileOpen", [this] { OpenCommand(); });
     plain("ctrlN", [this] { CtrlNCommand(); });
+    plain("focusAddress", [this] {
+        txtURL.grab_focus();
+        txtURL.select_region(0, -1);
+    });
     plain("mnuFileSave", [this] { savePage(); });
     plain("mnuFileSaveAs", [this] { savePage(); });
     plain("mnuFilePageSetUp", [this] { ShowPageSetup(*this); });
@@ -87,6 +92,7 @@ void frmTabs::buildMenus()
     plain("mnuEditFind", [this] { m_pageCommandHelper->ShowFind(); });
     plain("mnuEditPageSourceNotePad", [this] { m_pageCommandHelper->ShowPageSource(); });
     plain("mnuOptionsInternetOptions", [this] { m_pageCommandHelper->ShowInternetOptions(); });
+    plain("mnuOptionsSitePermissions", [this] { ShowSitePermissions(*this); });
     plain("mnuFileCloseAll", [] { BrowserSession::instance().UnloadApplication(); });
     add_action_bool("mnuFileWorkOffline", [this] { OfflineBrowsing(); }, false);
     plain("mnuEditCut", [this] { EditCommand(EditCut); });
@@ -219,6 +225,7 @@ void frmTabs::buildMenus()
     section = Gio::Menu::create();
     section->append_item(item("&Internet Options...", "mnuOptionsInternetOptions", "<Control>i"));
     section->append_item(item("&Settings and Preferences...", "mnuOptionsSettAndPref", "<Control>b"));
+    section->append_item(item("Site &Permissions...", "mnuOptionsSitePermissions"));
     options->append_section(section);
     section = Gio::Menu::create();
     section->append_item(item("&Activate Snow Screen Saver", "mnuOptionsSSS", "<Control>r"));
@@ -263,11 +270,17 @@ void frmTabs::buildKeys()
         {"<Alt>h", "win.mnuActionHome"},          {"<Alt>Left", "win.mnuActionBack"},
         {"<Alt>Right", "win.mnuActionForward"},   {"F5", "win.mnuActionRefreshNow"},
         {"<Control>s", "win.mnuFileSave"},        {"<Control>p", "win.mnuFilePrint"},
-        {"<Control>i", "win.mnuOptionsInternetOptions"},
+        {"<Control>i", "win.mnuOptionsInternetOptions"}, {"<Control>l", "win.focusAddress"},
         {"<Control>F1", "win.tab0"}, {"<Control>F2", "win.tab1"}, {"<Control>F3", "win.tab2"}, {"<Control>F4", "win.tab3"},
     };
     for (const auto &c : commands)
         keys->add_shortcut(Gtk::Shortcut::create(Gtk::ShortcutTrigger::parse_string(c.trigger), Gtk::NamedAction::create(c.action)));
+    // The permission bar's access keys, while it asks.
+    for (const char *trigger : {"<Alt>a", "<Alt>d", "<Alt>r"})
+        keys->add_shortcut(Gtk::Shortcut::create(Gtk::ShortcutTrigger::parse_string(trigger),
+                                                 Gtk::CallbackAction::create([this, trigger](Gtk::Widget &, const Glib::VariantBase &) {
+                                                     return permissionBar.AccessKey(trigger[5]);
+                                                 })));
     // Esc is ours only while a page loads; otherwise it goes to the page and the controls.
     keys->add_shortcut(Gtk::Shortcut::create(Gtk::ShortcutTrigger::parse_string("Escape"),
                                              Gtk::CallbackAction::create([this](Gtk::Widget &, const Glib::VariantBase &) {

@@ -87,6 +87,50 @@ login-dialog-asks-again-and-cancel-shows-the-refusal)
   xdotool key Escape
   wait_window "Login refused" 30 >/dev/null || fail "Cancel did not show the site's refusal page"
   ;;
+permission-bar-asks-and-remembers)
+  # A site asks to show notifications: a bar above the page asks; a remembered answer is
+  # given again without asking, shown in Site Permissions and cleared there.
+  cat > "$site/ask.html" <<'PAGE'
+<html><head><title>Ask page</title></head><body style="margin:0">
+<button autofocus style="width:100vw;height:100vh" onclick="ask()">ask</button>
+<script>function ask() { Notification.requestPermission().then(function (p) { document.title = "answer " + p; }); }</script>
+</body></html>
+PAGE
+  serve site "$site"
+  first=$port
+  serve other "$site"
+  other=$port
+  start_program "http://127.0.0.1:$first/ask.html"
+  w=$(wait_window "Ask page" 90) || fail "no window"
+  click_page "$w"; xdotool key space
+  within 20 shows "http://127.0.0.1:$first wants to show notifications" || fail "no question above the page: $(a11y dump | grep -i -E "wants|label")"
+  xdotool key alt+r alt+a
+  wait_window "answer granted" 20 >/dev/null || fail "Allow did not reach the page"
+  stored="$XDG_DATA_HOME/kestrova-vantorell/Site Permissions.txt"
+  grep -qP "^http://127.0.0.1:$first\tnotifications\tAllow$" "$stored" || fail "the answer was not remembered: $(cat "$stored" 2>&1)"
+  # The next run answers from what was remembered, without asking.
+  xdotool key ctrl+q
+  within 30 program_ended || fail "Ctrl+Q did not close the window"
+  start_program "http://127.0.0.1:$first/ask.html"
+  w=$(wait_window "Ask page" 90) || fail "no window on the next run"
+  click_page "$w"; xdotool key space
+  wait_window "answer granted" 20 >/dev/null || fail "the remembered answer was not given"
+  ! shows "wants to show notifications" || fail "a remembered answer was asked again"
+  # Another site is asked afresh; Deny without "remember" keeps nothing.
+  xdotool key ctrl+l; xdotool type --delay 10 "http://127.0.0.1:$other/ask.html"; xdotool key Return
+  w=$(wait_window "Ask page" 30) || fail "the other site did not open"
+  click_page "$w"; xdotool key space
+  within 20 shows "http://127.0.0.1:$other wants to show notifications" || fail "the other site was not asked about"
+  xdotool key alt+d
+  wait_window "answer denied" 20 >/dev/null || fail "Deny did not reach the page"
+  ! grep -q ":$other" "$stored" || fail "an answer not to be remembered was kept"
+  # Shown in Site Permissions, and cleared there.
+  xdotool key alt+o p
+  within 20 sh -c 'xdotool search --onlyvisible --name "^Site Permissions$" >/dev/null' || fail "Options > Site Permissions showed nothing"
+  shows "http://127.0.0.1:$first: notifications allowed" || fail "the remembered answer is not listed"
+  xdotool key alt+a
+  within 10 sh -c "[ ! -s '$stored' ]" || fail "Remove All left: $(cat "$stored")"
+  ;;
 *)
   fail "no such case: $case_name"
   ;;
