@@ -199,7 +199,12 @@ void frmTabs::buildControls()
     // Focusing the address bar selects its whole text, so typing replaces it.
     auto focus = Gtk::EventControllerFocus::create();
     focus->signal_enter().connect([this] {
-        Glib::signal_idle().connect_once([this] { txtURL.select_region(0, -1); });
+        // Not over what the user typed since: keys may come before the idle turn.
+        const Glib::ustring before = txtURL.get_text();
+        Glib::signal_idle().connect_once([this, before] {
+            if (txtURL.get_text() == before)
+                txtURL.select_region(0, -1);
+        });
     });
     txtURL.add_controller(focus);
 }

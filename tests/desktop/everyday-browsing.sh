@@ -118,7 +118,7 @@ PAGE
   ! shows "wants to show notifications" || fail "a remembered answer was asked again"
   # Another site is asked afresh; Deny without "remember" keeps nothing.
   xdotool key ctrl+l; xdotool type --delay 10 "http://127.0.0.1:$other/ask.html"; xdotool key Return
-  w=$(wait_window "Ask page" 30) || fail "the other site did not open"
+  w=$(wait_window "Ask page" 30) || fail "the other site did not open: $(status_text)"
   click_page "$w"; xdotool key space
   within 20 shows "http://127.0.0.1:$other wants to show notifications" || fail "the other site was not asked about"
   xdotool key alt+d
