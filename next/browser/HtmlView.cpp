@@ -227,8 +227,20 @@ void HtmlView::SetTextSize(int level)
     if (level < 0 || level > 4)
         return;
     m_textSize = level;
+    m_pageZoom = 1.0;
     webkit_settings_set_zoom_text_only(webkit_web_view_get_settings(m_view), TRUE);
     webkit_web_view_set_zoom_level(m_view, zoomSteps[level]);
+}
+
+void HtmlView::SetPageZoom(double zoom)
+{
+    if (zoom == 1.0) {
+        SetTextSize(m_textSize);
+        return;
+    }
+    m_pageZoom = zoom;
+    webkit_settings_set_zoom_text_only(webkit_web_view_get_settings(m_view), FALSE);
+    webkit_web_view_set_zoom_level(m_view, zoom);
 }
 
 gboolean HtmlView::onDecidePolicy(WebKitWebView *, WebKitPolicyDecision *decision, WebKitPolicyDecisionType type,

@@ -35,6 +35,9 @@ public:
     // Text size 0 (smallest) to 4 (largest); 2 is the page's own size.
     void SetTextSize(int level);
     int TextSize() const { return m_textSize; }
+    // The whole page's zoom (1.0 is the page's own size); the text size applies again at 1.0.
+    void SetPageZoom(double zoom);
+    double PageZoom() const { return m_pageZoom; }
     // Offline: every network load of a document is refused until switched back.
     void SetOffline(bool offline) { m_offline = offline; }
     bool Offline() const { return m_offline; }
@@ -99,6 +102,7 @@ private:
     std::string m_pendingUri; // where the latest navigation goes
     std::string m_hoverLink;
     int m_textSize = 2;
+    double m_pageZoom = 1.0;
     std::string m_stoppedUri; // the page whose web process ended, for its Reload
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // for answers that come later
     // The site whose certificate is not trusted, while its page says so.

@@ -127,13 +127,3 @@ void PageCommandHelper::ShowPageSource()
         },
         nullptr);
 }
-
-void PageCommandHelper::ShowFind()
-{
-    WebKitFindController *find = webkit_web_view_get_find_controller(m_view);
-    AskText(&m_window, "Find", "Find what:", "", [find](std::optional<std::string> answer) {
-        if (answer && !answer->empty())
-            webkit_find_controller_search(find, answer->c_str(),
-                                          WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND, 1000);
-    });
-}

@@ -1,4 +1,4 @@
-// Internet Options, the page's source in the desktop's text editor, and Find, for one
+// Internet Options and the page's source in the desktop's text editor, for one
 // browser window's view.
 #pragma once
 
@@ -14,7 +14,6 @@ public:
     void ShowInternetOptions();
     // The markup as the server sent it, in a text file opened by the desktop's text editor.
     void ShowPageSource();
-    void ShowFind();
 
 private:
     Gtk::Window &m_window;

@@ -154,6 +154,7 @@ void frmTabs::buildControls()
     webBrowserTab->append(permissionBar);
     WB.widget().set_name("WB");
     webBrowserTab->append(WB.widget());
+    webBrowserTab->append(findBar);
 
     TB.set_name("TB");
     TB.set_vexpand(true);
@@ -304,6 +305,7 @@ void frmTabs::connectViewEvents()
     });
     WB.NavigateComplete2.connect([this](const std::string &uri) {
         m_pageOnScreen = uri;
+        applySiteZoom(uri);
         // A page an older load brings in does not replace what the user asked for since.
         if (!m_userTarget.empty() && !sameAddress(uri, m_userTarget))
             return;

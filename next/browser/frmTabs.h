@@ -3,6 +3,7 @@
 
 #include "BannerCheck.h"
 #include "DownloadEntry.h"
+#include "FindBar.h"
 #include "HtmlView.h"
 #include "PermissionBar.h"
 #include "RefreshCountdown.h"
@@ -46,6 +47,8 @@ public:
     void OpenCommand();
     void EditCommand(EditKind kind);
     void SetTextSize(int level);
+    // Ctrl+plus, Ctrl+minus (steps > 0, < 0) and Ctrl+0 (0): kept per site for the run.
+    void Zoom(int steps);
     void SelectTab(int tab);
     void ToggleToolBar();
     void StopAutomaticRefresh();
@@ -69,6 +72,7 @@ public:
     Gtk::Notebook TB;
     Gtk::Box frmToolBar{Gtk::Orientation::HORIZONTAL};
     PermissionBar permissionBar;
+    FindBar findBar{WB.view()};
     Gtk::Box frmBanner{Gtk::Orientation::HORIZONTAL};
     Gtk::PopoverMenuBar *menuBar = nullptr;
     Gtk::Button picOnline, picSecure, picBack, picRefresh, picStop, picForward, picGo;
@@ -98,6 +102,7 @@ private:
     void showPageOnScreen();
     void setStatus(const std::string &text);
     void savePage();
+    void applySiteZoom(const std::string &uri);
     void setPicture(Gtk::Button &button, const std::string &file);
     bool onRefreshTick();
     WebKitWebView *onNewWindowRequest(const std::string &uri, bool userGesture);

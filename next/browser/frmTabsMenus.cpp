@@ -7,13 +7,16 @@
 #include "OpenDialog.h"
 #include "PageCommandHelper.h"
 #include "PageCommands.h"
+#include "SitePermissions.h"
 #include "SitePermissionsWindow.h"
 #include "modDefenitions.h"
 
 #include <giomm/menu.h>
 #include <glibmm/main.h>
 #include <giomm/menuitem.h>
+#include <algorithm>
 #include <gtkmm/shortcutcontroller.h>
+#include <map>
 
 namespace {
 const char *const RefreshRange = "The value of the number of seconds between each refresh must be between 1 and 3600 seconds.";
@@ -89,7 +92,9 @@ void frmTabs::buildMenus()
     plain("mnuFilePrintPreview", [this] { ShowPrintPreview(*this, WB.view(), [this](const std::string &t) { setStatus(t); }); });
     plain("mnuFilePageProperties", [this] { ShowPageProperties(*this, WB.view()); });
     plain("mnuFileCloseWindow", [this] { CloseBrowserWindow(); });
-    plain("mnuEditFind", [this] { m_pageCommandHelper->ShowFind(); });
+    plain("mnuEditFind", [this] { findBar.Open(); });
+    plain("findNext", [this] { findBar.Next(); });
+    plain("findPrevious", [this] { findBar.Previous(); });
     plain("mnuEditPageSourceNotePad", [this] { m_pageCommandHelper->ShowPageSource(); });
     plain("mnuOptionsInternetOptions", [this] { m_pageCommandHelper->ShowInternetOptions(); });
     plain("mnuOptionsSitePermissions", [this] { ShowSitePermissions(*this); });
@@ -99,6 +104,9 @@ void frmTabs::buildMenus()
     plain("mnuEditCopy", [this] { EditCommand(EditCopy); });
     plain("mnuEditPaste", [this] { EditCommand(EditPaste); });
     plain("mnuEditSelectAll", [this] { EditCommand(EditSelectAll); });
+    plain("zoomIn", [this] { Zoom(1); });
+    plain("zoomOut", [this] { Zoom(-1); });
+    plain("zoomReset", [this] { Zoom(0); });
     add_action_radio_integer("textSize", [this](int level) { SetTextSize(level); }, 2);
     for (int tab = 0; tab < 4; ++tab)
         plain(("tab" + std::to_string(tab)).c_str(), [this, tab] { SelectTab(tab); });
@@ -180,6 +188,9 @@ void frmTabs::buildMenus()
         textSize->append_item(targeted<int>(size.caption, "textSize", size.level));
     section = Gio::Menu::create();
     section->append_submenu(mnemonic("&Text Size"), textSize);
+    section->append_item(item("Zoom &In", "zoomIn", "<Control>plus"));
+    section->append_item(item("Zoom O&ut", "zoomOut", "<Control>minus"));
+    section->append_item(item("Actual Si&ze", "zoomReset", "<Control>0"));
     view->append_section(section);
     section = Gio::Menu::create();
     const char *const tabCaptions[] = {"&Web Browser", "&Page Source", "&Download Manager", "Pa&ge Tools"};
@@ -270,7 +281,11 @@ void frmTabs::buildKeys()
         {"<Alt>h", "win.mnuActionHome"},          {"<Alt>Left", "win.mnuActionBack"},
         {"<Alt>Right", "win.mnuActionForward"},   {"F5", "win.mnuActionRefreshNow"},
         {"<Control>s", "win.mnuFileSave"},        {"<Control>p", "win.mnuFilePrint"},
-        {"<Control>i", "win.mnuOptionsInternetOptions"}, {"<Control>l", "win.focusAddress"},
+        {"<Control>i", "win.mnuOptionsInternetOptions"}, {"<Control>f", "win.mnuEditFind"},
+        {"F3", "win.findNext"}, {"<Shift>F3", "win.findPrevious"},
+        {"<Control>plus", "win.zoomIn"}, {"<Control>equal", "win.zoomIn"}, {"<Control>KP_Add", "win.zoomIn"},
+        {"<Control><Shift>plus", "win.zoomIn"}, {"<Control>minus", "win.zoomOut"}, {"<Control>KP_Subtract", "win.zoomOut"},
+        {"<Control>0", "win.zoomReset"}, {"<Control>KP_0", "win.zoomReset"}, {"<Control>l", "win.focusAddress"},
         {"<Control>F1", "win.tab0"}, {"<Control>F2", "win.tab1"}, {"<Control>F3", "win.tab2"}, {"<Control>F4", "win.tab3"},
     };
     for (const auto &c : commands)
@@ -381,6 +396,47 @@ void frmTabs::SetTextSize(int level)
     WB.SetTextSize(level);
     if (auto a = action("textSize"))
         a->change_state(Glib::Variant<int>::create(level));
+}
+
+namespace {
+const double zoomLevels[] = {0.3, 0.5, 0.67, 0.8, 0.9, 1.0, 1.1, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0};
+
+std::map<std::string, double> &siteZooms()
+{
+    static std::map<std::string, double> zooms; // for the run only
+    return zooms;
+}
+}
+
+void frmTabs::Zoom(int steps)
+{
+    double zoom = 1.0;
+    if (steps != 0) {
+        const double now = WB.PageZoom();
+        const int count = int(sizeof zoomLevels / sizeof zoomLevels[0]);
+        int at = 0;
+        while (at + 1 < count && zoomLevels[at] < now - 0.001)
+            ++at;
+        at = std::clamp(at + (steps > 0 ? 1 : -1), 0, count - 1);
+        zoom = zoomLevels[at];
+    }
+    WB.SetPageZoom(zoom);
+    const std::string site = SitePermissions::SiteOf(WB.LocationURL());
+    if (!site.empty()) {
+        if (zoom == 1.0)
+            siteZooms().erase(site);
+        else
+            siteZooms()[site] = zoom;
+    }
+    setStatus("Zoom: " + std::to_string(int(zoom * 100 + 0.5)) + "%");
+}
+
+void frmTabs::applySiteZoom(const std::string &uri)
+{
+    const auto found = siteZooms().find(SitePermissions::SiteOf(uri));
+    const double zoom = found == siteZooms().end() ? 1.0 : found->second;
+    if (zoom != WB.PageZoom())
+        WB.SetPageZoom(zoom);
 }
 
 void frmTabs::SelectTab(int tab)

@@ -4,6 +4,7 @@
 #   a11y.py focus                the role and name of the object that has the focus
 #   a11y.py text ROLE NAME       the text of the first object with that role and name
 #   a11y.py find ROLE NAME       0 when such an object is visible
+#   a11y.py shown TEXT           0 when a visible object's name or text holds TEXT
 import sys
 import pyatspi
 
@@ -60,6 +61,11 @@ def main():
         for _, node in walk(app):
             if "focused" in states(node):
                 print(f"{node.getRoleName()} | {node.name}")
+                return 0
+        return 1
+    if what == "shown":
+        for _, node in walk(app):
+            if "visible" in states(node) and (sys.argv[2] in (node.name or "") or sys.argv[2] in text_of(node)):
                 return 0
         return 1
     role, name = sys.argv[2], sys.argv[3]

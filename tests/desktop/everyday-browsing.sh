@@ -16,8 +16,9 @@ serve() {
   within 20 grep -q "^port [0-9]" "$XDG_CACHE_HOME/$name.log" || fail "the $name server did not start: $(cat "$XDG_CACHE_HOME/$name.log")"
   port=$(sed -n 's/^port \([0-9]*\)$/\1/p' "$XDG_CACHE_HOME/$name.log" | head -1)
 }
-# Whether the accessibility tree has that text anywhere (a name or a text).
-shows() { grep -q -- "$1" <<<"$(a11y dump 2>/dev/null)"; }
+# Whether a visible object of the accessibility tree has that text (in its name or text).
+shows() { a11y shown "$1" 2>/dev/null; }
+hidden() { ! a11y shown "$1" 2>/dev/null; }
 status_text() { a11y dump | awk -F' [|] ' '$1 ~ /^      label$/ {print $2}' | tail -1; }
 # Clicks into the middle of the page, so that keys go to it.
 click_page() {
@@ -115,7 +116,7 @@ PAGE
   w=$(wait_window "Ask page" 90) || fail "no window on the next run"
   click_page "$w"; xdotool key space
   wait_window "answer granted" 20 >/dev/null || fail "the remembered answer was not given"
-  ! shows "wants to show notifications" || fail "a remembered answer was asked again"
+  hidden "wants to show notifications" || fail "a remembered answer was asked again"
   # Another site is asked afresh; Deny without "remember" keeps nothing.
   xdotool key ctrl+l; xdotool type --delay 10 "http://127.0.0.1:$other/ask.html"; xdotool key Return
   w=$(wait_window "Ask page" 30) || fail "the other site did not open: $(status_text)"
@@ -130,6 +131,52 @@ PAGE
   shows "http://127.0.0.1:$first: notifications allowed" || fail "the remembered answer is not listed"
   xdotool key alt+a
   within 10 sh -c "[ ! -s '$stored' ]" || fail "Remove All left: $(cat "$stored")"
+  ;;
+find-bar-and-zoom-keys)
+  # Ctrl+F, typing, F3 and Shift+F3 move through "N of M"; Match case counts again; Esc
+  # closes and Ctrl+F brings the last text back. Ctrl+plus zooms the page, the zoom stays
+  # with the site, and Ctrl+0 takes it back.
+  cat > "$site/find.html" <<'PAGE'
+<html><head><title>Find page</title></head><body>
+<p>apple pie, apple juice, Apple tree, apple core, green apple, Apple cart</p>
+<p>apple sauce, apple jam, Apple Day, apple peel, red apple, big apple</p>
+<script>
+function show() { document.title = "Find page " + window.innerWidth; }
+addEventListener("resize", show); addEventListener("load", show);
+</script></body></html>
+PAGE
+  printf '<html><head><title>Other site</title></head><body>other</body></html>' > "$site/other.html"
+  serve site "$site"
+  first=$port
+  serve other "$site"
+  other=$port
+  start_program "http://127.0.0.1:$first/find.html"
+  w=$(wait_window "Find page [0-9]*" 90) || fail "no window"
+  width=$(xdotool getwindowname "$w" | sed 's/.* //')
+  click_page "$w"
+  xdotool key ctrl+f; xdotool type --delay 20 "apple"
+  within 10 shows "1 of 12" || fail "typing did not say 1 of 12: $(a11y dump | grep -E 'of|Not found')"
+  xdotool key F3 F3
+  within 10 shows "3 of 12" || fail "F3 twice did not reach 3 of 12"
+  xdotool key shift+F3
+  within 10 shows "2 of 12" || fail "Shift+F3 did not go back to 2 of 12"
+  xdotool key alt+m
+  within 10 shows "1 of 9" || fail "Match case did not count 9: $(a11y dump | grep -E " of |Not found")"
+  xdotool key alt+m Escape
+  within 10 hidden "of 12" || fail "Esc did not close the find bar"
+  xdotool key ctrl+f
+  within 10 shows "of 12" || fail "Ctrl+F did not bring the last text back"
+  xdotool key Escape
+  # Zoom.
+  xdotool key ctrl+plus
+  within 10 sh -c "[ \$(xdotool getwindowname $w | sed 's/.* //') -lt $width ]" || fail "Ctrl+plus did not zoom in: $(xdotool getwindowname "$w")"
+  zoomed=$(xdotool getwindowname "$w" | sed 's/.* //')
+  xdotool key ctrl+l; xdotool type --delay 10 "http://127.0.0.1:$other/find.html"; xdotool key Return
+  within 20 sh -c "[ \"\$(xdotool getwindowname $w)\" = 'Kestrova Vantorell - Find page $width' ]" || fail "another site was zoomed too: $(xdotool getwindowname "$w")"
+  xdotool key ctrl+l; xdotool type --delay 10 "http://127.0.0.1:$first/find.html"; xdotool key Return
+  within 20 sh -c "[ \"\$(xdotool getwindowname $w)\" = 'Kestrova Vantorell - Find page $zoomed' ]" || fail "the site's zoom was not kept: $(xdotool getwindowname "$w")"
+  click_page "$w"; xdotool key ctrl+0
+  within 10 sh -c "[ \"\$(xdotool getwindowname $w)\" = 'Kestrova Vantorell - Find page $width' ]" || fail "Ctrl+0 did not take the zoom back: $(xdotool getwindowname "$w")"
   ;;
 *)
   fail "no such case: $case_name"
