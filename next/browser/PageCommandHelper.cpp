@@ -3,6 +3,7 @@
 #include "AppPath.h"
 #include "IniFile.h"
 #include "MessageBox.h"
+#include "TypedAddress.h"
 #include "Text.h"
 #include "WholeFile.h"
 #include "modDefenitions.h"
@@ -36,6 +37,15 @@ public:
         m_home.set_width_chars(40);
         m_box.append(m_homeLabel);
         m_box.append(m_home);
+        m_searchLabel.set_xalign(0);
+        m_searchLabel.set_mnemonic_widget(m_search);
+        m_search.set_text(::State().SearchAddress);
+        m_search.set_placeholder_text("Empty: words are never searched for");
+        m_search.set_activates_default(true);
+        m_searchNote.set_xalign(0);
+        m_box.append(m_searchLabel);
+        m_box.append(m_search);
+        m_box.append(m_searchNote);
         m_box.append(m_clear);
         m_done.set_xalign(0);
         m_box.append(m_done);
@@ -64,9 +74,18 @@ public:
             const std::string home = text::Trimmed(m_home.get_text().raw());
             IniFile file(InternetOptionsPath());
             file.load();
+            const std::string search = text::Trimmed(m_search.get_text().raw());
+            if (!search.empty() && !SearchAddressFor("x", search)) {
+                m_searchNote.set_text("The search address must be an http or https address with %s where the words go.");
+                m_search.grab_focus();
+                return;
+            }
             file.setValue("General", "HomePage", home);
-            if (file.save())
+            file.setValue("General", "SearchAddress", search);
+            if (file.save()) {
                 ::State().HomePage = home;
+                ::State().SearchAddress = search;
+            }
             close();
         });
         m_cancel.signal_clicked().connect([this] { close(); });
@@ -85,6 +104,9 @@ private:
     Gtk::Box m_box{Gtk::Orientation::VERTICAL, 8};
     Gtk::Label m_homeLabel{"_Home page:", true};
     Gtk::Entry m_home;
+    Gtk::Label m_searchLabel{"_Search address for words typed in the address bar (%s stands for the words):", true};
+    Gtk::Entry m_search;
+    Gtk::Label m_searchNote;
     Gtk::Button m_clear{"Delete _Cookies and Cached Pages", true};
     Gtk::Label m_done;
     Gtk::Box m_buttons{Gtk::Orientation::HORIZONTAL, 8};

@@ -8,7 +8,9 @@
 #include "LoginDialog.h"
 #include "SettingsStore.h"
 #include "SoundCues.h"
+#include "Text.h"
 #include "Twips.h"
+#include "TypedAddress.h"
 #include "modDefenitions.h"
 #include "modSaveSettings.h"
 
@@ -360,7 +362,18 @@ void frmTabs::GoToAddress()
 {
     const std::string typed = txtURL.get_text();
     m_shownAddress = typed;
-    m_userTarget = HtmlView::AddressFor(typed, BrowserSession::instance().workingFolder());
+    const std::string folder = BrowserSession::instance().workingFolder();
+    if (LooksLikeWords(typed) && !(!folder.empty() && IsFile(folder + "/" + text::Trimmed(typed)))) {
+        const std::optional<std::string> search = SearchAddressFor(typed, ::State().SearchAddress);
+        if (!search) {
+            setStatus("\u201c" + text::Trimmed(typed) + "\u201d is not a valid address. (Searching from the address bar is off in Internet Options.)");
+            return;
+        }
+        m_userTarget = *search;
+        WB.Navigate2(m_userTarget);
+        return;
+    }
+    m_userTarget = HtmlView::AddressFor(typed, folder);
     WB.Navigate2(m_userTarget);
 }
 

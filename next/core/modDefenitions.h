@@ -47,6 +47,7 @@ struct ProgramState {
     bool OtherSounds = false;
     // The home page of Internet Options, shared by every installation; empty: the start page.
     std::string HomePage;
+    std::string SearchAddress; // %s stands for the words; empty: never search
 
     // Run-time values, never stored.
     std::string ThemeSoundsPath;

@@ -5,6 +5,7 @@
 #include "IniFile.h"
 #include "SettingsStore.h"
 #include "SettingsValues.h"
+#include "TypedAddress.h"
 #include "modDefenitions.h"
 
 #include <algorithm>
@@ -206,6 +207,7 @@ void LoadSettings(SettingsStore &store, const DownloadListReceiver &receiveDownl
         if (setting.app == StoreApp::SoundOptions)
             readSetting(store, setting);
     State().HomePage = LoadHomePage();
+    State().SearchAddress = LoadSearchAddress();
 }
 
 DownloadEntries LoadDownloadList(SettingsStore &store)

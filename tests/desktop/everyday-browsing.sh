@@ -178,6 +178,34 @@ PAGE
   click_page "$w"; xdotool key ctrl+0
   within 10 sh -c "[ \"\$(xdotool getwindowname $w)\" = 'Kestrova Vantorell - Find page $width' ]" || fail "Ctrl+0 did not take the zoom back: $(xdotool getwindowname "$w")"
   ;;
+words-in-the-address-bar-search)
+  # Words go to the search address of Internet Options; one word too, but not an address
+  # or localhost; with searching turned off the status bar says the address is not valid.
+  printf '<html><head><title>Results</title></head><body>results</body></html>' > "$site/search.html"
+  serve site "$site"
+  mkdir -p "$XDG_CONFIG_HOME/kestrova-vantorell"
+  printf '[General]\nSearchAddress=http://127.0.0.1:%s/search.html?q=%%s\n' "$port" > "$XDG_CONFIG_HOME/kestrova-vantorell/Internet Options.ini"
+  start_program "$page"
+  w=$(wait_window "First page" 90) || fail "no window"
+  click_page "$w"
+  xdotool key ctrl+l; xdotool type --delay 10 "cheap flights to lisbon"; xdotool key Return
+  wait_window "Results" 30 >/dev/null || fail "the words were not searched for: $(status_text)"
+  grep -q "GET /search.html?q=cheap%20flights%20to%20lisbon " "$XDG_CACHE_HOME/site.log" || fail "the search got: $(cat "$XDG_CACHE_HOME/site.log")"
+  xdotool key ctrl+l; xdotool type --delay 10 "recipes"; xdotool key Return
+  within 20 grep -q "GET /search.html?q=recipes " "$XDG_CACHE_HOME/site.log" || fail "one word was not searched for: $(status_text)"
+  xdotool key ctrl+l; xdotool type --delay 10 "localhost:$port/secret.html"; xdotool key Return
+  wait_window "Secret page" 30 >/dev/null || fail "localhost with a port was not opened as an address: $(status_text)"
+  # Searching turned off in Internet Options: the field emptied, OK.
+  xdotool key ctrl+i
+  within 20 sh -c 'xdotool search --onlyvisible --name "^Internet Options$" >/dev/null' || fail "Ctrl+I showed no Internet Options"
+  xdotool key alt+s ctrl+a BackSpace Return
+  within 20 sh -c '! xdotool search --onlyvisible --name "^Internet Options$" >/dev/null' || fail "OK did not close Internet Options"
+  grep -q "^SearchAddress=$" "$XDG_CONFIG_HOME/kestrova-vantorell/Internet Options.ini" || fail "searching was not turned off: $(cat "$XDG_CONFIG_HOME/kestrova-vantorell/Internet Options.ini")"
+  asked=$(grep -c . "$XDG_CACHE_HOME/site.log")
+  xdotool key ctrl+l; xdotool type --delay 10 "more recipes"; xdotool key Return
+  within 10 shows "is not a valid address" || fail "the status bar does not say the address is not valid: $(status_text)"
+  [ "$(grep -c . "$XDG_CACHE_HOME/site.log")" = "$asked" ] || fail "words were sent somewhere with searching off"
+  ;;
 *)
   fail "no such case: $case_name"
   ;;

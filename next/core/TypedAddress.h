@@ -1,0 +1,19 @@
+// Words typed into the address bar that are no address go to the search address.
+#pragma once
+
+#include <optional>
+#include <string>
+
+// What a new user's search address is: any https address with %s for the words.
+extern const char *const DefaultSearchAddress;
+
+// Whether typed text is words rather than an address: it has spaces and no scheme, or it
+// is one word without a dot, colon or slash that is no known host ("localhost").
+bool LooksLikeWords(const std::string &typed);
+
+// The search address for the words; nothing when the template is empty (the user turned
+// searching off) or not an http(s) address with %s.
+std::optional<std::string> SearchAddressFor(const std::string &words, const std::string &searchTemplate);
+
+// The user's search address from Internet Options.ini (the default when none was set).
+std::string LoadSearchAddress();
