@@ -4,6 +4,7 @@
 #include "support/TinyHttpServer.h"
 
 #include "AppPath.h"
+#include "browser/CertificateError.h"
 #include "browser/MessageBox.h"
 #include "browser/OpenDialog.h"
 #include "browser/PageCommands.h"
@@ -393,5 +394,35 @@ TEST_F(BrowserWindow, SoundCuesNeverHoldUpTheWindow)
         settle(5);
     }
     EXPECT_LT(longest, 20.0);
+}
+} // namespace
+
+namespace {
+// The page about an untrusted certificate says why in words, shows the certificate's names
+// as text (a certificate is the site's to write), and offers no way on where none may be.
+TEST(CertificatePage, SaysWhyAndShowsTheCertificatesNamesAsText)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("kv-cert-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string key = (folder / "key.pem").string(), cert = (folder / "cert.pem").string();
+    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj '/CN=<script>alert(1)<\\/script>' -keyout '"
+        + key + "' -out '" + cert + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    GTlsCertificate *certificate = g_tls_certificate_new_from_file(cert.c_str(), nullptr);
+    ASSERT_TRUE(certificate);
+    const auto errors = GTlsCertificateFlags(G_TLS_CERTIFICATE_UNKNOWN_CA | G_TLS_CERTIFICATE_BAD_IDENTITY | G_TLS_CERTIFICATE_EXPIRED);
+    const std::string page = CertificateErrorPage("https://bank.example/login", certificate, errors, "kestrova-proceed:abc", false);
+    EXPECT_NE(page.find("bank.example"), std::string::npos);
+    EXPECT_NE(page.find("self-signed"), std::string::npos);
+    EXPECT_NE(page.find("another host name"), std::string::npos);
+    EXPECT_NE(page.find("It has expired"), std::string::npos);
+    EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
+    EXPECT_EQ(page.find("<script>"), std::string::npos);
+    EXPECT_NE(page.find("href=\"kestrova-proceed:abc\""), std::string::npos);
+    const std::string strict = CertificateErrorPage("https://bank.example/login", certificate, errors, "kestrova-proceed:abc", true);
+    EXPECT_EQ(strict.find("kestrova-proceed"), std::string::npos);
+    EXPECT_NE(strict.find("no exception can be made"), std::string::npos);
+    g_object_unref(certificate);
+    std::filesystem::remove_all(folder);
 }
 } // namespace
