@@ -405,7 +405,7 @@ TEST(CertificatePage, SaysWhyAndShowsTheCertificatesNamesAsText)
     const auto folder = std::filesystem::temp_directory_path() / ("kv-cert-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::string key = (folder / "key.pem").string(), cert = (folder / "cert.pem").string();
-    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj '/CN=<script>alert(1)<\\/script>' -keyout '"
+    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj '/CN=<img src=x onerror=alert(1)>' -keyout '"
         + key + "' -out '" + cert + "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(make.c_str()), 0);
     GTlsCertificate *certificate = g_tls_certificate_new_from_file(cert.c_str(), nullptr);
@@ -416,8 +416,9 @@ TEST(CertificatePage, SaysWhyAndShowsTheCertificatesNamesAsText)
     EXPECT_NE(page.find("self-signed"), std::string::npos);
     EXPECT_NE(page.find("another host name"), std::string::npos);
     EXPECT_NE(page.find("It has expired"), std::string::npos);
-    EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
-    EXPECT_EQ(page.find("<script>"), std::string::npos);
+    // The name is there, as text only.
+    EXPECT_NE(page.find("&lt;img src=x onerror=alert(1)"), std::string::npos) << page;
+    EXPECT_EQ(page.find("<img"), std::string::npos);
     EXPECT_NE(page.find("href=\"kestrova-proceed:abc\""), std::string::npos);
     const std::string strict = CertificateErrorPage("https://bank.example/login", certificate, errors, "kestrova-proceed:abc", true);
     EXPECT_EQ(strict.find("kestrova-proceed"), std::string::npos);
