@@ -377,11 +377,17 @@ gboolean HtmlView::onTlsErrors(WebKitWebView *, gchar *uri, GTlsCertificate *cer
     self->m_untrusted.uri = uri ? uri : "";
     self->m_untrusted.errors = errors;
     // A secret address for the page's "go on" link: no page can make it up and go on by itself.
-    static std::mt19937_64 random{std::random_device{}()};
-    char token[40];
-    g_snprintf(token, sizeof token, "%016llx%016llx", static_cast<unsigned long long>(random()),
-               static_cast<unsigned long long>(random()));
-    self->m_untrusted.proceedAddress = std::string("kestrova-proceed:") + token;
+    unsigned char secret[16];
+    std::random_device device; // the system's random source
+    for (unsigned char &byte : secret)
+        byte = static_cast<unsigned char>(device());
+    std::string token;
+    for (unsigned char byte : secret) {
+        static const char hex[] = "0123456789abcdef";
+        token += hex[byte >> 4];
+        token += hex[byte & 15];
+    }
+    self->m_untrusted.proceedAddress = "kestrova-proceed:" + token;
     self->LoadFailed.emit(self->m_untrusted.uri, "the site's certificate is not trusted. " + CertificateProblems(errors));
     self->showCertificatePage(false);
     // A site that asked to be reached only securely gets no way on: the page says so.
