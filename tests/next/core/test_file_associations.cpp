@@ -34,8 +34,8 @@ protected:
         for (const auto &entry : std::filesystem::recursive_directory_iterator(home.path())) {
             const std::string path = entry.path().string();
             if (!entry.is_regular_file() || (path.find("/mime/") != std::string::npos && path.find("/mime/packages/") == std::string::npos)
-                || text::EndsWith(path, "mimeinfo.cache"))
-                continue; // the desktop's own caches, refreshed in the background
+                || path.find("mimeinfo.cache") != std::string::npos)
+                continue; // the desktop's own caches and their temporary files, refreshed in the background
             struct stat st {};
             ::stat(path.c_str(), &st);
             files[path] = read(path) + "\ninode " + std::to_string(st.st_ino);
