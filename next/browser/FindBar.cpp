@@ -144,19 +144,15 @@ void FindBar::search()
 
 void FindBar::Next()
 {
-    if (!get_visible()) {
-        Open();
-        return;
-    }
-    if (m_text.get_text().empty())
-        return;
-    if (m_matches > 0)
-        m_index = m_index >= m_matches ? 1 : m_index + 1;
-    webkit_find_controller_search_next(m_find);
-    showPosition();
+    step(true);
 }
 
 void FindBar::Previous()
+{
+    step(false);
+}
+
+void FindBar::step(bool forward)
 {
     if (!get_visible()) {
         Open();
@@ -164,9 +160,16 @@ void FindBar::Previous()
     }
     if (m_text.get_text().empty())
         return;
-    if (m_matches > 0)
-        m_index = m_index <= 1 ? m_matches : m_index - 1;
-    webkit_find_controller_search_previous(m_find);
+    if (m_matches > 0) {
+        if (forward)
+            m_index = m_index >= m_matches ? 1 : m_index + 1;
+        else
+            m_index = m_index <= 1 ? m_matches : m_index - 1;
+    }
+    if (forward)
+        webkit_find_controller_search_next(m_find);
+    else
+        webkit_find_controller_search_previous(m_find);
     showPosition();
 }
 

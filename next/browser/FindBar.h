@@ -26,6 +26,7 @@ public:
 
 private:
     void search();
+    void step(bool forward);
     void showPosition();
 
     WebKitWebView *m_view;

@@ -1,11 +1,12 @@
 #include "LoginDialog.h"
 
+#include "MessageBox.h"
+
 #include <glibmm/main.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/entry.h>
-#include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/grid.h>
 #include <gtkmm/label.h>
 #include <map>
@@ -112,14 +113,7 @@ public:
 
         logIn->signal_clicked().connect([this] { answer(true); });
         cancel->signal_clicked().connect([this] { close(); });
-        auto keys = Gtk::EventControllerKey::create();
-        keys->signal_key_pressed().connect([this](guint key, guint, Gdk::ModifierType) {
-            if (key != GDK_KEY_Escape)
-                return false;
-            close();
-            return true;
-        }, false);
-        add_controller(keys);
+        CloseOnEscape(*this);
         // Closed in any other way, the request goes on without a login.
         signal_hide().connect([this] {
             answer(false);

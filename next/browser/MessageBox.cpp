@@ -32,16 +32,7 @@ struct Box : Gtk::Window {
         buttons.set_halign(Gtk::Align::END);
         content.append(buttons);
         set_child(content);
-        auto keys = Gtk::EventControllerKey::create();
-        keys->signal_key_pressed().connect(
-            [this](guint keyval, guint, Gdk::ModifierType) {
-                if (keyval != GDK_KEY_Escape)
-                    return false;
-                close();
-                return true;
-            },
-            false);
-        add_controller(keys);
+        CloseOnEscape(*this);
         signal_hide().connect([this] { Glib::signal_idle().connect_once([this] { delete this; }); });
     }
     Gtk::Button &addButton(const std::string &caption)
@@ -51,6 +42,20 @@ struct Box : Gtk::Window {
         return *button;
     }
 };
+}
+
+void CloseOnEscape(Gtk::Window &window)
+{
+    auto keys = Gtk::EventControllerKey::create();
+    keys->signal_key_pressed().connect(
+        [&window](guint keyval, guint, Gdk::ModifierType) {
+            if (keyval != GDK_KEY_Escape)
+                return false;
+            window.close();
+            return true;
+        },
+        false);
+    window.add_controller(keys);
 }
 
 std::string ProgramTitle()

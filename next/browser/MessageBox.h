@@ -9,6 +9,9 @@
 
 std::string ProgramTitle();
 
+// Esc closes the window, as in every dialog of the program.
+void CloseOnEscape(Gtk::Window &window);
+
 // A message with an OK button and no icon.
 void ShowMessage(Gtk::Window *parent, const std::string &text, const std::string &title);
 

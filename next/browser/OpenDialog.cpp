@@ -1,12 +1,12 @@
 #include "OpenDialog.h"
 
+#include "MessageBox.h"
 #include "modDefenitions.h"
 
 #include <glibmm/main.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
-#include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/filechoosernative.h>
 #include <gtkmm/label.h>
 #include <gtkmm/dialog.h>
@@ -45,16 +45,7 @@ public:
         });
         CancelButton.signal_clicked().connect([this] { close(); });
         cmdBrowse.signal_clicked().connect([this] { browse(); });
-        auto keys = Gtk::EventControllerKey::create();
-        keys->signal_key_pressed().connect(
-            [this](guint keyval, guint, Gdk::ModifierType) {
-                if (keyval != GDK_KEY_Escape)
-                    return false;
-                close();
-                return true;
-            },
-            false);
-        add_controller(keys);
+        CloseOnEscape(*this);
         signal_hide().connect([this] {
             const std::string result = ::State().OpenDialogResult;
             if (result != "Canceled")

@@ -13,7 +13,6 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
-#include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/label.h>
 #include <fcntl.h>
 #include <memory>
@@ -89,14 +88,7 @@ public:
             close();
         });
         m_cancel.signal_clicked().connect([this] { close(); });
-        auto keys = Gtk::EventControllerKey::create();
-        keys->signal_key_pressed().connect([this](guint keyval, guint, Gdk::ModifierType) {
-            if (keyval != GDK_KEY_Escape)
-                return false;
-            close();
-            return true;
-        }, false);
-        add_controller(keys);
+        CloseOnEscape(*this);
         signal_hide().connect([this] { Glib::signal_idle().connect_once([this] { delete this; }); });
     }
 

@@ -1,11 +1,11 @@
 #include "SitePermissionsWindow.h"
 
+#include "MessageBox.h"
 #include "SitePermissions.h"
 
 #include <glibmm/main.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
-#include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/label.h>
 #include <gtkmm/listbox.h>
 #include <gtkmm/scrolledwindow.h>
@@ -42,14 +42,7 @@ public:
             fill();
         });
         close->signal_clicked().connect([this] { this->close(); });
-        auto keys = Gtk::EventControllerKey::create();
-        keys->signal_key_pressed().connect([this](guint key, guint, Gdk::ModifierType) {
-            if (key != GDK_KEY_Escape)
-                return false;
-            this->close();
-            return true;
-        }, false);
-        add_controller(keys);
+        CloseOnEscape(*this);
         signal_hide().connect([this] { Glib::signal_idle().connect_once([this] { delete this; }); });
         fill();
         present();

@@ -1,8 +1,6 @@
 #include "TypedAddress.h"
 
-#include "IniFile.h"
 #include "Text.h"
-#include "modSaveSettings.h"
 
 #include <glib.h>
 
@@ -49,11 +47,4 @@ std::optional<std::string> SearchAddressFor(const std::string &words, const std:
     }
     g_free(escaped);
     return out;
-}
-
-std::string LoadSearchAddress()
-{
-    IniFile file(InternetOptionsPath());
-    file.load();
-    return file.value("General", "SearchAddress", DefaultSearchAddress);
 }

@@ -14,6 +14,3 @@ bool LooksLikeWords(const std::string &typed);
 // The search address for the words; nothing when the template is empty (the user turned
 // searching off) or not an http(s) address with %s.
 std::optional<std::string> SearchAddressFor(const std::string &words, const std::string &searchTemplate);
-
-// The user's search address from Internet Options.ini (the default when none was set).
-std::string LoadSearchAddress();

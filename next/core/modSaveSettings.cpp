@@ -206,8 +206,7 @@ void LoadSettings(SettingsStore &store, const DownloadListReceiver &receiveDownl
     for (const Setting &setting : settingsTable)
         if (setting.app == StoreApp::SoundOptions)
             readSetting(store, setting);
-    State().HomePage = LoadHomePage();
-    State().SearchAddress = LoadSearchAddress();
+    LoadInternetOptions();
 }
 
 DownloadEntries LoadDownloadList(SettingsStore &store)
@@ -260,9 +259,10 @@ std::string InternetOptionsPath()
     return ConfigHome() + "/kestrova-vantorell/Internet Options.ini";
 }
 
-std::string LoadHomePage()
+void LoadInternetOptions()
 {
     IniFile file(InternetOptionsPath());
     file.load();
-    return file.value("General", "HomePage", "");
+    State().HomePage = file.value("General", "HomePage", "");
+    State().SearchAddress = file.value("General", "SearchAddress", DefaultSearchAddress);
 }

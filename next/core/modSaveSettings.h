@@ -22,7 +22,7 @@ DownloadEntries LoadDownloadList(SettingsStore &store);
 // Writes the given list; with no list (the first window is gone) the stored one stays.
 void SaveDownloadList(SettingsStore &store, const std::optional<DownloadEntries> &rows);
 
-// The home page of Internet Options (shared by every installation of this user); empty
-// when none was set.
-std::string LoadHomePage();
+// The home page (empty when none was set) and the search address of Internet Options,
+// shared by every installation of this user, into the program-wide state.
+void LoadInternetOptions();
 std::string InternetOptionsPath();

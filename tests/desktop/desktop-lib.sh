@@ -97,5 +97,15 @@ outer_geometry() { # x y width height of the window with its frame, as the X ser
   read -r l r t b <<<"$(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ',')"
   echo "$((x - ${l:-0})) $((y - ${t:-0})) $((w + ${l:-0} + ${r:-0})) $((h + ${t:-0} + ${b:-0}))"
 }
+# serve NAME ROOT [server options]: a page server on 127.0.0.1 (page-server.py); its port
+# in $port, its log of requests in $XDG_CACHE_HOME/NAME.log.
+here=$(cd "$(dirname "$0")" && pwd)
+serve() {
+  local name=$1 root=$2; shift 2
+  python3 -u "$here/page-server.py" "$root" "$@" >"$XDG_CACHE_HOME/$name.log" 2>&1 &
+  pids+=($!)
+  within 20 grep -q "^port [0-9]" "$XDG_CACHE_HOME/$name.log" || fail "the $name server did not start: $(cat "$XDG_CACHE_HOME/$name.log")"
+  port=$(sed -n 's/^port \([0-9]*\)$/\1/p' "$XDG_CACHE_HOME/$name.log" | head -1)
+}
 program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
 

@@ -109,10 +109,7 @@ splash-loads-the-first-page-meanwhile)
   served="$XDG_CACHE_HOME/served"
   mkdir -p "$served"
   cp "$page" "$served/first.html"
-  python3 -u -m http.server --bind 127.0.0.1 --directory "$served" 0 >"$XDG_CACHE_HOME/http.log" 2>&1 &
-  pids+=($!)
-  within 20 grep -q "port [0-9]" "$XDG_CACHE_HOME/http.log" || fail "the page server did not start"
-  port=$(sed -n 's/.* port \([0-9]*\).*/\1/p' "$XDG_CACHE_HOME/http.log" | head -1)
+  serve http "$served"
   start_program "http://127.0.0.1:$port/first.html"
   within 60 grep -q "GET /first.html" "$XDG_CACHE_HOME/http.log" || fail "the first page was never asked for"
   # Asked for while the splash is the program's only window on screen.
@@ -180,10 +177,7 @@ internet-options-set-the-home-page)
   served="$XDG_CACHE_HOME/served"
   mkdir -p "$served"
   printf '<html><head><title>My home</title></head><body>home</body></html>' > "$served/home.html"
-  python3 -u -m http.server --bind 127.0.0.1 --directory "$served" 0 >"$XDG_CACHE_HOME/http.log" 2>&1 &
-  pids+=($!)
-  within 20 grep -q "port [0-9]" "$XDG_CACHE_HOME/http.log" || fail "the page server did not start"
-  port=$(sed -n 's/.* port \([0-9]*\).*/\1/p' "$XDG_CACHE_HOME/http.log" | head -1)
+  serve http "$served"
   start_program "$page"
   w=$(wait_window "First page" 90) || fail "no window"
   xdotool windowactivate --sync "$w" 2>/dev/null; xdotool key ctrl+i

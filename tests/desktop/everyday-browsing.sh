@@ -5,17 +5,8 @@
 # title, the accessibility tree, the servers' logs and the stored files.
 #   everyday-browsing.sh <stage folder> <case>
 source "$(dirname "$0")/desktop-lib.sh"
-here=$(cd "$(dirname "$0")" && pwd)
 
 a11y() { /usr/bin/python3 "$here/a11y.py" "$@"; }
-# serve NAME ROOT [server options]: a page server; its port in $port, its log in $XDG_CACHE_HOME/NAME.log.
-serve() {
-  local name=$1 root=$2; shift 2
-  python3 -u "$here/page-server.py" "$root" "$@" >"$XDG_CACHE_HOME/$name.log" 2>&1 &
-  pids+=($!)
-  within 20 grep -q "^port [0-9]" "$XDG_CACHE_HOME/$name.log" || fail "the $name server did not start: $(cat "$XDG_CACHE_HOME/$name.log")"
-  port=$(sed -n 's/^port \([0-9]*\)$/\1/p' "$XDG_CACHE_HOME/$name.log" | head -1)
-}
 # Whether a visible object of the accessibility tree has that text (in its name or text).
 shows() { a11y shown "$1" 2>/dev/null; }
 hidden() { ! a11y shown "$1" 2>/dev/null; }
