@@ -223,10 +223,10 @@ void BrowserSession::openHandedOver(const std::vector<std::string> &arguments, c
     }
 }
 
-frmTabs *BrowserSession::OpenWindow(Gtk::Window *parent)
+frmTabs *BrowserSession::OpenWindow(Gtk::Window *parent, bool privateWindow)
 {
     try {
-        auto *window = new frmTabs;
+        auto *window = new frmTabs(privateWindow);
         m_app->add_window(*window);
         window->present();
         return window;

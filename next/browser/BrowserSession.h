@@ -23,7 +23,7 @@ public:
     void Main(const std::vector<std::string> &arguments, const std::string &workingFolder);
 
     // A new browser window, shown; nothing when it could not be made (the user was told).
-    frmTabs *OpenWindow(Gtk::Window *parent = nullptr);
+    frmTabs *OpenWindow(Gtk::Window *parent = nullptr, bool privateWindow = false);
     // Where the window's download list goes when it closes (only the first window's counts).
     std::optional<DownloadEntries> DownloadListToSave() const;
     void WindowClosed(frmTabs *window);

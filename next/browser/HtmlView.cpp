@@ -46,6 +46,20 @@ std::map<WebKitWebView *, HtmlView *> &views()
     static std::map<WebKitWebView *, HtmlView *> all;
     return all;
 }
+
+// Downloads the engine starts by itself (a link's download attribute) are stopped at once
+// until the Download Manager comes to this program; the window says so.
+void stopEngineDownloads(WebKitNetworkSession *session)
+{
+    g_signal_connect(session, "download-started", G_CALLBACK(+[](WebKitNetworkSession *, WebKitDownload *download, gpointer) {
+                         WebKitURIRequest *request = webkit_download_get_request(download);
+                         const std::string uri = request ? webkit_uri_request_get_uri(request) : "";
+                         webkit_download_cancel(download);
+                         const auto found = views().find(webkit_download_get_web_view(download));
+                         if (found != views().end())
+                             found->second->Notice.emit(notDownloaded(uri));
+                     }), nullptr);
+}
 }
 
 WebKitNetworkSession *HtmlView::Session()
@@ -54,29 +68,36 @@ WebKitNetworkSession *HtmlView::Session()
         const std::string data = DataHome() + "/kestrova-vantorell/web";
         const std::string cache = CacheHome() + "/kestrova-vantorell/web";
         WebKitNetworkSession *made = webkit_network_session_new(data.c_str(), cache.c_str());
-        // Downloads the engine starts by itself (a link's download attribute) are stopped at
-        // once until the Download Manager comes to this program; the window says so.
-        g_signal_connect(made, "download-started", G_CALLBACK(+[](WebKitNetworkSession *, WebKitDownload *download, gpointer) {
-                             WebKitURIRequest *request = webkit_download_get_request(download);
-                             const std::string uri = request ? webkit_uri_request_get_uri(request) : "";
-                             webkit_download_cancel(download);
-                             const auto found = views().find(webkit_download_get_web_view(download));
-                             if (found != views().end())
-                                 found->second->Notice.emit(notDownloaded(uri));
-                         }), nullptr);
+        stopEngineDownloads(made);
         return made;
     }();
     return session;
 }
 
-HtmlView::HtmlView(HtmlView *related)
+std::shared_ptr<WebKitNetworkSession> HtmlView::PrivateSession()
 {
+    // Private windows share one session in memory while any of them is open (a link that
+    // opens a window stays logged in); once the last one has gone, the next starts empty.
+    static std::weak_ptr<WebKitNetworkSession> current;
+    if (auto open = current.lock())
+        return open;
+    WebKitNetworkSession *made = webkit_network_session_new_ephemeral();
+    stopEngineDownloads(made);
+    std::shared_ptr<WebKitNetworkSession> session(made, [](WebKitNetworkSession *s) { g_object_unref(s); });
+    current = session;
+    return session;
+}
+
+HtmlView::HtmlView(HtmlView *related, bool privateSession)
+{
+    if (privateSession && !related)
+        m_privateSession = PrivateSession();
     // Pages are drawn in software: a GL context in every web process costs some 50 MB a
     // window, and ordinary pages draw as fast without it.
     WebKitSettings *made = webkit_settings_new_with_settings("hardware-acceleration-policy",
                                                              WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
     m_view = related ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related->view(), "settings", made, nullptr))
-                     : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", Session(), "settings", made, nullptr));
+                     : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", m_privateSession ? m_privateSession.get() : Session(), "settings", made, nullptr));
     g_object_unref(made);
     g_object_ref_sink(m_view);
     views()[m_view] = this;
@@ -393,7 +414,7 @@ gboolean HtmlView::onTlsErrors(WebKitWebView *, gchar *uri, GTlsCertificate *cer
     // A site that asked to be reached only securely gets no way on: the page says so.
     const std::string expected = self->m_untrusted.proceedAddress;
     std::weak_ptr<bool> alive = self->m_alive;
-    AskStrictTransport(Session(), HostOf(self->m_untrusted.uri), [self, alive, expected](bool strict) {
+    AskStrictTransport(webkit_web_view_get_network_session(self->m_view), HostOf(self->m_untrusted.uri), [self, alive, expected](bool strict) {
         if (!strict || alive.expired() || self->m_untrusted.proceedAddress != expected)
             return;
         self->showCertificatePage(true);
@@ -418,7 +439,7 @@ void HtmlView::goOnDespiteCertificate()
         return;
     // Asked again at the click: the answer may have come since the page was shown.
     std::weak_ptr<bool> alive = m_alive;
-    AskStrictTransport(Session(), host, [this, alive, uri, host, expected](bool strict) {
+    AskStrictTransport(webkit_web_view_get_network_session(m_view), host, [this, alive, uri, host, expected](bool strict) {
         if (alive.expired() || m_untrusted.proceedAddress != expected)
             return;
         if (strict) {
@@ -426,7 +447,7 @@ void HtmlView::goOnDespiteCertificate()
             Notice.emit(StrictTransportNotice(host));
             return;
         }
-        AddCertificateException(Session(), m_untrusted.certificate, host);
+        AddCertificateException(webkit_web_view_get_network_session(m_view), m_untrusted.certificate, host);
         m_untrusted.proceedAddress.clear();
         webkit_web_view_load_uri(m_view, uri.c_str());
     });

@@ -11,9 +11,10 @@
 
 class HtmlView {
 public:
-    // A view in the program's one network session (cookies, cache, TLS exceptions). A view
-    // related to another shares its web process (the banner strip and its window's page).
-    explicit HtmlView(HtmlView *related = nullptr);
+    // A view in the program's one network session (cookies, cache, TLS exceptions), or in
+    // the private windows' session that keeps nothing on disk. A view related to another
+    // shares its web process and session (the banner strip and its window's page).
+    explicit HtmlView(HtmlView *related = nullptr, bool privateSession = false);
     ~HtmlView();
     HtmlView(const HtmlView &) = delete;
     HtmlView &operator=(const HtmlView &) = delete;
@@ -49,6 +50,9 @@ public:
     static bool IsAllowedPageAddress(const std::string &uri);
     // The program's one network session.
     static WebKitNetworkSession *Session();
+    // The private windows' session, in memory only, while any private window holds it.
+    static std::shared_ptr<WebKitNetworkSession> PrivateSession();
+    bool IsPrivate() const { return webkit_network_session_is_ephemeral(webkit_web_view_get_network_session(m_view)); }
 
     // Events, in the names the windows know them by.
     // A navigation of the main frame is about to start; set cancel to stop it.
@@ -92,6 +96,7 @@ private:
     void showErrorPage(const std::string &page, const std::string &uri);
     void reportSecurity();
 
+    std::shared_ptr<WebKitNetworkSession> m_privateSession;
     WebKitWebView *m_view = nullptr;
     Gtk::Widget *m_widget = nullptr;
     bool m_offline = false;

@@ -29,8 +29,8 @@ std::string siteKey(WebKitAuthenticationRequest *request)
 
 class LoginDialog : public Gtk::Window {
 public:
-    LoginDialog(Gtk::Window &parent, WebKitAuthenticationRequest *request)
-        : m_request(WEBKIT_AUTHENTICATION_REQUEST(g_object_ref(request)))
+    LoginDialog(Gtk::Window &parent, WebKitAuthenticationRequest *request, bool privateWindow)
+        : m_request(WEBKIT_AUTHENTICATION_REQUEST(g_object_ref(request))), m_private(privateWindow)
     {
         set_title("Log In");
         set_modal(true);
@@ -99,7 +99,7 @@ public:
         // Kept in the desktop's secret store only where the engine can store it there.
         m_remember.set_label("_Remember this login");
         m_remember.set_use_underline(true);
-        m_remember.set_visible(webkit_authentication_request_can_save_credentials(request));
+        m_remember.set_visible(!privateWindow && webkit_authentication_request_can_save_credentials(request));
         content->append(m_remember);
         auto *buttons = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
         buttons->set_halign(Gtk::Align::END);
@@ -145,7 +145,8 @@ private:
             return;
         }
         const bool remember = m_remember.get_visible() && m_remember.get_active();
-        lastUserNames()[siteKey(m_request)] = m_user.get_text();
+        if (!m_private)
+            lastUserNames()[siteKey(m_request)] = m_user.get_text();
         WebKitCredential *credential = webkit_credential_new(m_user.get_text().c_str(), m_password.get_text().c_str(),
             remember ? WEBKIT_CREDENTIAL_PERSISTENCE_PERMANENT : WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
         webkit_authentication_request_authenticate(m_request, credential);
@@ -155,6 +156,7 @@ private:
     }
 
     WebKitAuthenticationRequest *m_request;
+    bool m_private;
     gulong m_cancelled = 0;
     bool m_answered = false;
     Gtk::Label m_message, m_retry;
@@ -163,7 +165,7 @@ private:
 };
 }
 
-void AskLogin(Gtk::Window &parent, WebKitAuthenticationRequest *request)
+void AskLogin(Gtk::Window &parent, WebKitAuthenticationRequest *request, bool privateWindow)
 {
-    new LoginDialog(parent, request);
+    new LoginDialog(parent, request, privateWindow);
 }

@@ -6,5 +6,6 @@
 
 // Asks the user for the login the request wants and answers it: Log In sends it (kept for
 // this run, or in the desktop's secret store when "remember" is ticked); Cancel and every
-// other way of closing go on without one, so the site's own refusal page shows.
-void AskLogin(Gtk::Window &parent, WebKitAuthenticationRequest *request);
+// other way of closing go on without one, so the site's own refusal page shows. A private
+// window's login is neither remembered nor its user name kept for the next time.
+void AskLogin(Gtk::Window &parent, WebKitAuthenticationRequest *request, bool privateWindow);

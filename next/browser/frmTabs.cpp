@@ -66,7 +66,7 @@ Gtk::Button &pictureButton(Gtk::Button &button, const char *name, const char *ti
 }
 }
 
-frmTabs::frmTabs()
+frmTabs::frmTabs(bool privateWindow) : WB(nullptr, privateWindow)
 {
     set_name("frmTabs");
     m_pageCommandHelper = std::make_unique<PageCommandHelper>(*this, WB.view());
@@ -78,8 +78,11 @@ frmTabs::frmTabs()
     ::State().ThemeSoundsPath = AppPath() + "/Themes/Sounds";
     // The start address at once (a blank page first would only delay it); the engine loads
     // it while the window draws its pictures and finds its place.
-    txtURL.set_text(StartAddress(::State().CommandLineURL, BrowserSession::HomeAddress()));
-    GoToAddress();
+    // A private window starts empty, waiting for an address.
+    if (!privateWindow) {
+        txtURL.set_text(StartAddress(::State().CommandLineURL, BrowserSession::HomeAddress()));
+        GoToAddress();
+    }
     InitBrowserWindow();
     // The first banner comes once the page is in (or after FirstBannerDelayMs at the
     // latest): the page the user asked for is not kept waiting for an advertisement.
@@ -153,6 +156,7 @@ void frmTabs::buildControls()
 
     auto *webBrowserTab = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
     webBrowserTab->append(frmToolBar);
+    permissionBar.SetRemembering(!WB.IsPrivate());
     webBrowserTab->append(permissionBar);
     WB.widget().set_name("WB");
     webBrowserTab->append(WB.widget());
@@ -187,7 +191,16 @@ void frmTabs::buildControls()
     SB.set_margin_bottom(2);
     SB.set_single_line_mode(true);
     setAccessibleName(SB, "Status");
-    client->append(SB);
+    SB.set_hexpand(true);
+    auto *statusBar = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
+    statusBar->append(SB);
+    if (WB.IsPrivate()) {
+        privateMark.set_name("privateMark");
+        privateMark.set_text("Private window: nothing is kept");
+        privateMark.set_margin_end(6);
+        statusBar->append(privateMark);
+    }
+    client->append(*statusBar);
 
     // Never smaller than the window has always been; above that, the controls and the font decide.
     set_size_request(TwipsToPixels(MinimumWidth), TwipsToPixels(MinimumClientHeight));
@@ -240,8 +253,18 @@ void frmTabs::InitBrowserWindow()
     applyLaunchPlacement();
     SetUpTheme(::State().ThemeIndex);
     TB.set_current_page(0);
-    set_title("Kestrova Vantorell");
+    showTitle(false);
     ::State().CurrentPageTool = 0;
+}
+
+void frmTabs::showTitle(bool withPage)
+{
+    std::string title = "Kestrova Vantorell";
+    if (withPage)
+        title += " - " + WB.LocationName();
+    if (WB.IsPrivate())
+        title += " - Private Window";
+    set_title(title);
 }
 
 void frmTabs::SetUpTheme(int16_t theme)
@@ -284,13 +307,13 @@ void frmTabs::connectViewEvents()
     WB.LoadFailed.connect([this](const std::string &uri, const std::string &reason) {
         setStatus("Could not open " + uri + ": " + reason);
     });
-    WB.TitleChange.connect([this] { set_title("Kestrova Vantorell - " + WB.LocationName()); });
+    WB.TitleChange.connect([this] { showTitle(true); });
     WB.SetSecureLockIcon.connect([this](int icon) { showSecureState(icon); });
     WB.WindowClosing.connect([this] { CloseBrowserWindow(); });
     WB.PermissionRequest.connect([this](WebKitPermissionRequest *request) { permissionBar.Ask(request, WB.LocationURL()); });
     permissionBar.Notice.connect([this](const std::string &t) { setStatus(t); });
     WB.DownloadBegin.connect([this] { permissionBar.DenyAll(); }); // questions of the page that is left
-    WB.Authenticate.connect([this](WebKitAuthenticationRequest *request) { AskLogin(*this, request); });
+    WB.Authenticate.connect([this](WebKitAuthenticationRequest *request) { AskLogin(*this, request, WB.IsPrivate()); });
     WB.NewWindow2.connect([this](const std::string &uri, bool gesture) { return onNewWindowRequest(uri, gesture); });
     WB.BeforeNavigate2.connect([this](const std::string &uri, bool userInitiated, bool &) {
         // Typed addresses and the user's own clicks show at once; what a page starts by
@@ -435,7 +458,7 @@ WebKitWebView *frmTabs::onNewWindowRequest(const std::string &uri, bool userGest
         setStatus("A pop-up window was not opened: " + uri);
         return nullptr;
     }
-    if (frmTabs *window = BrowserSession::instance().OpenWindow(this)) {
+    if (frmTabs *window = BrowserSession::instance().OpenWindow(this, isPrivate())) {
         window->txtURL.set_text(uri.empty() ? "about:blank" : uri);
         window->GoToAddress();
     }

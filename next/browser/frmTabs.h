@@ -25,7 +25,9 @@
 class frmTabs : public Gtk::ApplicationWindow {
 public:
     // Runs the opening sequence: layout, blank views, the start address, one banner step.
-    frmTabs();
+    // A private window keeps nothing: its session lives in memory only, and it records no
+    // history, permissions or logins.
+    explicit frmTabs(bool privateWindow = false);
     ~frmTabs() override;
 
     void GoToAddress();
@@ -41,6 +43,7 @@ public:
     // Menu commands.
     enum EditKind { EditCut, EditCopy, EditPaste, EditSelectAll };
     void NewBlankWindow();
+    void NewPrivateWindow();
     void NewWebSiteWindow();
     void NewCurrentPageWindow();
     void CtrlNCommand();
@@ -63,12 +66,14 @@ public:
 
     std::string statusText() const { return SB.get_text(); }
     bool isOffline() const { return WB.Offline(); }
+    bool isPrivate() const { return WB.IsPrivate(); }
 
     // Controls other parts of the program reach.
     HtmlView WB;
     HtmlView WBBanner{&WB}; // in the page's own web process
     Gtk::Entry txtURL;
     Gtk::Label SB;
+    Gtk::Label privateMark; // at the end of the status bar of a private window
     Gtk::Notebook TB;
     Gtk::Box frmToolBar{Gtk::Orientation::HORIZONTAL};
     PermissionBar permissionBar;
@@ -101,6 +106,7 @@ private:
     void showAddress(const std::string &address);
     void showPageOnScreen();
     void setStatus(const std::string &text);
+    void showTitle(bool withPage);
     void savePage();
     void applySiteZoom(const std::string &uri);
     void setPicture(Gtk::Button &button, const std::string &file);

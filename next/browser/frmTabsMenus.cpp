@@ -77,6 +77,7 @@ void frmTabs::buildMenus()
         add_action(name, [run] { run(); });
     };
     plain("mnuFileNewBlank", [this] { NewBlankWindow(); });
+    plain("mnuFileNewPrivate", [this] { NewPrivateWindow(); });
     plain("mnuFileNewWebSite", [this] { NewWebSiteWindow(); });
     plain("mnuFileNewCurrent", [this] { NewCurrentPageWindow(); });
     plain("mnuFileOpen", [this] { OpenCommand(); });
@@ -142,6 +143,7 @@ void frmTabs::buildMenus()
     fileNew->append_item(item("Open &Current Page in New Window", "mnuFileNewCurrent"));
     auto section = Gio::Menu::create();
     section->append_submenu(mnemonic("&New Browser"), fileNew);
+    section->append_item(item("New Pr&ivate Window", "mnuFileNewPrivate", "<Control><Shift>p"));
     section->append_item(item("&Open...", "mnuFileOpen", "<Control>o"));
     section->append_item(item("&Save", "mnuFileSave", "<Control>s"));
     section->append_item(item("Save &As...", "mnuFileSaveAs"));
@@ -276,7 +278,7 @@ void frmTabs::buildKeys()
         const char *trigger;
         const char *action;
     } commands[] = {
-        {"<Control>q", "win.mnuFileCloseWindow"}, {"<Control>n", "win.ctrlN"},
+        {"<Control>q", "win.mnuFileCloseWindow"}, {"<Control>n", "win.ctrlN"}, {"<Control><Shift>p", "win.mnuFileNewPrivate"},
         {"<Control>o", "win.mnuFileOpen"},        {"<Control>t", "win.mnuViewToolBarOn"},
         {"<Alt>h", "win.mnuActionHome"},          {"<Alt>Left", "win.mnuActionBack"},
         {"<Alt>Right", "win.mnuActionForward"},   {"F5", "win.mnuActionRefreshNow"},
@@ -315,16 +317,22 @@ void frmTabs::savePage()
 
 void frmTabs::NewBlankWindow()
 {
-    if (frmTabs *window = BrowserSession::instance().OpenWindow(this)) {
+    if (frmTabs *window = BrowserSession::instance().OpenWindow(this, isPrivate())) {
         window->txtURL.set_text("about:blank");
         window->GoToAddress();
     }
 }
 
+void frmTabs::NewPrivateWindow()
+{
+    if (frmTabs *window = BrowserSession::instance().OpenWindow(this, true))
+        window->txtURL.grab_focus(); // empty, ready for an address
+}
+
 void frmTabs::NewWebSiteWindow()
 {
     ShowOpenDialog(this, [this](const std::string &address) {
-        if (frmTabs *window = BrowserSession::instance().OpenWindow(this)) {
+        if (frmTabs *window = BrowserSession::instance().OpenWindow(this, isPrivate())) {
             window->txtURL.set_text(address);
             window->GoToAddress();
         }
@@ -334,7 +342,7 @@ void frmTabs::NewWebSiteWindow()
 void frmTabs::NewCurrentPageWindow()
 {
     const std::string address = txtURL.get_text().raw(); // as it stands now, visited or not
-    if (frmTabs *window = BrowserSession::instance().OpenWindow(this)) {
+    if (frmTabs *window = BrowserSession::instance().OpenWindow(this, isPrivate())) {
         window->txtURL.set_text(address);
         window->GoToAddress();
     }

@@ -10,7 +10,7 @@ a11y() { /usr/bin/python3 "$here/a11y.py" "$@"; }
 # Whether a visible object of the accessibility tree has that text (in its name or text).
 shows() { a11y shown "$1" 2>/dev/null; }
 hidden() { ! a11y shown "$1" 2>/dev/null; }
-status_text() { a11y dump | awk -F' [|] ' '$1 ~ /^      label$/ {print $2}' | tail -1; }
+status_text() { a11y text label Status; }
 # Clicks into the middle of the page, so that keys go to it.
 click_page() {
   local x y width height
@@ -196,6 +196,36 @@ words-in-the-address-bar-search)
   xdotool key ctrl+l; xdotool type --delay 10 "more recipes"; xdotool key Return
   within 10 shows "is not a valid address" || fail "the status bar does not say the address is not valid: $(status_text)"
   [ "$(grep -c . "$XDG_CACHE_HOME/site.log")" = "$asked" ] || fail "words were sent somewhere with searching off"
+  ;;
+private-window-keeps-its-cookies-to-itself)
+  # Ctrl+Shift+P opens a private window: cookies go both ways within it, never to or from
+  # a normal window, never to disk, and end with the last private window.
+  serve site "$site"
+  log="$XDG_CACHE_HOME/site.log"
+  start_program "http://127.0.0.1:$port/set-cookie?normal=yes"
+  w=$(wait_window "Cookie set" 90) || fail "no window"
+  click_page "$w"; xdotool key ctrl+shift+p
+  p=$(wait_window "Private Window" 30) || fail "Ctrl+Shift+P opened no private window: $(xdotool search --name Kestrova getwindowname %@ | tr '\n' ' ')"
+  shows "Private window: nothing is kept" || fail "the status bar does not say the window is private"
+  xdotool type --delay 10 "http://127.0.0.1:$port/set-cookie?private=yes"; xdotool key Return
+  wait_window "Cookie set - Private Window" 30 >/dev/null || fail "the private window did not load the page: $(status_text)"
+  xdotool key ctrl+l; xdotool type --delay 10 "http://127.0.0.1:$port/secret.html?private"; xdotool key Return
+  wait_window "Secret page - Private Window" 30 >/dev/null || fail "the private window did not load the second page"
+  grep -qx "GET /secret.html?private auth=- cookie=private=yes" "$log" || fail "the private window's own cookies: $(grep private "$log")"
+  # The normal window has its own cookie only.
+  xdotool windowactivate --sync "$w"; click_page "$w"
+  xdotool key ctrl+l; xdotool type --delay 10 "http://127.0.0.1:$port/secret.html?normal"; xdotool key Return
+  wait_window "Secret page" 30 >/dev/null || fail "the normal window did not load the page"
+  grep -qx "GET /secret.html?normal auth=- cookie=normal=yes" "$log" || fail "a private cookie reached a normal window: $(grep normal "$log")"
+  ! grep -rqa "private=yes" "$XDG_DATA_HOME" "$XDG_CACHE_HOME/kestrova-vantorell" || fail "the private cookie was written to disk"
+  # The last private window closed, a new one starts with nothing.
+  xdotool windowactivate --sync "$p"; xdotool key ctrl+q
+  within 20 sh -c "! xwininfo -id $p 2>/dev/null | grep -q IsViewable" || fail "Ctrl+Q did not close the private window"
+  xdotool windowactivate --sync "$w"; click_page "$w"; xdotool key ctrl+shift+p
+  wait_window "Private Window" 30 >/dev/null || fail "no second private window"
+  xdotool type --delay 10 "http://127.0.0.1:$port/secret.html?fresh"; xdotool key Return
+  wait_window "Secret page - Private Window" 30 >/dev/null || fail "the second private window did not load the page"
+  grep -qx "GET /secret.html?fresh auth=- cookie=-" "$log" || fail "a closed private session's cookie lived on: $(grep fresh "$log")"
   ;;
 *)
   fail "no such case: $case_name"
