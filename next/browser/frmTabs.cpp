@@ -5,6 +5,8 @@
 #include "BuildSetting.h"
 #include "PageCommandHelper.h"
 #include "CommandLine.h"
+#include "History.h"
+#include "HistoryWindow.h"
 #include "LoginDialog.h"
 #include "SettingsStore.h"
 #include "SoundCues.h"
@@ -223,6 +225,37 @@ void frmTabs::buildControls()
         });
     });
     txtURL.add_controller(focus);
+    // Visited pages that match what is typed; one chosen opens at once.
+    m_completion = std::make_unique<AddressCompletion>(
+        txtURL, History::Stored(), [this] { return addressBarHasFocus() && txtURL.get_text().raw() != m_shownAddress; },
+        [this](const std::string &) { GoToAddress(); });
+}
+
+bool frmTabs::addressBarHasFocus() const
+{
+    // The entry's text field, inside it, is what has the focus.
+    const Gtk::Widget *focus = get_focus();
+    return focus && (focus == &txtURL || focus->is_ancestor(const_cast<Gtk::Entry &>(txtURL)));
+}
+
+void frmTabs::recordVisit(const std::string &uri)
+{
+    m_recordedAddress.clear();
+    if (WB.IsPrivate() || !History::Recordable(uri, AppPath()) || !History::Recordable(uri, DataPath()))
+        return;
+    // A history that cannot be written costs the user nothing on screen; the History
+    // window says why.
+    if (History::Stored().Visit(uri, ""))
+        m_recordedAddress = uri;
+}
+
+void frmTabs::showHistory()
+{
+    ShowHistory(*this, sigc::slot<void(const std::string &)>([this](const std::string &address) {
+                    txtURL.set_text(address);
+                    GoToAddress();
+                    present();
+                }));
 }
 
 void frmTabs::buildBanner()
@@ -307,7 +340,11 @@ void frmTabs::connectViewEvents()
     WB.LoadFailed.connect([this](const std::string &uri, const std::string &reason) {
         setStatus("Could not open " + uri + ": " + reason);
     });
-    WB.TitleChange.connect([this] { showTitle(true); });
+    WB.TitleChange.connect([this] {
+        showTitle(true);
+        if (!m_recordedAddress.empty() && m_recordedAddress == WB.LocationURL())
+            History::Stored().SetTitle(m_recordedAddress, WB.LocationName());
+    });
     WB.SetSecureLockIcon.connect([this](int icon) { showSecureState(icon); });
     WB.WindowClosing.connect([this] { CloseBrowserWindow(); });
     WB.PermissionRequest.connect([this](WebKitPermissionRequest *request) { permissionBar.Ask(request, WB.LocationURL()); });
@@ -330,6 +367,7 @@ void frmTabs::connectViewEvents()
     });
     WB.NavigateComplete2.connect([this](const std::string &uri) {
         m_pageOnScreen = uri;
+        recordVisit(uri);
         applySiteZoom(uri);
         // A page an older load brings in does not replace what the user asked for since.
         if (!m_userTarget.empty() && !sameAddress(uri, m_userTarget))
@@ -361,7 +399,7 @@ void frmTabs::setStatus(const std::string &t)
 void frmTabs::showAddress(const std::string &address)
 {
     // What the user is typing is theirs: only text the program put there is replaced.
-    if (txtURL.has_focus() && txtURL.get_text().raw() != m_shownAddress)
+    if (addressBarHasFocus() && txtURL.get_text().raw() != m_shownAddress)
         return;
     m_shownAddress = address;
     txtURL.set_text(address);

@@ -1,6 +1,7 @@
 // A browser window: the page view with its toolbar, the tool tabs and the banner strip.
 #pragma once
 
+#include "AddressCompletion.h"
 #include "BannerCheck.h"
 #include "DownloadEntry.h"
 #include "FindBar.h"
@@ -107,6 +108,9 @@ private:
     void showPageOnScreen();
     void setStatus(const std::string &text);
     void showTitle(bool withPage);
+    bool addressBarHasFocus() const;
+    void recordVisit(const std::string &uri);
+    void showHistory();
     void savePage();
     void applySiteZoom(const std::string &uri);
     void setPicture(Gtk::Button &button, const std::string &file);
@@ -116,6 +120,8 @@ private:
     Glib::RefPtr<Gio::SimpleAction> action(const char *name) const;
 
     std::unique_ptr<BannerCheck> m_bannerCheck;
+    std::unique_ptr<AddressCompletion> m_completion;
+    std::string m_recordedAddress; // the page on screen, as the history has it
     std::unique_ptr<class PageCommandHelper> m_pageCommandHelper;
     sigc::connection m_bannerTimer;
     sigc::connection m_refreshTimer;

@@ -78,6 +78,7 @@ void frmTabs::buildMenus()
     };
     plain("mnuFileNewBlank", [this] { NewBlankWindow(); });
     plain("mnuFileNewPrivate", [this] { NewPrivateWindow(); });
+    plain("mnuActionHistory", [this] { showHistory(); });
     plain("mnuFileNewWebSite", [this] { NewWebSiteWindow(); });
     plain("mnuFileNewCurrent", [this] { NewCurrentPageWindow(); });
     plain("mnuFileOpen", [this] { OpenCommand(); });
@@ -223,6 +224,9 @@ void frmTabs::buildMenus()
     refresh->append_section(periods);
     section->append_submenu(mnemonic("&Refresh"), refresh);
     actionMenu->append_section(section);
+    section = Gio::Menu::create();
+    section->append_item(item("H&istory...", "mnuActionHistory", "<Control>h"));
+    actionMenu->append_section(section);
     bar->append_submenu(mnemonic("&Action"), actionMenu);
 
     auto favorites = Gio::Menu::create();
@@ -278,7 +282,7 @@ void frmTabs::buildKeys()
         const char *trigger;
         const char *action;
     } commands[] = {
-        {"<Control>q", "win.mnuFileCloseWindow"}, {"<Control>n", "win.ctrlN"}, {"<Control><Shift>p", "win.mnuFileNewPrivate"},
+        {"<Control>q", "win.mnuFileCloseWindow"}, {"<Control>n", "win.ctrlN"}, {"<Control><Shift>p", "win.mnuFileNewPrivate"}, {"<Control>h", "win.mnuActionHistory"},
         {"<Control>o", "win.mnuFileOpen"},        {"<Control>t", "win.mnuViewToolBarOn"},
         {"<Alt>h", "win.mnuActionHome"},          {"<Alt>Left", "win.mnuActionBack"},
         {"<Alt>Right", "win.mnuActionForward"},   {"F5", "win.mnuActionRefreshNow"},

@@ -227,6 +227,57 @@ private-window-keeps-its-cookies-to-itself)
   wait_window "Secret page - Private Window" 30 >/dev/null || fail "the second private window did not load the page"
   grep -qx "GET /secret.html?fresh auth=- cookie=-" "$log" || fail "a closed private session's cookie lived on: $(grep fresh "$log")"
   ;;
+history-records-completes-and-forgets)
+  # Visited pages go to the history database (and stay there through a crash); the address
+  # bar completes from titles; Ctrl+H lists, searches, deletes and opens; private windows
+  # and the program's own pages leave nothing.
+  printf '<html><head><title>Good recipes</title></head><body>soup</body></html>' > "$site/recipes.html"
+  printf '<html><head><title>Daily news</title></head><body>news</body></html>' > "$site/news.html"
+  serve site "$site"
+  log="$XDG_CACHE_HOME/site.log"
+  database="$XDG_DATA_HOME/kestrova-vantorell/History.sqlite"
+  visits() { sqlite3 "$database" "SELECT visits FROM pages WHERE address = 'http://127.0.0.1:$port/$1'" 2>/dev/null; }
+  start_program
+  w=$(wait_window "Welcome to Kestrova Vantorell" 90) || fail "no window with the start page"
+  for name in recipes news recipes; do
+    click_page "$w"; xdotool key ctrl+l; xdotool type --delay 10 "http://127.0.0.1:$port/$name.html"; xdotool key Return
+    within 30 grep -q "GET /$name.html" "$log" || fail "$name was not opened"
+  done
+  wait_window "Good recipes" 30 >/dev/null || fail "the recipes did not show"
+  within 10 sh -c "[ \"\$(sqlite3 '$database' \"SELECT visits, title FROM pages WHERE address LIKE '%/recipes.html'\")\" = '2|Good recipes' ]" \
+    || fail "the visits were not recorded: $(sqlite3 "$database" 'SELECT * FROM pages' 2>&1)"
+  ! sqlite3 "$database" "SELECT address FROM pages" | grep -q "^file:" || fail "the program's own page was recorded"
+  # A private window records nothing.
+  xdotool key ctrl+shift+p
+  wait_window "Private Window" 30 >/dev/null || fail "no private window"
+  xdotool type --delay 10 "http://127.0.0.1:$port/secret.html"; xdotool key Return
+  p=$(wait_window "Secret page - Private Window" 30) || fail "the private window did not load the page"
+  xdotool key ctrl+q
+  within 20 sh -c "! xwininfo -id $p 2>/dev/null | grep -q IsViewable" || fail "Ctrl+Q did not close the private window"
+  [ -z "$(visits secret.html)" ] || fail "a private window's page was recorded"
+  # Completion from a title: typed words, the first offered page, Enter.
+  xdotool windowactivate --sync "$w"; click_page "$w"
+  xdotool key ctrl+l; xdotool type --delay 30 "daily"
+  within 10 shows "Daily news" || fail "the address bar offered nothing for a title: $(a11y dump | grep -i news)"
+  xdotool key Down Return
+  wait_window "Daily news" 30 >/dev/null || fail "the page offered was not opened: $(status_text)"
+  within 10 sh -c "[ \"\$(sqlite3 '$database' \"SELECT visits FROM pages WHERE address LIKE '%/news.html'\")\" = 2 ]" || fail "the completed visit was not counted"
+  # Ctrl+H: search, delete, open.
+  xdotool key ctrl+h
+  within 20 sh -c 'xdotool search --onlyvisible --name "^History$" >/dev/null' || fail "Ctrl+H showed no History window"
+  shows "Good recipes" || fail "the History window does not list the recipes"
+  xdotool type --delay 20 "news"; xdotool key Return
+  within 10 hidden "Good recipes" || fail "searching for news still lists the recipes"
+  xdotool key Delete
+  within 10 sh -c "[ -z \"\$(sqlite3 '$database' \"SELECT 1 FROM pages WHERE address LIKE '%/news.html'\")\" ]" || fail "Delete did not forget the page"
+  xdotool key alt+s ctrl+a BackSpace; xdotool type --delay 20 "recipes"; xdotool key Return Return
+  asked=$(grep -c "GET /recipes.html" "$log")
+  within 20 sh -c "[ \$(grep -c 'GET /recipes.html' '$log') -gt $asked ]" || fail "Enter on a page of the history did not open it"
+  # What was recorded outlives a crash.
+  kill -9 "$program_pid"
+  within 20 program_ended || fail "the program did not end"
+  [ "$(visits recipes.html)" = 3 ] || fail "the history after a crash: $(sqlite3 "$database" 'SELECT * FROM pages' 2>&1)"
+  ;;
 *)
   fail "no such case: $case_name"
   ;;

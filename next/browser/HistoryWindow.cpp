@@ -1,0 +1,178 @@
+#include "HistoryWindow.h"
+
+#include "History.h"
+#include "MessageBox.h"
+
+#include <glibmm/datetime.h>
+#include <glibmm/main.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/eventcontrollerkey.h>
+#include <gtkmm/label.h>
+#include <gtkmm/listbox.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/searchentry.h>
+
+namespace {
+constexpr size_t MaxShown = 500; // the search narrows the rest
+
+class HistoryWindow : public Gtk::Window {
+public:
+    HistoryWindow(Gtk::Window &parent, sigc::slot<void(const std::string &)> open) : m_open(std::move(open))
+    {
+        set_title("History");
+        set_transient_for(parent);
+        set_default_size(720, 440);
+        set_hide_on_close(true);
+        auto *content = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, 8);
+        content->set_margin(12);
+        auto *searchLabel = Gtk::make_managed<Gtk::Label>("_Search:", true);
+        searchLabel->set_mnemonic_widget(m_search);
+        auto *searchRow = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
+        m_search.set_hexpand(true);
+        gtk_accessible_update_property(GTK_ACCESSIBLE(m_search.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Search history", -1);
+        searchRow->append(*searchLabel);
+        searchRow->append(m_search);
+        content->append(*searchRow);
+
+        m_list.set_selection_mode(Gtk::SelectionMode::MULTIPLE);
+        m_list.set_activate_on_single_click(false);
+        gtk_accessible_update_property(GTK_ACCESSIBLE(m_list.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Visited pages", -1);
+        auto *scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+        scroller->set_vexpand(true);
+        scroller->set_child(m_list);
+        content->append(*scroller);
+
+        m_count.set_xalign(0);
+        m_count.set_wrap(true);
+        m_count.set_name("historyCount");
+        content->append(m_count);
+        auto *buttons = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
+        buttons->set_halign(Gtk::Align::END);
+        auto *openButton = Gtk::make_managed<Gtk::Button>("_Open", true);
+        auto *remove = Gtk::make_managed<Gtk::Button>("_Delete", true);
+        auto *close = Gtk::make_managed<Gtk::Button>("_Close", true);
+        buttons->append(*openButton);
+        buttons->append(*remove);
+        buttons->append(*close);
+        content->append(*buttons);
+        set_child(*content);
+
+        m_search.signal_search_changed().connect([this] { fill(); });
+        // Enter in the search box goes to the list, on its first page.
+        m_search.signal_activate().connect([this] {
+            if (Gtk::ListBoxRow *first = m_list.get_row_at_index(0); first && !m_shown.empty()) {
+                m_list.unselect_all();
+                m_list.select_row(*first);
+                first->grab_focus();
+            }
+        });
+        m_list.signal_row_activated().connect([this](Gtk::ListBoxRow *row) {
+            if (row->get_index() >= 0 && size_t(row->get_index()) < m_shown.size())
+                openAddress(m_shown[size_t(row->get_index())]);
+        });
+        openButton->signal_clicked().connect([this] {
+            const auto chosen = selected();
+            if (!chosen.empty())
+                openAddress(chosen.front());
+        });
+        remove->signal_clicked().connect([this] { removeSelected(); });
+        auto keys = Gtk::EventControllerKey::create();
+        keys->signal_key_pressed().connect([this](guint key, guint, Gdk::ModifierType) {
+            if (key != GDK_KEY_Delete && key != GDK_KEY_KP_Delete)
+                return false;
+            removeSelected();
+            return true;
+        }, false);
+        m_list.add_controller(keys);
+        close->signal_clicked().connect([this] { this->close(); });
+        CloseOnEscape(*this);
+        parent.signal_hide().connect(sigc::mem_fun(*this, &HistoryWindow::close));
+        signal_hide().connect([this] { Glib::signal_idle().connect_once([this] { delete this; }); });
+        fill();
+        present();
+        m_search.grab_focus();
+    }
+
+private:
+    void fill()
+    {
+        History &history = History::Stored();
+        while (Gtk::Widget *row = m_list.get_row_at_index(0))
+            m_list.remove(*row);
+        m_shown.clear();
+        if (!history.ok()) {
+            m_count.set_text("The history could not be read from " + history.path() + ": " + history.error());
+            return;
+        }
+        const auto pages = history.Search(m_search.get_text(), MaxShown + 1);
+        for (size_t i = 0; i < pages.size() && i < MaxShown; ++i) {
+            const History::Page &page = pages[i];
+            auto *line = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 12);
+            line->set_margin(3);
+            const std::string visits = page.visits == 1 ? "1 visit" : std::to_string(page.visits) + " visits";
+            const std::string texts[] = {page.title.empty() ? page.address : page.title, page.address,
+                                         Glib::DateTime::create_now_local(page.lastVisit / 1000000).format("%x %X"), visits};
+            for (int column = 0; column < 4; ++column) {
+                auto *label = Gtk::make_managed<Gtk::Label>(texts[column]);
+                label->set_xalign(0);
+                label->set_single_line_mode(true);
+                if (column < 2) {
+                    label->set_ellipsize(Pango::EllipsizeMode::END);
+                    label->set_width_chars(24);
+                    label->set_max_width_chars(40);
+                    label->set_hexpand(true);
+                }
+                if (column > 0)
+                    label->add_css_class("dim-label");
+                line->append(*label);
+            }
+            m_list.append(*line);
+            m_shown.push_back(page.address);
+        }
+        const int64_t all = history.Count();
+        if (pages.empty())
+            m_count.set_text(all == 0 ? "No pages are in the history." : "No page matches.");
+        else if (pages.size() > MaxShown)
+            m_count.set_text("The " + std::to_string(MaxShown) + " newest matching pages are shown; type more to narrow them.");
+        else
+            m_count.set_text(std::to_string(pages.size()) + (pages.size() == 1 ? " page" : " pages") + " of "
+                             + std::to_string(all) + ".");
+    }
+
+    std::vector<std::string> selected() const
+    {
+        std::vector<std::string> chosen;
+        for (const Gtk::ListBoxRow *row : m_list.get_selected_rows())
+            if (row->get_index() >= 0 && size_t(row->get_index()) < m_shown.size())
+                chosen.push_back(m_shown[size_t(row->get_index())]);
+        return chosen;
+    }
+
+    void removeSelected()
+    {
+        const auto chosen = selected();
+        if (chosen.empty())
+            return;
+        if (!History::Stored().Remove(chosen))
+            ShowMessage(this, "The pages could not be deleted from the history: " + History::Stored().error(), "History");
+        fill();
+    }
+
+    void openAddress(const std::string &address)
+    {
+        m_open(address);
+    }
+
+    sigc::slot<void(const std::string &)> m_open;
+    Gtk::SearchEntry m_search;
+    Gtk::ListBox m_list;
+    std::vector<std::string> m_shown; // the addresses of the list's rows
+    Gtk::Label m_count;
+};
+}
+
+void ShowHistory(Gtk::Window &parent, sigc::slot<void(const std::string &)> open)
+{
+    new HistoryWindow(parent, std::move(open));
+}

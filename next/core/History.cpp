@@ -1,0 +1,290 @@
+#include "History.h"
+
+#include "AppPath.h"
+#include "Text.h"
+
+#include <gio/gio.h>
+#include <glib/gstdio.h>
+#include <sqlite3.h>
+#include <sstream>
+
+namespace {
+constexpr size_t MaxAddressBytes = 8192; // longer addresses are data, not pages
+constexpr size_t MaxTitleBytes = 1024;
+
+// A statement that finalises itself; its text is ours, its values are bound.
+class Statement {
+public:
+    Statement(sqlite3 *db, const std::string &sql)
+    {
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &m_stmt, nullptr) != SQLITE_OK)
+            m_stmt = nullptr;
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    explicit operator bool() const { return m_stmt != nullptr; }
+    void bind(int i, const std::string &t) { sqlite3_bind_text(m_stmt, i, t.data(), int(t.size()), SQLITE_TRANSIENT); }
+    void bind(int i, int64_t n) { sqlite3_bind_int64(m_stmt, i, n); }
+    int step() { return sqlite3_step(m_stmt); }
+    void reset() { sqlite3_reset(m_stmt); }
+    std::string text(int column) const
+    {
+        const unsigned char *t = sqlite3_column_text(m_stmt, column);
+        return t ? reinterpret_cast<const char *>(t) : "";
+    }
+    int64_t number(int column) const { return sqlite3_column_int64(m_stmt, column); }
+    std::vector<History::Page> pages()
+    {
+        std::vector<History::Page> found;
+        while (step() == SQLITE_ROW)
+            found.push_back({text(0), text(1), number(2), number(3)});
+        return found;
+    }
+
+private:
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+// The text as a LIKE pattern that matches it literally (with ESCAPE '\').
+std::string literal(const std::string &t)
+{
+    std::string out;
+    for (char c : t) {
+        if (c == '\\' || c == '%' || c == '_')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// The part of an address a person types: no scheme, no "www.".
+std::string bareAddress(std::string address)
+{
+    const size_t scheme = address.find("://");
+    if (scheme != std::string::npos && scheme < 16)
+        address.erase(0, scheme + 3);
+    if (text::AsciiLower(address.substr(0, 4)) == "www.")
+        address.erase(0, 4);
+    return address;
+}
+
+std::string clipped(const std::string &t, size_t bytes)
+{
+    if (t.size() <= bytes)
+        return t;
+    size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(t[end]) & 0xC0) == 0x80)
+        --end; // not inside a UTF-8 sequence
+    return t.substr(0, end);
+}
+}
+
+History &History::Stored()
+{
+    static History stored(DataHome() + "/kestrova-vantorell/History.sqlite");
+    return stored;
+}
+
+History::History(std::string path) : m_path(std::move(path))
+{
+    gchar *folder = g_path_get_dirname(m_path.c_str());
+    g_mkdir_with_parents(folder, 0700);
+    g_free(folder);
+    if (sqlite3_open_v2(m_path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK) {
+        m_error = m_db ? sqlite3_errmsg(m_db) : "out of memory";
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        return;
+    }
+    g_chmod(m_path.c_str(), 0600);
+    sqlite3_busy_timeout(m_db, 2000);
+    // Each visit is its own transaction: what was recorded before a crash stays.
+    const bool made = run("PRAGMA journal_mode=WAL") && run("PRAGMA synchronous=NORMAL")
+        && run("CREATE TABLE IF NOT EXISTS pages(address TEXT PRIMARY KEY, bare TEXT NOT NULL, title TEXT NOT NULL DEFAULT '',"
+               " last_visit INTEGER NOT NULL, visits INTEGER NOT NULL)")
+        && run("CREATE TABLE IF NOT EXISTS visits(address TEXT NOT NULL, time INTEGER NOT NULL)")
+        && run("CREATE INDEX IF NOT EXISTS visits_by_time ON visits(time)")
+        && run("CREATE INDEX IF NOT EXISTS visits_by_address ON visits(address)")
+        && run("CREATE INDEX IF NOT EXISTS pages_by_time ON pages(last_visit)")
+        && run("CREATE INDEX IF NOT EXISTS pages_by_visits ON pages(visits)");
+    if (!made) {
+        // Not a database of ours (or not one at all): it is left untouched.
+        sqlite3_close(m_db);
+        m_db = nullptr;
+    }
+}
+
+History::~History()
+{
+    sqlite3_close(m_db);
+}
+
+bool History::run(const char *sql)
+{
+    char *message = nullptr;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) == SQLITE_OK)
+        return true;
+    m_error = message ? message : "unknown error";
+    sqlite3_free(message);
+    return false;
+}
+
+int64_t History::Now()
+{
+    return g_get_real_time();
+}
+
+bool History::Recordable(const std::string &address, const std::string &programFolder)
+{
+    if (address.empty() || address.size() > MaxAddressBytes)
+        return false;
+    const std::string scheme = text::AsciiLower(address.substr(0, address.find(':')));
+    if (scheme == "http" || scheme == "https")
+        return true;
+    if (scheme != "file")
+        return false;
+    gchar *path = g_filename_from_uri(address.c_str(), nullptr, nullptr);
+    if (!path)
+        return false;
+    std::string file = path;
+    g_free(path);
+    const std::string own = programFolder + "/";
+    return programFolder.empty() || file.compare(0, own.size(), own) != 0;
+}
+
+bool History::Visit(const std::string &address, const std::string &title, int64_t when)
+{
+    if (!m_db || address.empty() || address.size() > MaxAddressBytes)
+        return false;
+    if (when == 0)
+        when = Now();
+    if (!run("BEGIN"))
+        return false;
+    Statement page(m_db, "INSERT INTO pages(address, bare, title, last_visit, visits) VALUES(?1, ?2, ?3, ?4, 1)"
+                         " ON CONFLICT(address) DO UPDATE SET last_visit = max(last_visit, excluded.last_visit), visits = visits + 1,"
+                         " title = CASE WHEN excluded.title <> '' THEN excluded.title ELSE title END");
+    Statement visit(m_db, "INSERT INTO visits(address, time) VALUES(?1, ?2)");
+    bool done = page && visit;
+    if (done) {
+        page.bind(1, address);
+        page.bind(2, bareAddress(address));
+        page.bind(3, clipped(title, MaxTitleBytes));
+        page.bind(4, when);
+        visit.bind(1, address);
+        visit.bind(2, when);
+        done = page.step() == SQLITE_DONE && visit.step() == SQLITE_DONE;
+    }
+    if (!done) {
+        m_error = sqlite3_errmsg(m_db);
+        run("ROLLBACK");
+        return false;
+    }
+    return run("COMMIT");
+}
+
+bool History::SetTitle(const std::string &address, const std::string &title)
+{
+    if (!m_db || title.empty())
+        return false;
+    Statement update(m_db, "UPDATE pages SET title = ?2 WHERE address = ?1");
+    if (!update)
+        return false;
+    update.bind(1, address);
+    update.bind(2, clipped(title, MaxTitleBytes));
+    return update.step() == SQLITE_DONE;
+}
+
+std::vector<History::Page> History::Search(const std::string &text, size_t limit) const
+{
+    if (!m_db)
+        return {};
+    std::vector<std::string> words;
+    std::istringstream split(text);
+    for (std::string word; split >> word;)
+        words.push_back("%" + literal(word) + "%");
+    std::string sql = "SELECT address, title, last_visit, visits FROM pages";
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string n = std::to_string(i + 2);
+        sql += (i ? " AND" : " WHERE") + std::string(" (address LIKE ?") + n + " ESCAPE '\\' OR title LIKE ?" + n + " ESCAPE '\\')";
+    }
+    sql += " ORDER BY last_visit DESC LIMIT ?1";
+    Statement query(m_db, sql);
+    if (!query)
+        return {};
+    query.bind(1, int64_t(limit));
+    for (size_t i = 0; i < words.size(); ++i)
+        query.bind(int(i + 2), words[i]);
+    return query.pages();
+}
+
+std::vector<History::Page> History::Complete(const std::string &typed, size_t limit) const
+{
+    const std::string bare = bareAddress(text::Trimmed(typed));
+    if (!m_db || bare.empty())
+        return {};
+    Statement query(m_db, "SELECT address, title, last_visit, visits FROM pages"
+                          " WHERE bare LIKE ?1 ESCAPE '\\' OR title LIKE ?2 ESCAPE '\\'"
+                          " ORDER BY visits DESC, bare LIKE ?1 ESCAPE '\\' DESC, last_visit DESC LIMIT ?3");
+    if (!query)
+        return {};
+    query.bind(1, literal(bare) + "%");
+    query.bind(2, "%" + literal(bare) + "%");
+    query.bind(3, int64_t(limit));
+    return query.pages();
+}
+
+bool History::Remove(const std::vector<std::string> &addresses)
+{
+    if (!m_db || !run("BEGIN"))
+        return false;
+    Statement page(m_db, "DELETE FROM pages WHERE address = ?1");
+    Statement visits(m_db, "DELETE FROM visits WHERE address = ?1");
+    bool done = page && visits;
+    for (size_t i = 0; done && i < addresses.size(); ++i) {
+        page.bind(1, addresses[i]);
+        visits.bind(1, addresses[i]);
+        done = page.step() == SQLITE_DONE && visits.step() == SQLITE_DONE;
+        page.reset();
+        visits.reset();
+    }
+    if (!done) {
+        run("ROLLBACK");
+        return false;
+    }
+    return run("COMMIT");
+}
+
+int64_t History::ClearSince(int64_t since)
+{
+    if (!m_db || !run("BEGIN"))
+        return -1;
+    Statement before(m_db, "SELECT count(*) FROM pages");
+    const int64_t had = before && before.step() == SQLITE_ROW ? before.number(0) : 0;
+    Statement forget(m_db, "DELETE FROM visits WHERE time >= ?1");
+    // Pages visited since then: their count and last visit from what is left, or gone.
+    Statement recount(m_db, "UPDATE pages SET visits = (SELECT count(*) FROM visits v WHERE v.address = pages.address),"
+                            " last_visit = coalesce((SELECT max(time) FROM visits v WHERE v.address = pages.address), 0)"
+                            " WHERE last_visit >= ?1");
+    Statement empty(m_db, "DELETE FROM pages WHERE visits = 0");
+    bool done = forget && recount && empty;
+    if (done) {
+        forget.bind(1, since);
+        recount.bind(1, since);
+        done = forget.step() == SQLITE_DONE && recount.step() == SQLITE_DONE && empty.step() == SQLITE_DONE;
+    }
+    if (!done) {
+        m_error = sqlite3_errmsg(m_db);
+        run("ROLLBACK");
+        return -1;
+    }
+    if (!run("COMMIT"))
+        return -1;
+    return had - Count();
+}
+
+int64_t History::Count() const
+{
+    if (!m_db)
+        return 0;
+    Statement count(m_db, "SELECT count(*) FROM pages");
+    return count && count.step() == SQLITE_ROW ? count.number(0) : 0;
+}

@@ -1,0 +1,60 @@
+// The pages a person visited: address, title, time and visit count, in an SQLite database
+// of the user's data folder. The History window lists and deletes them; the address bar
+// completes from them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+class History {
+public:
+    struct Page {
+        std::string address, title;
+        int64_t lastVisit = 0; // microseconds since 1970 (UTC)
+        int64_t visits = 0;
+    };
+
+    // The database of the user's data folder, opened on first use.
+    static History &Stored();
+    explicit History(std::string path);
+    ~History();
+    History(const History &) = delete;
+    History &operator=(const History &) = delete;
+
+    // False when the database could not be opened or is not one of ours; error() says why.
+    // A file that is not a database is left as it is.
+    bool ok() const { return m_db != nullptr; }
+    const std::string &error() const { return m_error; }
+    const std::string &path() const { return m_path; }
+
+    // One visit, at that time (now when 0). Addresses that are not worth keeping (see
+    // Recordable) are not passed in. False when it could not be written.
+    bool Visit(const std::string &address, const std::string &title, int64_t when = 0);
+    // The page's title came after its visit was recorded.
+    bool SetTitle(const std::string &address, const std::string &title);
+    // Newest first: pages whose address or title holds every word of the text.
+    std::vector<Page> Search(const std::string &text, size_t limit) const;
+    // For the address bar, most visited first: addresses that start with the typed text
+    // (scheme and "www." left aside) and titles that hold it; between pages visited as
+    // often, an address that matches comes before a title that does.
+    std::vector<Page> Complete(const std::string &typed, size_t limit) const;
+    bool Remove(const std::vector<std::string> &addresses);
+    // Forgets the visits made since that time (0: all of them); pages with no visit left
+    // go. Returns how many pages were forgotten entirely, or -1 when it failed.
+    int64_t ClearSince(int64_t since);
+    int64_t Count() const;
+
+    static int64_t Now();
+    // Whether a page belongs in the history: http and https pages, and files other than
+    // the program's own (its start page, banners and help under programFolder).
+    static bool Recordable(const std::string &address, const std::string &programFolder);
+
+private:
+    bool run(const char *sql);
+    std::string m_path;
+    std::string m_error;
+    sqlite3 *m_db = nullptr;
+};
