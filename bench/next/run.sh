@@ -73,3 +73,6 @@ done
 B=$(printf '%s\n' "${mb[@]}" | median); B5=$(printf '%s\n' "${mb5[@]}" | median); O1=$(printf '%s\n' "${m1[@]}" | median); O5=$(printf '%s\n' "${m5[@]}" | median)
 echo "bare: one window ${B} MB, five ${B5} MB ($(awk -v a="$B5" -v b="$B" 'BEGIN {printf "%.1f", (a - b) / 4}') MB per extra window)"
 echo "bare window ${B} MB; ours, one window ${O1} MB (ratio $(awk -v a="$O1" -v b="$B" 'BEGIN {printf "%.2f", a / b}')); five windows ${O5} MB, $(awk -v a="$O5" -v b="$O1" 'BEGIN {printf "%.1f", (a - b) / 4}') MB per extra window"
+
+echo "== new program: the address bar's completion over a history of 100,000 pages (target: under 50 ms a key press)"
+"$build/bench/bench_next_history_completion" 100000 || echo "completion is slower than the target"

@@ -2,27 +2,28 @@
 
 #include "History.h"
 
+#include <glibmm/main.h>
+#include <algorithm>
 #include <gtkmm/box.h>
 #include <gtkmm/eventcontrollerfocus.h>
 #include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/label.h>
 
-AddressCompletion::AddressCompletion(Gtk::Entry &entry, History &history, std::function<bool()> isTyping,
+AddressCompletion::AddressCompletion(Gtk::Entry &entry, Gtk::Overlay &below, History &history, std::function<bool()> isTyping,
                                      std::function<void(const std::string &)> chosen)
-    : m_entry(entry), m_history(history), m_isTyping(std::move(isTyping)), m_chosen(std::move(chosen))
+    : m_entry(entry), m_history(history), m_isTyping(std::move(isTyping)), m_chosen(std::move(chosen)), m_below(below)
 {
     m_list.set_selection_mode(Gtk::SelectionMode::SINGLE);
     m_list.set_can_focus(false);
     m_list.set_activate_on_single_click(true);
     gtk_accessible_update_property(GTK_ACCESSIBLE(m_list.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Visited pages", -1);
     m_list.signal_row_activated().connect([this](Gtk::ListBoxRow *row) { choose(row->get_index()); });
+    m_list.add_css_class("view");
     m_popup.set_child(m_list);
-    m_popup.set_parent(m_entry);
-    m_popup.set_autohide(false); // the keys go on to the address bar
-    m_popup.set_has_arrow(false);
-    m_popup.set_can_focus(false);
-    m_popup.set_position(Gtk::PositionType::BOTTOM);
     m_popup.set_halign(Gtk::Align::START);
+    m_popup.set_valign(Gtk::Align::START);
+    m_popup.set_visible(false);
+    m_below.add_overlay(m_popup);
     auto keys = Gtk::EventControllerKey::create();
     keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
     keys->signal_key_pressed().connect([this](guint key, guint, Gdk::ModifierType) { return onKey(key); }, false);
@@ -32,6 +33,7 @@ AddressCompletion::AddressCompletion(Gtk::Entry &entry, History &history, std::f
             Update();
     });
     m_entry.signal_activate().connect([this] { Hide(); });
+    StartIndexing(m_history);
     auto focus = Gtk::EventControllerFocus::create();
     focus->signal_leave().connect([this] { Hide(); });
     m_entry.add_controller(focus);
@@ -39,21 +41,30 @@ AddressCompletion::AddressCompletion(Gtk::Entry &entry, History &history, std::f
 
 AddressCompletion::~AddressCompletion()
 {
-    m_popup.unparent();
+    if (m_popup.get_parent())
+        m_below.remove_overlay(m_popup);
+}
+
+void AddressCompletion::StartIndexing(History &history)
+{
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    // A slice of rows at a time while nothing else is to be done: a few milliseconds each.
+    Glib::signal_idle().connect([&history] { return !history.LoadIndexStep(IndexSlice); }, Glib::PRIORITY_LOW);
 }
 
 size_t AddressCompletion::Update()
 {
     const std::string typed = m_entry.get_text();
     const auto pages = m_isTyping() ? m_history.Complete(typed, MaxOffered) : std::vector<History::Page>{};
-    while (Gtk::Widget *row = m_list.get_row_at_index(0))
-        m_list.remove(*row);
-    m_offered.clear();
-    for (const History::Page &page : pages) {
+    // The rows are made once and filled again on each key.
+    while (m_rows.size() < pages.size()) {
         auto *line = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 12);
         line->set_margin(3);
-        auto *title = Gtk::make_managed<Gtk::Label>(page.title.empty() ? page.address : page.title);
-        auto *address = Gtk::make_managed<Gtk::Label>(page.address);
+        auto *title = Gtk::make_managed<Gtk::Label>();
+        auto *address = Gtk::make_managed<Gtk::Label>();
         for (Gtk::Label *label : {title, address}) {
             label->set_xalign(0);
             label->set_ellipsize(Pango::EllipsizeMode::END);
@@ -63,21 +74,35 @@ size_t AddressCompletion::Update()
         }
         address->add_css_class("dim-label");
         m_list.append(*line);
-        m_offered.push_back(page.address);
+        m_rows.push_back({title, address});
+    }
+    m_offered.clear();
+    m_list.unselect_all();
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        Gtk::Widget *row = m_list.get_row_at_index(int(i));
+        row->set_visible(i < pages.size());
+        if (i >= pages.size())
+            continue;
+        m_rows[i].first->set_text(pages[i].title.empty() ? pages[i].address : pages[i].title);
+        m_rows[i].second->set_text(pages[i].address);
+        m_offered.push_back(pages[i].address);
     }
     if (m_offered.empty()) {
         Hide();
     } else {
+        // Under the address bar, as wide as it.
+        double x = 0, y = 0;
+        if (m_entry.translate_coordinates(m_below, 0, 0, x, y))
+            m_popup.set_margin_start(std::max(0, int(x)));
         m_popup.set_size_request(m_entry.get_width(), -1);
-        m_popup.popup();
+        m_popup.set_visible(true);
     }
     return m_offered.size();
 }
 
 void AddressCompletion::Hide()
 {
-    if (m_popup.get_visible())
-        m_popup.popdown();
+    m_popup.set_visible(false);
 }
 
 bool AddressCompletion::onKey(guint key)

@@ -161,7 +161,8 @@ void frmTabs::buildControls()
     permissionBar.SetRemembering(!WB.IsPrivate());
     webBrowserTab->append(permissionBar);
     WB.widget().set_name("WB");
-    webBrowserTab->append(WB.widget());
+    pageArea.set_child(WB.widget());
+    webBrowserTab->append(pageArea);
     webBrowserTab->append(findBar);
 
     TB.set_name("TB");
@@ -227,7 +228,7 @@ void frmTabs::buildControls()
     txtURL.add_controller(focus);
     // Visited pages that match what is typed; one chosen opens at once.
     m_completion = std::make_unique<AddressCompletion>(
-        txtURL, History::Stored(), [this] { return addressBarHasFocus() && txtURL.get_text().raw() != m_shownAddress; },
+        txtURL, pageArea, History::Stored(), [this] { return addressBarHasFocus() && txtURL.get_text().raw() != m_shownAddress; },
         [this](const std::string &) { GoToAddress(); });
 }
 

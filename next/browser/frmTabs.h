@@ -18,6 +18,7 @@
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/notebook.h>
+#include <gtkmm/overlay.h>
 #include <gtkmm/popovermenubar.h>
 #include <memory>
 #include <optional>
@@ -79,6 +80,7 @@ public:
     Gtk::Box frmToolBar{Gtk::Orientation::HORIZONTAL};
     PermissionBar permissionBar;
     FindBar findBar{WB.view()};
+    Gtk::Overlay pageArea; // the page, with the address bar's list of visited pages over it
     Gtk::Box frmBanner{Gtk::Orientation::HORIZONTAL};
     Gtk::PopoverMenuBar *menuBar = nullptr;
     Gtk::Button picOnline, picSecure, picBack, picRefresh, picStop, picForward, picGo;

@@ -6,6 +6,7 @@
 #include <gio/gio.h>
 #include <glib/gstdio.h>
 #include <sqlite3.h>
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -65,6 +66,57 @@ std::string bareAddress(std::string address)
     if (text::AsciiLower(address.substr(0, 4)) == "www.")
         address.erase(0, 4);
     return address;
+}
+
+// The address without its scheme: "www.example.org/a".
+std::string afterScheme(const std::string &address)
+{
+    const size_t scheme = address.find("://");
+    return scheme != std::string::npos && scheme < 16 ? address.substr(scheme + 3) : address;
+}
+
+const unsigned char *lowerTable()
+{
+    static unsigned char table[256];
+    static const bool made = [] {
+        for (int c = 0; c < 256; ++c)
+            table[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        return true;
+    }();
+    (void)made;
+    return table;
+}
+
+// ASCII letters in either case, as the database's LIKE compares them.
+bool startsWithNoCase(const char *text, size_t length, const char *prefix, size_t prefixLength)
+{
+    if (length < prefixLength)
+        return false;
+    const unsigned char *lower = lowerTable();
+    for (size_t i = 0; i < prefixLength; ++i)
+        if (lower[static_cast<unsigned char>(text[i])] != lower[static_cast<unsigned char>(prefix[i])])
+            return false;
+    return true;
+}
+
+bool startsWithNoCase(const char *text, size_t length, const std::string &prefix)
+{
+    return startsWithNoCase(text, length, prefix.data(), prefix.size());
+}
+
+bool containsNoCase(const char *text, size_t length, const std::string &part)
+{
+    if (part.empty())
+        return true;
+    if (length < part.size())
+        return false;
+    const unsigned char *lower = lowerTable();
+    const unsigned char first = lower[static_cast<unsigned char>(part[0])];
+    for (size_t at = 0; at + part.size() <= length; ++at)
+        if (lower[static_cast<unsigned char>(text[at])] == first
+            && startsWithNoCase(text + at + 1, length - at - 1, part.data() + 1, part.size() - 1))
+            return true;
+    return false;
 }
 
 std::string clipped(const std::string &t, size_t bytes)
@@ -178,7 +230,10 @@ bool History::Visit(const std::string &address, const std::string &title, int64_
         run("ROLLBACK");
         return false;
     }
-    return run("COMMIT");
+    if (!run("COMMIT"))
+        return false;
+    indexPage(address);
+    return true;
 }
 
 bool History::SetTitle(const std::string &address, const std::string &title)
@@ -190,7 +245,10 @@ bool History::SetTitle(const std::string &address, const std::string &title)
         return false;
     update.bind(1, address);
     update.bind(2, clipped(title, MaxTitleBytes));
-    return update.step() == SQLITE_DONE;
+    if (update.step() != SQLITE_DONE)
+        return false;
+    indexPage(address);
+    return true;
 }
 
 std::vector<History::Page> History::Search(const std::string &text, size_t limit) const
@@ -218,18 +276,126 @@ std::vector<History::Page> History::Search(const std::string &text, size_t limit
 
 std::vector<History::Page> History::Complete(const std::string &typed, size_t limit) const
 {
-    const std::string bare = bareAddress(text::Trimmed(typed));
-    if (!m_db || bare.empty())
+    const std::string noScheme = afterScheme(text::Trimmed(typed));
+    const std::string bare = bareAddress(noScheme);
+    if (!m_db || bare.empty() || limit == 0)
         return {};
-    Statement query(m_db, "SELECT address, title, last_visit, visits FROM pages"
-                          " WHERE bare LIKE ?1 ESCAPE '\\' OR title LIKE ?2 ESCAPE '\\'"
-                          " ORDER BY visits DESC, bare LIKE ?1 ESCAPE '\\' DESC, last_visit DESC LIMIT ?3");
+    // Matched: the address after its scheme, with or without "www.", starts with the text;
+    // or the title holds it. Most visited first; at equal visits an address match first,
+    // then the newest.
+    if (m_indexComplete) {
+        struct Found {
+            const Indexed *page;
+            bool byAddress;
+        };
+        std::vector<Found> found;
+        const char *text = m_indexText.data();
+        for (const Indexed &page : m_index) {
+            if (page.gone)
+                continue;
+            const char *address = text + page.from;
+            const bool byAddress = startsWithNoCase(address + page.bare, page.addressLength - page.bare, bare)
+                || startsWithNoCase(address + page.rest, page.addressLength - page.rest, noScheme);
+            if (byAddress || containsNoCase(address + page.addressLength, page.titleLength, bare))
+                found.push_back({&page, byAddress});
+        }
+        const auto before = [](const Found &x, const Found &y) {
+            if (x.page->visits != y.page->visits)
+                return x.page->visits > y.page->visits;
+            if (x.byAddress != y.byAddress)
+                return x.byAddress;
+            return x.page->lastVisit > y.page->lastVisit;
+        };
+        const size_t kept = std::min(limit, found.size());
+        std::partial_sort(found.begin(), found.begin() + long(kept), found.end(), before);
+        std::vector<Page> pages;
+        for (size_t i = 0; i < kept; ++i)
+            pages.push_back({indexedAddress(*found[i].page), indexedTitle(*found[i].page), found[i].page->lastVisit, found[i].page->visits});
+        return pages;
+    }
+    Statement query(m_db, "SELECT address, title, last_visit, visits, (bare LIKE ?1 ESCAPE '\\' OR address LIKE ?4 ESCAPE '\\') AS by_address"
+                          " FROM pages WHERE by_address OR title LIKE ?2 ESCAPE '\\'"
+                          " ORDER BY visits DESC, by_address DESC, last_visit DESC LIMIT ?3");
     if (!query)
         return {};
     query.bind(1, literal(bare) + "%");
     query.bind(2, "%" + literal(bare) + "%");
     query.bind(3, int64_t(limit));
+    query.bind(4, "%://" + literal(noScheme) + "%");
     return query.pages();
+}
+
+bool History::LoadIndexStep(size_t rows)
+{
+    if (m_indexComplete || !m_db)
+        return true;
+    Statement slice(m_db, "SELECT rowid, address, title, last_visit, visits FROM pages WHERE rowid > ?1 ORDER BY rowid LIMIT ?2");
+    if (!slice)
+        return false;
+    slice.bind(1, m_indexedRowid);
+    slice.bind(2, int64_t(rows));
+    size_t read = 0;
+    while (slice.step() == SQLITE_ROW) {
+        ++read;
+        m_indexedRowid = slice.number(0);
+        indexAppend(slice.text(1), slice.text(2), slice.number(3), slice.number(4));
+    }
+    if (read < rows)
+        m_indexComplete = true;
+    return m_indexComplete;
+}
+
+void History::indexAppend(const std::string &address, const std::string &title, int64_t lastVisit, int64_t visits)
+{
+    Indexed page;
+    page.from = uint32_t(m_indexText.size());
+    page.addressLength = uint16_t(std::min<size_t>(address.size(), MaxAddressBytes));
+    page.titleLength = uint16_t(std::min<size_t>(title.size(), MaxTitleBytes));
+    const size_t scheme = address.find("://");
+    page.rest = uint8_t(scheme != std::string::npos && scheme < 16 ? scheme + 3 : 0);
+    page.bare = uint8_t(startsWithNoCase(address.data() + page.rest, address.size() - page.rest, "www.") ? page.rest + 4 : page.rest);
+    page.lastVisit = lastVisit;
+    page.visits = visits;
+    m_indexText.append(address, 0, page.addressLength);
+    m_indexText.append(title, 0, page.titleLength);
+    m_index.push_back(page);
+}
+
+void History::indexPage(const std::string &address)
+{
+    if (m_indexedRowid == 0 && !m_indexComplete)
+        return; // no index yet: the load reads it from the database
+    const auto known = std::find_if(m_index.begin(), m_index.end(), [&](const Indexed &p) {
+        return !p.gone && p.addressLength == address.size() && m_indexText.compare(p.from, p.addressLength, address) == 0;
+    });
+    if (known != m_index.end()) {
+        known->gone = true; // its new state is added below
+        m_indexGoneBytes += known->addressLength + known->titleLength;
+    }
+    Statement row(m_db, "SELECT title, last_visit, visits FROM pages WHERE address = ?1");
+    if (!row)
+        return;
+    row.bind(1, address);
+    // A page the load has not reached yet (a new one has the highest row) is read then.
+    if (row.step() == SQLITE_ROW && (known != m_index.end() || m_indexComplete))
+        indexAppend(address, row.text(0), row.number(1), row.number(2));
+    if (m_indexGoneBytes > m_indexText.size() / 2 && m_indexComplete) {
+        // Mostly pages that changed since: the index is read again.
+        dropIndex();
+        while (!LoadIndexStep(10000)) {
+        }
+    }
+}
+
+void History::dropIndex()
+{
+    m_index.clear();
+    m_index.shrink_to_fit();
+    m_indexText.clear();
+    m_indexText.shrink_to_fit();
+    m_indexGoneBytes = 0;
+    m_indexedRowid = 0;
+    m_indexComplete = false;
 }
 
 bool History::Remove(const std::vector<std::string> &addresses)
@@ -250,7 +416,11 @@ bool History::Remove(const std::vector<std::string> &addresses)
         run("ROLLBACK");
         return false;
     }
-    return run("COMMIT");
+    if (!run("COMMIT"))
+        return false;
+    for (const std::string &address : addresses)
+        indexPage(address);
+    return true;
 }
 
 int64_t History::ClearSince(int64_t since)
@@ -278,6 +448,7 @@ int64_t History::ClearSince(int64_t since)
     }
     if (!run("COMMIT"))
         return -1;
+    dropIndex(); // many pages changed: the window reads them again
     return had - Count();
 }
 

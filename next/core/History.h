@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,12 @@ public:
     // often, an address that matches comes before a title that does.
     std::vector<Page> Complete(const std::string &typed, size_t limit) const;
     bool Remove(const std::vector<std::string> &addresses);
+    // The address bar's index of every page, in memory, so that each key press is answered
+    // at once even from a long history. It is filled a slice of rows per call (the window
+    // calls this while idle); true once it is complete. Until then Complete() asks the
+    // database.
+    bool LoadIndexStep(size_t rows);
+    bool IndexComplete() const { return m_indexComplete; }
     // Forgets the visits made since that time (0: all of them); pages with no visit left
     // go. Returns how many pages were forgotten entirely, or -1 when it failed.
     int64_t ClearSince(int64_t since);
@@ -53,7 +60,26 @@ public:
     static bool Recordable(const std::string &address, const std::string &programFolder);
 
 private:
+    // A page of the index: its address and title lie in m_indexText, one after the other,
+    // so that a key press reads one block of memory instead of 100,000 small ones.
+    struct Indexed {
+        uint32_t from = 0;     // where its address starts in m_indexText
+        uint16_t addressLength = 0, titleLength = 0;
+        uint8_t rest = 0, bare = 0; // where the address goes on after its scheme, and after "www."
+        bool gone = false;
+        int64_t lastVisit = 0, visits = 0;
+    };
+    void indexAppend(const std::string &address, const std::string &title, int64_t lastVisit, int64_t visits);
+    std::string indexedAddress(const Indexed &page) const { return m_indexText.substr(page.from, page.addressLength); }
+    std::string indexedTitle(const Indexed &page) const { return m_indexText.substr(page.from + page.addressLength, page.titleLength); }
     bool run(const char *sql);
+    void indexPage(const std::string &address); // as the database has it now
+    void dropIndex();
+    std::vector<Indexed> m_index;
+    std::string m_indexText;
+    size_t m_indexGoneBytes = 0;
+    int64_t m_indexedRowid = 0; // the rows up to this one are in the index
+    bool m_indexComplete = false;
     std::string m_path;
     std::string m_error;
     sqlite3 *m_db = nullptr;

@@ -273,6 +273,8 @@ history-records-completes-and-forgets)
   xdotool key alt+s ctrl+a BackSpace; xdotool type --delay 20 "recipes"; xdotool key Return Return
   asked=$(grep -c "GET /recipes.html" "$log")
   within 20 sh -c "[ \$(grep -c 'GET /recipes.html' '$log') -gt $asked ]" || fail "Enter on a page of the history did not open it"
+  within 10 sh -c "[ \"\$(sqlite3 '$database' \"SELECT visits FROM pages WHERE address LIKE '%/recipes.html'\")\" = 3 ]" \
+    || fail "the visit opened from the History window was not recorded"
   # What was recorded outlives a crash.
   kill -9 "$program_pid"
   within 20 program_ended || fail "the program did not end"

@@ -75,9 +75,43 @@ TEST(History, CompletionMatchesWhatPeopleTypeMostVisitedFirst)
         {"100percent.test/a%", {}},
         {"' OR 1=1 --", {}},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(addresses(h.Complete(c.typed, 8)), c.expected) << c.typed;
-    EXPECT_EQ(h.Complete("exa", 1).size(), 1u);
+    // The same answers from the database and from the index in memory.
+    for (bool indexed : {false, true}) {
+        while (indexed && !h.LoadIndexStep(2)) {
+        }
+        for (const auto &c : cases)
+            EXPECT_EQ(addresses(h.Complete(c.typed, 8)), c.expected) << c.typed << (indexed ? " (index)" : "");
+        EXPECT_EQ(h.Complete("exa", 1).size(), 1u);
+        EXPECT_EQ(addresses(h.Complete("ww", 8)), std::vector<std::string>{"https://www.example.com/often"}); // "www." typed out
+    }
+    // The index follows visits, new pages and deletions.
+    for (int i = 0; i < 4; ++i)
+        h.Visit("http://example.com/once", "Once");
+    h.Visit("https://example.net/new", "New");
+    h.Remove({"https://www.example.com/often"});
+    EXPECT_EQ(addresses(h.Complete("exa", 8)),
+              (std::vector<std::string>{"http://example.com/once", "https://example.net/new", "https://other.test/"}));
+}
+
+TEST(History, VisitsWhileTheIndexLoadsAreNeitherLostNorDoubled)
+{
+    History h(tempDatabase("loading.sqlite"));
+    ASSERT_TRUE(h.ok()) << h.error();
+    for (int i = 0; i < 10; ++i)
+        h.Visit("https://site" + std::to_string(i) + ".example/", "Site");
+    EXPECT_FALSE(h.LoadIndexStep(3));
+    h.Visit("https://site1.example/", "Site"); // read already
+    h.Visit("https://site8.example/", "Site"); // not yet
+    h.Visit("https://site10.example/", "Site"); // new
+    h.Remove({"https://site9.example/"});
+    while (!h.LoadIndexStep(3)) {
+    }
+    const auto found = h.Complete("site", 20);
+    ASSERT_EQ(found.size(), 10u);
+    EXPECT_EQ(found[0].visits, 2);
+    EXPECT_EQ(found[1].visits, 2);
+    EXPECT_EQ(addresses(h.Complete("site1", 20)), (std::vector<std::string>{"https://site1.example/", "https://site10.example/"}));
+    EXPECT_TRUE(h.Complete("site9", 20).empty());
 }
 
 TEST(History, ClearingByTimeKeepsOlderVisitsAndRemoveForgetsAPage)
