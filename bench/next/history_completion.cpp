@@ -95,7 +95,7 @@ int main(int argc, char *argv[])
             while (std::chrono::steady_clock::now() < settle)
                 if (!Glib::MainContext::get_default()->iteration(false))
                     g_usleep(1000);
-            std::printf("index: read in %.0f ms in slices of %zu pages, the longest slice %.2f ms\n",
+            std::printf("index: %.1f MB, read in %.0f ms in slices of %zu pages, the longest slice %.2f ms\n", history.IndexBytes() / 1048576.0,
                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - indexStart).count(),
                         AddressCompletion::IndexSlice, longestSlice);
             // What people type: a host, a word of a title, a full address, and text that

@@ -49,6 +49,7 @@ public:
     // database.
     bool LoadIndexStep(size_t rows);
     bool IndexComplete() const { return m_indexComplete; }
+    size_t IndexBytes() const { return m_indexText.capacity() + m_index.capacity() * sizeof(Indexed); }
     // Forgets the visits made since that time (0: all of them); pages with no visit left
     // go. Returns how many pages were forgotten entirely, or -1 when it failed.
     int64_t ClearSince(int64_t since);
