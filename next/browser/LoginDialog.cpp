@@ -165,6 +165,13 @@ private:
 };
 }
 
+size_t ForgetLoginNames()
+{
+    const size_t had = lastUserNames().size();
+    lastUserNames().clear();
+    return had;
+}
+
 void AskLogin(Gtk::Window &parent, WebKitAuthenticationRequest *request, bool privateWindow)
 {
     new LoginDialog(parent, request, privateWindow);

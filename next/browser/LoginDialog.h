@@ -9,3 +9,6 @@
 // other way of closing go on without one, so the site's own refusal page shows. A private
 // window's login is neither remembered nor its user name kept for the next time.
 void AskLogin(Gtk::Window &parent, WebKitAuthenticationRequest *request, bool privateWindow);
+
+// Forgets the user names typed into login dialogs this run; how many there were.
+size_t ForgetLoginNames();

@@ -1,6 +1,7 @@
 #include "PageCommandHelper.h"
 
 #include "AppPath.h"
+#include "ClearDataDialog.h"
 #include "IniFile.h"
 #include "MessageBox.h"
 #include "TypedAddress.h"
@@ -46,6 +47,7 @@ public:
         m_box.append(m_search);
         m_box.append(m_searchNote);
         m_box.append(m_clear);
+        m_box.append(m_clearMore);
         m_done.set_xalign(0);
         m_box.append(m_done);
         m_buttons.set_halign(Gtk::Align::END);
@@ -59,15 +61,22 @@ public:
         m_clear.signal_clicked().connect([this, session] {
             WebKitWebsiteDataManager *data = webkit_network_session_get_website_data_manager(session);
             m_clear.set_sensitive(false);
+            // The answer may come after the dialog has gone.
             webkit_website_data_manager_clear(
                 data, WebKitWebsiteDataTypes(WEBKIT_WEBSITE_DATA_ALL), 0, nullptr,
-                [](GObject *source, GAsyncResult *result, gpointer self) {
-                    auto *dialog = static_cast<InternetOptions *>(self);
+                [](GObject *source, GAsyncResult *result, gpointer token) {
+                    std::unique_ptr<std::shared_ptr<InternetOptions *>> self(static_cast<std::shared_ptr<InternetOptions *> *>(token));
                     const bool ok = webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, nullptr);
-                    dialog->m_done.set_text(ok ? "Cookies and cached pages were deleted." : "The browsing data could not be deleted.");
-                    dialog->m_clear.set_sensitive(true);
+                    if (InternetOptions *dialog = **self) {
+                        dialog->m_done.set_text(ok ? "Cookies and cached pages were deleted." : "The browsing data could not be deleted.");
+                        dialog->m_clear.set_sensitive(true);
+                    }
                 },
-                this);
+                new std::shared_ptr<InternetOptions *>(m_self));
+        });
+        m_clearMore.signal_clicked().connect([this, &parent] {
+            close();
+            ShowClearBrowsingData(parent);
         });
         m_ok.signal_clicked().connect([this] {
             const std::string home = text::Trimmed(m_home.get_text().raw());
@@ -91,8 +100,10 @@ public:
         CloseOnEscape(*this);
         signal_hide().connect([this] { Glib::signal_idle().connect_once([this] { delete this; }); });
     }
+    ~InternetOptions() override { *m_self = nullptr; }
 
 private:
+    std::shared_ptr<InternetOptions *> m_self = std::make_shared<InternetOptions *>(this);
     Gtk::Box m_box{Gtk::Orientation::VERTICAL, 8};
     Gtk::Label m_homeLabel{"_Home page:", true};
     Gtk::Entry m_home;
@@ -100,6 +111,7 @@ private:
     Gtk::Entry m_search;
     Gtk::Label m_searchNote;
     Gtk::Button m_clear{"Delete _Cookies and Cached Pages", true};
+    Gtk::Button m_clearMore{"Clear _Browsing Data...", true};
     Gtk::Label m_done;
     Gtk::Box m_buttons{Gtk::Orientation::HORIZONTAL, 8};
     Gtk::Button m_ok{"OK"};

@@ -1,6 +1,8 @@
 // The window's menu bar, its keys and the commands they run.
 #include "frmTabs.h"
 
+#include "ClearDataDialog.h"
+
 #include "BrowserSession.h"
 #include "LeadingNumber.h"
 #include "MessageBox.h"
@@ -79,6 +81,7 @@ void frmTabs::buildMenus()
     plain("mnuFileNewBlank", [this] { NewBlankWindow(); });
     plain("mnuFileNewPrivate", [this] { NewPrivateWindow(); });
     plain("mnuActionHistory", [this] { showHistory(); });
+    plain("mnuOptionsClearData", [this] { ShowClearBrowsingData(*this); });
     plain("mnuFileNewWebSite", [this] { NewWebSiteWindow(); });
     plain("mnuFileNewCurrent", [this] { NewCurrentPageWindow(); });
     plain("mnuFileOpen", [this] { OpenCommand(); });
@@ -243,6 +246,7 @@ void frmTabs::buildMenus()
     section->append_item(item("&Internet Options...", "mnuOptionsInternetOptions", "<Control>i"));
     section->append_item(item("&Settings and Preferences...", "mnuOptionsSettAndPref", "<Control>b"));
     section->append_item(item("Site &Permissions...", "mnuOptionsSitePermissions"));
+    section->append_item(item("&Clear Browsing Data...", "mnuOptionsClearData", "<Control><Shift>Delete"));
     options->append_section(section);
     section = Gio::Menu::create();
     section->append_item(item("&Activate Snow Screen Saver", "mnuOptionsSSS", "<Control>r"));
@@ -282,7 +286,7 @@ void frmTabs::buildKeys()
         const char *trigger;
         const char *action;
     } commands[] = {
-        {"<Control>q", "win.mnuFileCloseWindow"}, {"<Control>n", "win.ctrlN"}, {"<Control><Shift>p", "win.mnuFileNewPrivate"}, {"<Control>h", "win.mnuActionHistory"},
+        {"<Control>q", "win.mnuFileCloseWindow"}, {"<Control>n", "win.ctrlN"}, {"<Control><Shift>p", "win.mnuFileNewPrivate"}, {"<Control>h", "win.mnuActionHistory"}, {"<Control><Shift>Delete", "win.mnuOptionsClearData"},
         {"<Control>o", "win.mnuFileOpen"},        {"<Control>t", "win.mnuViewToolBarOn"},
         {"<Alt>h", "win.mnuActionHome"},          {"<Alt>Left", "win.mnuActionBack"},
         {"<Alt>Right", "win.mnuActionForward"},   {"F5", "win.mnuActionRefreshNow"},

@@ -459,3 +459,26 @@ int64_t History::Count() const
     Statement count(m_db, "SELECT count(*) FROM pages");
     return count && count.step() == SQLITE_ROW ? count.number(0) : 0;
 }
+
+std::vector<std::string> History::HostsSince(int64_t since) const
+{
+    std::vector<std::string> hosts;
+    if (!m_db)
+        return hosts;
+    Statement query(m_db, "SELECT DISTINCT address FROM visits WHERE time >= ?1");
+    if (!query)
+        return hosts;
+    query.bind(1, since);
+    while (query.step() == SQLITE_ROW) {
+        GUri *uri = g_uri_parse(query.text(0).c_str(), G_URI_FLAGS_NONE, nullptr);
+        const char *host = uri ? g_uri_get_host(uri) : nullptr;
+        if (host && *host) {
+            const std::string lower = text::AsciiLower(host);
+            if (std::find(hosts.begin(), hosts.end(), lower) == hosts.end())
+                hosts.push_back(lower);
+        }
+        if (uri)
+            g_uri_unref(uri);
+    }
+    return hosts;
+}

@@ -54,6 +54,8 @@ public:
     // go. Returns how many pages were forgotten entirely, or -1 when it failed.
     int64_t ClearSince(int64_t since);
     int64_t Count() const;
+    // The hosts of the pages visited since that time, in lower case.
+    std::vector<std::string> HostsSince(int64_t since) const;
 
     static int64_t Now();
     // Whether a page belongs in the history: http and https pages, and files other than

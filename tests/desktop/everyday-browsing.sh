@@ -280,6 +280,44 @@ history-records-completes-and-forgets)
   within 20 program_ended || fail "the program did not end"
   [ "$(visits recipes.html)" = 3 ] || fail "the history after a crash: $(sqlite3 "$database" 'SELECT * FROM pages' 2>&1)"
   ;;
+clear-browsing-data-over-the-last-hour)
+  # Ctrl+Shift+Delete: history of the last hour and cookies go, after a question; an older
+  # visit and the unticked permissions stay; the dialog says what it deleted.
+  printf '<html><head><title>Old page</title></head><body>old</body></html>' > "$site/old.html"
+  serve site "$site"
+  log="$XDG_CACHE_HOME/site.log"
+  database="$XDG_DATA_HOME/kestrova-vantorell/History.sqlite"
+  start_program "http://127.0.0.1:$port/old.html"
+  w=$(wait_window "Old page" 90) || fail "no window"
+  within 10 sh -c "sqlite3 '$database' 'SELECT address FROM pages' | grep -q old.html" || fail "the first visit was not recorded"
+  xdotool key ctrl+q
+  within 30 program_ended || fail "Ctrl+Q did not close the window"
+  # That visit was two days ago.
+  sqlite3 "$database" "UPDATE visits SET time = time - 172800000000; UPDATE pages SET last_visit = last_visit - 172800000000" \
+    || fail "the history could not be aged"
+  printf 'http://127.0.0.1:%s\tnotifications\tAllow\n' "$port" > "$XDG_DATA_HOME/kestrova-vantorell/Site Permissions.txt"
+  start_program "http://127.0.0.1:$port/set-cookie?taste=sweet"
+  w=$(wait_window "Cookie set" 90) || fail "no window on the second run"
+  click_page "$w"; xdotool key ctrl+l; xdotool type --delay 10 "http://127.0.0.1:$port/secret.html"; xdotool key Return
+  wait_window "Secret page" 30 >/dev/null || fail "the page did not open"
+  grep -q "GET /secret.html auth=- cookie=taste=sweet" "$log" || fail "the cookie was not sent before clearing"
+  click_page "$w"; xdotool key ctrl+shift+Delete
+  within 20 sh -c 'xdotool search --onlyvisible --name "^Clear Browsing Data$" >/dev/null' || fail "Ctrl+Shift+Delete showed no dialog"
+  xdotool key Return
+  within 10 shows "Delete the chosen browsing data from the last hour?" || fail "clearing did not ask first"
+  xdotool key Return
+  within 20 shows "Deleted from the last hour:" || fail "the dialog did not say what it deleted: $(a11y dump | grep -i delet)"
+  shows "2 pages of history" || fail "the count of pages is wrong: $(a11y dump | grep -i history)"
+  shows "cookies and site data of 1 site" || fail "the cookies are not said to be deleted: $(a11y dump | grep -i cookies)"
+  addresses=$(sqlite3 "$database" "SELECT address FROM pages")
+  echo "$addresses" | grep -q "old.html" || fail "a visit older than the hour was deleted"
+  ! echo "$addresses" | grep -q -e secret.html -e set-cookie || fail "the last hour's history stayed: $addresses"
+  grep -q notifications "$XDG_DATA_HOME/kestrova-vantorell/Site Permissions.txt" || fail "unticked permissions were deleted"
+  xdotool key Return
+  click_page "$w"; xdotool key ctrl+l; xdotool type --delay 10 "http://127.0.0.1:$port/secret.html?after"; xdotool key Return
+  within 20 grep -q "GET /secret.html?after" "$log" || fail "the page after clearing was not asked for"
+  grep -q "GET /secret.html?after auth=- cookie=-" "$log" || fail "the cookie outlived clearing: $(grep after "$log")"
+  ;;
 *)
   fail "no such case: $case_name"
   ;;

@@ -3,6 +3,7 @@
 #include "History.h"
 #include "WholeFile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -124,6 +125,9 @@ TEST(History, ClearingByTimeKeepsOlderVisitsAndRemoveForgetsAPage)
     h.Visit("https://both.example/", "Both", now - Hour / 2);
     h.Visit("https://new.example/", "New", now - Hour / 4);
     // The last hour: the page seen only then goes, the other keeps its earlier visit.
+    auto recent = h.HostsSince(now - 2 * Hour);
+    std::sort(recent.begin(), recent.end());
+    EXPECT_EQ(recent, (std::vector<std::string>{"both.example", "new.example"}));
     EXPECT_EQ(h.ClearSince(now - Hour), 1);
     const auto left = h.Search("", 10);
     ASSERT_EQ(addresses(left), (std::vector<std::string>{"https://both.example/", "https://old.example/"}));
