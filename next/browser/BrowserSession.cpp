@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <glib.h>
 #include <gtk/gtk.h>
+#include <glibmm/main.h>
+#include <gtkmm/messagedialog.h>
 
 namespace {
 // A later start waits this long for the running copy to take its command line; the running
@@ -205,9 +207,12 @@ void BrowserSession::Main(const std::vector<std::string> &arguments, const std::
     LoadSettings(store, [this](const DownloadEntries &entries) { m_storedList = entries; });
     if (!m_storedList)
         m_storedList = DownloadEntries{};
+    const SavedSession last = SessionFile(SessionFile::DefaultPath()).Read();
     m_first = OpenWindow();
     if (m_first)
         m_first->downloadList = m_storedList;
+    m_app->signal_shutdown().connect([this] { endSession(); });
+    offerLastSession(last);
     // The desktop learns of the program while the first page loads: the window does not wait
     // for files it never reads.
     RegisterHtmlAssociations();
@@ -239,6 +244,115 @@ frmTabs *BrowserSession::OpenWindow(Gtk::Window *parent, bool privateWindow)
     return nullptr;
 }
 
+void BrowserSession::offerLastSession(const SavedSession &last)
+{
+    if (last.windows.empty() || !m_first) {
+        startSessionFile();
+        return;
+    }
+    if (State().RestoreWindows) {
+        restoreWindows(last.windows);
+        startSessionFile();
+        return;
+    }
+    if (!last.running) { // ended normally, and the windows were not asked for
+        startSessionFile();
+        return;
+    }
+    // The last run ended without closing its windows (a crash, a power cut).
+    const size_t count = last.windows.size();
+    auto *question = new Gtk::MessageDialog(*m_first,
+                                            "Restore the " + std::to_string(count) + (count == 1 ? " window" : " windows")
+                                                + " from the last session?",
+                                            false, Gtk::MessageType::QUESTION, Gtk::ButtonsType::NONE, true);
+    question->set_title(ProgramTitle());
+    question->set_secondary_text("The program ended without closing them.");
+    question->add_button("_Don't Restore", Gtk::ResponseType::REJECT);
+    question->add_button("_Restore", Gtk::ResponseType::ACCEPT);
+    question->set_default_response(Gtk::ResponseType::ACCEPT);
+    question->signal_response().connect([this, question, windows = last.windows](int response) {
+        question->hide();
+        Glib::signal_idle().connect_once([question] { delete question; });
+        if (response == Gtk::ResponseType::ACCEPT)
+            restoreWindows(windows);
+        startSessionFile();
+    });
+    question->present();
+}
+
+void BrowserSession::restoreWindows(const std::vector<SavedWindow> &windows)
+{
+    // The first window takes the first of them, unless it was started for an address.
+    bool first = State().CommandLineURL.empty() && m_first;
+    for (const SavedWindow &saved : windows) {
+        frmTabs *window = first ? m_first : OpenWindow(m_first);
+        first = false;
+        if (!window)
+            return;
+        window->PlaceAt(saved.x, saved.y, saved.width, saved.height, saved.maximised);
+        window->txtURL.set_text(saved.address);
+        window->GoToAddress();
+    }
+}
+
+void BrowserSession::startSessionFile()
+{
+    if (m_sessionStarted)
+        return;
+    m_sessionStarted = true;
+    saveSession();
+    // Moves and resizes are caught here; pages and windows also say when they change.
+    Glib::signal_timeout().connect_seconds([this] {
+        saveSession();
+        return true;
+    }, 5);
+}
+
+void BrowserSession::SessionChanged()
+{
+    if (!m_sessionStarted || m_sessionSoon.connected())
+        return;
+    m_sessionSoon = Glib::signal_timeout().connect([this] {
+        saveSession();
+        return false;
+    }, 300);
+}
+
+void BrowserSession::saveSession()
+{
+    if (!m_sessionStarted || !m_app)
+        return;
+    SavedSession now;
+    now.running = true;
+    for (Gtk::Window *window : m_app->get_windows()) {
+        auto *browser = dynamic_cast<frmTabs *>(window);
+        if (!browser || browser->isPrivate() || browser->isUnloading() || !browser->get_visible())
+            continue;
+        SavedWindow saved = browser->SessionPlace();
+        if (!saved.address.empty())
+            now.windows.push_back(saved);
+    }
+    // The last window closing keeps what it showed: "the windows from last time".
+    if (now.windows.empty() || now.windows == m_lastSaved.windows)
+        return;
+    m_lastSaved = now;
+    SessionFile(SessionFile::DefaultPath()).Write(now);
+}
+
+void BrowserSession::endSession()
+{
+    if (!m_sessionStarted)
+        return; // the last run's windows were never answered for: offered again next time
+    m_sessionSoon.disconnect();
+    const SessionFile file(SessionFile::DefaultPath());
+    if (State().RestoreWindows && !m_lastSaved.windows.empty()) {
+        m_lastSaved.running = false;
+        file.Write(m_lastSaved);
+    } else {
+        file.Remove();
+    }
+}
+
 std::optional<DownloadEntries> BrowserSession::DownloadListToSave() const
 {
     if (m_first && !m_firstClosed)
@@ -248,6 +362,7 @@ std::optional<DownloadEntries> BrowserSession::DownloadListToSave() const
 
 void BrowserSession::WindowClosed(frmTabs *window)
 {
+    SessionChanged();
     if (window == m_first) {
         m_firstClosed = true;
         m_first = nullptr;

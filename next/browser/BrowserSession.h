@@ -2,10 +2,12 @@
 #pragma once
 
 #include "DownloadEntry.h"
+#include "SessionFile.h"
 
 #include <gio/gio.h>
 #include <gtkmm/application.h>
 #include <optional>
+#include <sigc++/connection.h>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,9 @@ public:
     void WindowClosed(frmTabs *window);
     bool IsFirstWindow(const frmTabs *window) const { return window == m_first; }
 
+    // A window opened, closed, moved on to another page: the session file follows soon.
+    void SessionChanged();
+
     static bool FormLoadedByName(const std::string &name);
     void UnloadApplication();
 
@@ -44,6 +49,15 @@ public:
 
 private:
     BrowserSession() = default;
+    // The windows of the last run: opened again (the setting), or offered after a crash.
+    void offerLastSession(const SavedSession &last);
+    void restoreWindows(const std::vector<SavedWindow> &windows);
+    void startSessionFile();
+    void saveSession();
+    void endSession();
+    SavedSession m_lastSaved;
+    bool m_sessionStarted = false; // until then, the last run's file is left as it is
+    sigc::connection m_sessionSoon;
     void openHandedOver(const std::vector<std::string> &arguments, const std::string &workingFolder);
     bool handOver(GDBusConnection *bus, const std::vector<std::string> &arguments);
 

@@ -13,6 +13,7 @@
 #include <glibmm/main.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
+#include <gtkmm/checkbutton.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 #include <fcntl.h>
@@ -46,6 +47,8 @@ public:
         m_box.append(m_searchLabel);
         m_box.append(m_search);
         m_box.append(m_searchNote);
+        m_restore.set_active(::State().RestoreWindows);
+        m_box.append(m_restore);
         m_box.append(m_clear);
         m_box.append(m_clearMore);
         m_done.set_xalign(0);
@@ -90,9 +93,11 @@ public:
             }
             file.setValue("General", "HomePage", home);
             file.setValue("General", "SearchAddress", search);
+            file.setValue("General", "RestoreWindows", m_restore.get_active() ? "1" : "0");
             if (file.save()) {
                 ::State().HomePage = home;
                 ::State().SearchAddress = search;
+                ::State().RestoreWindows = m_restore.get_active();
             }
             close();
         });
@@ -110,6 +115,7 @@ private:
     Gtk::Label m_searchLabel{"_Search address for words typed in the address bar (%s stands for the words):", true};
     Gtk::Entry m_search;
     Gtk::Label m_searchNote;
+    Gtk::CheckButton m_restore{"_Open the windows from last time when the program starts", true};
     Gtk::Button m_clear{"Delete _Cookies and Cached Pages", true};
     Gtk::Button m_clearMore{"Clear _Browsing Data...", true};
     Gtk::Label m_done;

@@ -369,6 +369,7 @@ void frmTabs::connectViewEvents()
     WB.NavigateComplete2.connect([this](const std::string &uri) {
         m_pageOnScreen = uri;
         recordVisit(uri);
+        BrowserSession::instance().SessionChanged();
         applySiteZoom(uri);
         // A page an older load brings in does not replace what the user asked for since.
         if (!m_userTarget.empty() && !sameAddress(uri, m_userTarget))

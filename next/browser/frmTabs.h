@@ -8,6 +8,7 @@
 #include "HtmlView.h"
 #include "PermissionBar.h"
 #include "RefreshCountdown.h"
+#include "SessionFile.h"
 
 #include <giomm/simpleaction.h>
 #include <gtkmm/applicationwindow.h>
@@ -69,6 +70,11 @@ public:
     std::string statusText() const { return SB.get_text(); }
     bool isOffline() const { return WB.Offline(); }
     bool isPrivate() const { return WB.IsPrivate(); }
+    bool isUnloading() const { return m_unloading; }
+    // The page and the place, as the session file keeps them.
+    SavedWindow SessionPlace() const;
+    // Puts the window at that outer rectangle (or maximised), now or once it is framed.
+    void PlaceAt(int x, int y, int width, int height, bool maximised);
 
     // Controls other parts of the program reach.
     HtmlView WB;

@@ -83,3 +83,38 @@ void frmTabs::recordWindowPosition()
     state.LaunchHeight = StoredTwips(PixelsToTwips(outer->height));
     state.LaunchWidth = StoredTwips(PixelsToTwips(outer->width));
 }
+
+SavedWindow frmTabs::SessionPlace() const
+{
+    SavedWindow saved;
+    saved.address = m_pageOnScreen.empty() ? WB.LocationURL() : m_pageOnScreen;
+    saved.maximised = is_maximized();
+    if (m_placement.pending) { // not framed yet: where it is going
+        saved.x = m_placement.x, saved.y = m_placement.y, saved.width = m_placement.width, saved.height = m_placement.height;
+    } else if (const std::optional<OuterRect> outer = WindowOuterRect(*this)) {
+        saved.x = outer->x, saved.y = outer->y, saved.width = outer->width, saved.height = outer->height;
+    }
+    return saved;
+}
+
+void frmTabs::PlaceAt(int x, int y, int width, int height, bool maximised)
+{
+    const OuterRect area = ScreenWorkArea(*this);
+    // Only sizes the window can take, on this screen.
+    if (PixelsToTwips(width) < MinimumWidth || PixelsToTwips(height) < MinimumClientHeight) {
+        width = std::max(width, TwipsToPixels(MinimumWidth));
+        height = std::max(height, TwipsToPixels(MinimumClientHeight));
+    }
+    width = std::min(width, area.width);
+    height = std::min(height, area.height);
+    x = std::max(area.x, std::min(x, area.x + area.width - width));
+    y = std::max(area.y, std::min(y, area.y + area.height - height));
+    const bool framed = get_mapped() && !m_placement.pending;
+    m_placement = {x, y, width, height, !framed, maximised};
+    if (maximised)
+        maximize();
+    else
+        unmaximize();
+    if (framed)
+        meetStoredPlace();
+}

@@ -48,6 +48,7 @@ struct ProgramState {
     // The home page of Internet Options, shared by every installation; empty: the start page.
     std::string HomePage;
     std::string SearchAddress; // %s stands for the words; empty: never search
+    bool RestoreWindows = false; // start with the windows open when the program last ended
 
     // Run-time values, never stored.
     std::string ThemeSoundsPath;

@@ -265,4 +265,5 @@ void LoadInternetOptions()
     file.load();
     State().HomePage = file.value("General", "HomePage", "");
     State().SearchAddress = file.value("General", "SearchAddress", DefaultSearchAddress);
+    State().RestoreWindows = file.value("General", "RestoreWindows", "0") == "1";
 }

@@ -318,6 +318,54 @@ clear-browsing-data-over-the-last-hour)
   within 20 grep -q "GET /secret.html?after" "$log" || fail "the page after clearing was not asked for"
   grep -q "GET /secret.html?after auth=- cookie=-" "$log" || fail "the cookie outlived clearing: $(grep after "$log")"
   ;;
+session-offered-back-after-a-crash)
+  # Killed with two windows open, the program offers them back with their pages and places;
+  # a normal quit keeps nothing, unless Internet Options asks for the windows from last time.
+  printf '<html><head><title>Good recipes</title></head><body>soup</body></html>' > "$site/recipes.html"
+  serve site "$site"
+  session="$XDG_DATA_HOME/kestrova-vantorell/Session.ini"
+  start_program "http://127.0.0.1:$port/secret.html"
+  w=$(wait_window "Secret page" 90) || fail "no window"
+  click_page "$w"; xdotool key ctrl+n
+  within 30 sh -c 'xdotool search --onlyvisible --name "^Kestrova Vantorell( - about:blank)?$" >/dev/null' || fail "Ctrl+N opened no window"
+  xdotool key ctrl+l; xdotool type --delay 10 "http://127.0.0.1:$port/recipes.html"; xdotool key Return
+  wait_window "Good recipes" 30 >/dev/null || fail "the second window did not load its page"
+  xdotool windowmove "$w" 40 60
+  within 10 sh -c "[ \"\$(xwininfo -id $w | awk '/Absolute upper-left X/ {print \$4}')\" -lt 100 ]" || fail "the window did not move"
+  read -r x y width height <<<"$(outer_geometry "$w")"
+  within 15 sh -c "grep -q 'recipes.html' '$session' && grep -q 'secret.html' '$session' && grep -qx 'X=\"\\?$x\"\\?' '$session'" \
+    || fail "the session file does not follow the windows: $(cat "$session" 2>&1)"
+  kill -9 "$program_pid"
+  within 20 program_ended || fail "the program did not end"
+  start_program
+  within 60 shows "Restore the 2 windows from the last session?" || fail "the windows of the crashed run were not offered"
+  xdotool key Return
+  w=$(wait_window "Secret page" 30) || fail "the first window was not restored"
+  wait_window "Good recipes" 30 >/dev/null || fail "the second window was not restored"
+  same_place() { [ "$(outer_geometry "$w")" = "$x $y $width $height" ]; }
+  within 10 same_place || fail "the window's place was not restored: $(outer_geometry "$w") not $x $y $width $height"
+  # A normal quit keeps nothing.
+  for title in "Good recipes" "Secret page"; do
+    v=$(wait_window "$title" 5) || fail "no window $title"
+    xdotool windowactivate --sync "$v"; xdotool key ctrl+q
+    within 20 sh -c "! xwininfo -id $v 2>/dev/null | grep -q IsViewable" || fail "Ctrl+Q did not close $title"
+  done
+  within 30 program_ended || fail "the program did not end with its last window"
+  [ ! -e "$session" ] || fail "a normal quit kept the windows: $(cat "$session")"
+  # Asked for in Internet Options: the windows come back without a question.
+  start_program "http://127.0.0.1:$port/secret.html"
+  w=$(wait_window "Secret page" 90) || fail "no window on the third run"
+  hidden "from the last session" || fail "a normal quit was taken for a crash"
+  click_page "$w"; xdotool key ctrl+i
+  within 20 sh -c 'xdotool search --onlyvisible --name "^Internet Options$" >/dev/null' || fail "Ctrl+I showed no Internet Options"
+  xdotool key alt+o Return
+  within 20 grep -q "^RestoreWindows=1" "$XDG_CONFIG_HOME/kestrova-vantorell/Internet Options.ini" || fail "the setting was not saved"
+  click_page "$w"; xdotool key ctrl+q
+  within 30 program_ended || fail "Ctrl+Q did not close the window"
+  start_program
+  wait_window "Secret page" 90 >/dev/null || fail "the window from last time was not opened: $(cat "$session" 2>&1)"
+  hidden "from the last session" || fail "asked although the windows from last time were wanted"
+  ;;
 *)
   fail "no such case: $case_name"
   ;;
