@@ -131,6 +131,17 @@ HtmlView::HtmlView(HtmlView *related, bool privateSession)
                              view->Authenticate.emit(request);
                          return TRUE;
                      }), this);
+    g_signal_connect(m_view, "enter-fullscreen", G_CALLBACK(+[](WebKitWebView *, gpointer self) -> gboolean {
+                         auto *view = static_cast<HtmlView *>(self);
+                         if (view->FullScreenChange.empty())
+                             return TRUE; // no window to fill: refused
+                         view->FullScreenChange.emit(true);
+                         return TRUE;
+                     }), this);
+    g_signal_connect(m_view, "leave-fullscreen", G_CALLBACK(+[](WebKitWebView *, gpointer self) -> gboolean {
+                         static_cast<HtmlView *>(self)->FullScreenChange.emit(false);
+                         return TRUE;
+                     }), this);
     g_signal_connect(m_view, "notify::estimated-load-progress",
                      G_CALLBACK(+[](GObject *, GParamSpec *, gpointer data) {
                          auto *self = static_cast<HtmlView *>(data);
@@ -235,6 +246,13 @@ std::string HtmlView::LocationURL() const
 {
     const char *uri = webkit_web_view_get_uri(m_view);
     return uri ? uri : "";
+}
+
+void HtmlView::LeaveFullScreen()
+{
+    // In a world of our own: a page cannot replace the function that lets the user out.
+    webkit_web_view_evaluate_javascript(m_view, "if (document.fullscreenElement) document.exitFullscreen();", -1,
+                                        "kestrova-vantorell", nullptr, nullptr, nullptr, nullptr);
 }
 
 std::string HtmlView::LocationName() const

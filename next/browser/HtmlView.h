@@ -79,6 +79,11 @@ public:
     sigc::signal<void(int secureLockIcon)> SetSecureLockIcon;
     sigc::signal<void()> WindowClosing;
     sigc::signal<void()> CommandStateChange;
+    // The page asks for full screen (true) or leaves it (false); the window fills the screen
+    // with the page, or comes back.
+    sigc::signal<void(bool entering)> FullScreenChange;
+    // Leaves the page's full screen (as Esc does).
+    void LeaveFullScreen();
     // A site or proxy asks for a login; the window answers the request (now or later).
     sigc::signal<void(WebKitAuthenticationRequest *)> Authenticate;
     // The page wants a permission; the window answers the request (now or later).

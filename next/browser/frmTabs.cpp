@@ -109,6 +109,7 @@ frmTabs::~frmTabs()
     m_firstBannerTimer.disconnect();
     m_refreshTimer.disconnect();
     m_placementTimer.disconnect();
+    m_fullScreenNoticeTimer.disconnect();
 }
 
 void frmTabs::setPicture(Gtk::Button &button, const std::string &file)
@@ -163,6 +164,16 @@ void frmTabs::buildControls()
     WB.widget().set_name("WB");
     pageArea.set_child(WB.widget());
     webBrowserTab->append(pageArea);
+    m_fullScreenNotice.set_name("fullScreenNotice");
+    m_fullScreenNotice.set_halign(Gtk::Align::CENTER);
+    m_fullScreenNotice.set_valign(Gtk::Align::START);
+    m_fullScreenNotice.set_margin_top(24);
+    auto noticeLook = Gtk::CssProvider::create();
+    noticeLook->load_from_data("label { padding: 10px 18px; border-radius: 8px; background-color: rgba(0, 0, 0, 0.8); color: white; }");
+    m_fullScreenNotice.get_style_context()->add_provider(noticeLook, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    m_fullScreenNotice.set_can_target(false);
+    m_fullScreenNotice.set_visible(false);
+    pageArea.add_overlay(m_fullScreenNotice);
     webBrowserTab->append(findBar);
 
     TB.set_name("TB");
@@ -195,7 +206,7 @@ void frmTabs::buildControls()
     SB.set_single_line_mode(true);
     setAccessibleName(SB, "Status");
     SB.set_hexpand(true);
-    auto *statusBar = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
+    auto *statusBar = m_statusBar = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
     statusBar->append(SB);
     if (WB.IsPrivate()) {
         privateMark.set_name("privateMark");
@@ -248,6 +259,41 @@ void frmTabs::recordVisit(const std::string &uri)
     // window says why.
     if (History::Stored().Visit(uri, ""))
         m_recordedAddress = uri;
+}
+
+void frmTabs::fullScreen(bool entering)
+{
+    if (entering == m_fullScreen)
+        return;
+    m_fullScreen = entering;
+    if (entering) {
+        // Only the page: everything around it goes until the user leaves.
+        m_shownBeforeFullScreen.clear();
+        Gtk::Widget *around[] = {menuBar, &frmBanner, &frmToolBar, &permissionBar, &findBar, m_statusBar};
+        for (Gtk::Widget *widget : around)
+            if (widget) {
+                m_shownBeforeFullScreen.emplace_back(widget, widget->get_visible());
+                widget->set_visible(false);
+            }
+        TB.set_show_tabs(false);
+        m_completion->Hide();
+        fullscreen();
+        m_fullScreenNotice.set_visible(true);
+        m_fullScreenNoticeTimer.disconnect();
+        m_fullScreenNoticeTimer = Glib::signal_timeout().connect([this] {
+            m_fullScreenNotice.set_visible(false);
+            return false;
+        }, 4000);
+        WB.widget().grab_focus(); // Esc reaches the window from the page
+    } else {
+        m_fullScreenNoticeTimer.disconnect();
+        m_fullScreenNotice.set_visible(false);
+        unfullscreen();
+        for (const auto &[widget, shown] : m_shownBeforeFullScreen)
+            widget->set_visible(shown);
+        m_shownBeforeFullScreen.clear();
+        TB.set_show_tabs(true);
+    }
 }
 
 void frmTabs::showHistory()
@@ -348,6 +394,7 @@ void frmTabs::connectViewEvents()
     });
     WB.SetSecureLockIcon.connect([this](int icon) { showSecureState(icon); });
     WB.WindowClosing.connect([this] { CloseBrowserWindow(); });
+    WB.FullScreenChange.connect([this](bool entering) { fullScreen(entering); });
     WB.PermissionRequest.connect([this](WebKitPermissionRequest *request) { permissionBar.Ask(request, WB.LocationURL()); });
     permissionBar.Notice.connect([this](const std::string &t) { setStatus(t); });
     WB.DownloadBegin.connect([this] { permissionBar.DenyAll(); }); // questions of the page that is left

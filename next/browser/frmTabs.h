@@ -22,6 +22,7 @@
 #include <gtkmm/overlay.h>
 #include <gtkmm/popovermenubar.h>
 #include <memory>
+#include <vector>
 #include <optional>
 #include <sigc++/connection.h>
 
@@ -119,6 +120,7 @@ private:
     bool addressBarHasFocus() const;
     void recordVisit(const std::string &uri);
     void showHistory();
+    void fullScreen(bool entering);
     void savePage();
     void applySiteZoom(const std::string &uri);
     void setPicture(Gtk::Button &button, const std::string &file);
@@ -130,6 +132,11 @@ private:
     std::unique_ptr<BannerCheck> m_bannerCheck;
     std::unique_ptr<AddressCompletion> m_completion;
     std::string m_recordedAddress; // the page on screen, as the history has it
+    Gtk::Box *m_statusBar = nullptr;
+    Gtk::Label m_fullScreenNotice{"Press Esc to leave full screen"};
+    sigc::connection m_fullScreenNoticeTimer;
+    bool m_fullScreen = false;
+    std::vector<std::pair<Gtk::Widget *, bool>> m_shownBeforeFullScreen;
     std::unique_ptr<class PageCommandHelper> m_pageCommandHelper;
     sigc::connection m_bannerTimer;
     sigc::connection m_refreshTimer;

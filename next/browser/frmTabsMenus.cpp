@@ -306,9 +306,14 @@ void frmTabs::buildKeys()
                                                  Gtk::CallbackAction::create([this, trigger](Gtk::Widget &, const Glib::VariantBase &) {
                                                      return permissionBar.AccessKey(trigger[5]);
                                                  })));
-    // Esc is ours only while a page loads; otherwise it goes to the page and the controls.
+    // Esc is ours only while a page loads or fills the screen; otherwise it goes to the page
+    // and the controls.
     keys->add_shortcut(Gtk::Shortcut::create(Gtk::ShortcutTrigger::parse_string("Escape"),
                                              Gtk::CallbackAction::create([this](Gtk::Widget &, const Glib::VariantBase &) {
+                                                 if (m_fullScreen) {
+                                                     WB.LeaveFullScreen();
+                                                     return true;
+                                                 }
                                                  if (!WB.Busy())
                                                      return false;
                                                  WB.Stop();

@@ -366,6 +366,37 @@ session-offered-back-after-a-crash)
   wait_window "Secret page" 90 >/dev/null || fail "the window from last time was not opened: $(cat "$session" 2>&1)"
   hidden "from the last session" || fail "asked although the windows from last time were wanted"
   ;;
+full-screen-after-a-click-and-esc-leaves)
+  # requestFullscreen() after a click fills the screen with the page and says how to leave
+  # for a few seconds; Esc leaves and the window is back where it was. A page that replaces
+  # exitFullscreen cannot keep the user in.
+  cat > "$site/full.html" <<'PAGE'
+<html><head><title>Full page</title></head><body style="margin:0">
+<button autofocus style="width:100vw;height:100vh" onclick="document.documentElement.requestFullscreen()">go</button>
+<script>
+document.exitFullscreen = function () {};
+document.addEventListener("fullscreenchange", function () {
+  document.title = document.fullscreenElement ? "Full page on" : "Full page off";
+});
+</script></body></html>
+PAGE
+  serve site "$site"
+  start_program "http://127.0.0.1:$port/full.html"
+  w=$(wait_window "Full page" 90) || fail "no window"
+  before=$(outer_geometry "$w")
+  click_page "$w"; xdotool key space
+  wait_window "Full page on" 20 >/dev/null || fail "the page did not go full screen"
+  fills() { [ "$(xwininfo -id "$w" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')" = 1280x1024 ]; }
+  within 10 fills || fail "the window does not fill the screen: $(xwininfo -id "$w" | grep -E 'Width|Height' | tr -s ' ' | tr '\n' ' ')"
+  shows "Press Esc to leave full screen" || fail "no notice on how to leave"
+  hidden "Web Browser" || fail "the tabs are still shown in full screen"
+  within 10 hidden "Press Esc to leave full screen" || fail "the notice did not go away"
+  xdotool key Escape
+  wait_window "Full page off" 20 >/dev/null || fail "Esc did not leave full screen"
+  back() { [ "$(outer_geometry "$w")" = "$before" ]; }
+  within 10 back || fail "the window's place was not restored: $(outer_geometry "$w") not $before"
+  shows "Web Browser" || fail "the tabs did not come back"
+  ;;
 *)
   fail "no such case: $case_name"
   ;;
