@@ -416,6 +416,7 @@ void frmTabs::connectViewEvents()
     WB.NavigateComplete2.connect([this](const std::string &uri) {
         m_pageOnScreen = uri;
         recordVisit(uri);
+        showTitle(true); // a page without a title (a PDF, an image) is named by its address
         BrowserSession::instance().SessionChanged();
         applySiteZoom(uri);
         // A page an older load brings in does not replace what the user asked for since.

@@ -10,7 +10,7 @@ a11y() { /usr/bin/python3 "$here/a11y.py" "$@"; }
 # Whether a visible object of the accessibility tree has that text (in its name or text).
 shows() { a11y shown "$1" 2>/dev/null; }
 hidden() { ! a11y shown "$1" 2>/dev/null; }
-status_text() { a11y text label Status; }
+status_text() { a11y dump | awk -F' [|] ' '$1 ~ /^ *label$/ {text = $2} END {print text}'; }
 # Clicks into the middle of the page, so that keys go to it.
 click_page() {
   local x y width height
@@ -396,6 +396,34 @@ PAGE
   back() { [ "$(outer_geometry "$w")" = "$before" ]; }
   within 10 back || fail "the window's place was not restored: $(outer_geometry "$w") not $before"
   shows "Web Browser" || fail "the tabs did not come back"
+  ;;
+pdf-link-opens-in-the-view)
+  # A link to a PDF opens in the view, in the engine's own viewer.
+  python3 - "$site/doc.pdf" <<'MAKE'
+import sys
+objs = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>"]
+stream = b"BT /F1 24 Tf 40 100 Td (Hello PDF) Tj ET"
+objs.append(b"<< /Length %d >>\nstream\n" % len(stream) + stream + b"\nendstream")
+objs += [b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", b"<< /Title (Test Document) >>"]
+out, offsets = b"%PDF-1.4\n", []
+for i, o in enumerate(objs):
+    offsets.append(len(out))
+    out += b"%d 0 obj\n" % (i + 1) + o + b"\nendobj\n"
+xref = len(out)
+out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1) + b"".join(b"%010d 00000 n \n" % o for o in offsets)
+out += b"trailer\n<< /Size %d /Root 1 0 R /Info 6 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objs) + 1, xref)
+open(sys.argv[1], "wb").write(out)
+MAKE
+  printf '<html><head><title>Papers</title></head><body style="margin:0"><a href="doc.pdf" autofocus style="display:block;width:100vw;height:100vh">the paper</a></body></html>' > "$site/papers.html"
+  serve site "$site"
+  start_program "http://127.0.0.1:$port/papers.html"
+  w=$(wait_window "Papers" 90) || fail "no window"
+  click_page "$w"
+  within 20 grep -q "GET /doc.pdf" "$XDG_CACHE_HOME/site.log" || fail "the link was not followed"
+  within 30 sh -c "xdotool getwindowname $w | grep -q -e 'Test Document' -e 'doc.pdf'" || fail "the PDF did not open in the view: $(xdotool getwindowname "$w"); status: $(status_text)"
+  within 20 shows "Document complete." || fail "the PDF did not load: $(status_text)"
+  hidden "was not downloaded" || fail "the PDF was refused: $(status_text)"
   ;;
 *)
   fail "no such case: $case_name"
