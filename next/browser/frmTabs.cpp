@@ -162,6 +162,7 @@ void frmTabs::buildControls()
     permissionBar.SetRemembering(!WB.IsPrivate());
     webBrowserTab->append(permissionBar);
     WB.widget().set_name("WB");
+    setAccessibleName(WB.widget(), "Web page");
     pageArea.set_child(WB.widget());
     webBrowserTab->append(pageArea);
     m_fullScreenNotice.set_name("fullScreenNotice");
@@ -177,6 +178,7 @@ void frmTabs::buildControls()
     webBrowserTab->append(findBar);
 
     TB.set_name("TB");
+    setAccessibleName(TB, "Tool tabs");
     TB.set_vexpand(true);
     TB.set_hexpand(true);
     for (int tab = 0; tab < 4; ++tab) {
@@ -204,7 +206,9 @@ void frmTabs::buildControls()
     SB.set_margin_top(2);
     SB.set_margin_bottom(2);
     SB.set_single_line_mode(true);
-    setAccessibleName(SB, "Status");
+    // Reached with Tab like every control, so that a screen reader can read it again.
+    SB.set_selectable(true);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(SB.gobj()), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, "Status", -1);
     SB.set_hexpand(true);
     auto *statusBar = m_statusBar = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
     statusBar->append(SB);
@@ -313,6 +317,7 @@ void frmTabs::buildBanner()
     frmBanner.get_style_context()->add_class("kv-banner-band");
     // The banner page shows through a strip of fixed size, centred in the top band.
     WBBanner.widget().set_name("WBBanner");
+    setAccessibleName(WBBanner.widget(), "Banner");
     WBBanner.widget().set_size_request(TwipsToPixels(BannerWidth), TwipsToPixels(BannerHeight));
     WBBanner.widget().set_hexpand(true);
     WBBanner.widget().set_vexpand(false);
@@ -335,6 +340,33 @@ void frmTabs::InitBrowserWindow()
     TB.set_current_page(0);
     showTitle(false);
     ::State().CurrentPageTool = 0;
+    // The engine hands the focus to a child of its own when Tab leaves the page's last
+    // link (or Shift+Tab its first); from there it goes on to the window's next control.
+    property_focus_widget().signal_changed().connect([this] {
+        Gtk::Widget *focus = get_focus();
+        Gtk::Widget *before = m_focusBefore;
+        m_focusBefore = focus;
+        for (HtmlView *view : {&WB, &WBBanner}) {
+            Gtk::Widget &widget = view->widget();
+            if (!focus || focus == &widget || !focus->is_ancestor(widget))
+                continue;
+            // Come from outside (Shift+Tab into a page with nothing to focus): the page is a
+            // stop of its own. Come from the page: on to the next control.
+            const bool entering = !before || (before != &widget && !before->is_ancestor(widget));
+            Glib::signal_idle().connect_once([this, &widget, entering] {
+                Gtk::Widget *now = get_focus();
+                if (!now || now == &widget || !now->is_ancestor(widget))
+                    return;
+                if (entering) {
+                    widget.grab_focus();
+                    return;
+                }
+                widget.set_can_focus(false);
+                child_focus(m_tabBackward ? Gtk::DirectionType::TAB_BACKWARD : Gtk::DirectionType::TAB_FORWARD);
+                widget.set_can_focus(true);
+            });
+        }
+    });
 }
 
 void frmTabs::showTitle(bool withPage)

@@ -136,6 +136,10 @@ private:
     Gtk::Label m_fullScreenNotice{"Press Esc to leave full screen"};
     sigc::connection m_fullScreenNoticeTimer;
     bool m_fullScreen = false;
+    bool m_tabBackward = false; // the way the last Tab key went
+    guint32 m_tabTime = 0;      // and when
+    Gtk::Widget *m_tabFocus = nullptr; // where the focus was then (compared only)
+    Gtk::Widget *m_focusBefore = nullptr; // compared only, never used
     std::vector<std::pair<Gtk::Widget *, bool>> m_shownBeforeFullScreen;
     std::unique_ptr<class PageCommandHelper> m_pageCommandHelper;
     sigc::connection m_bannerTimer;

@@ -17,6 +17,7 @@
 #include <glibmm/main.h>
 #include <giomm/menuitem.h>
 #include <algorithm>
+#include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/shortcutcontroller.h>
 #include <map>
 
@@ -306,6 +307,23 @@ void frmTabs::buildKeys()
                                                  Gtk::CallbackAction::create([this, trigger](Gtk::Widget &, const Glib::VariantBase &) {
                                                      return permissionBar.AccessKey(trigger[5]);
                                                  })));
+    // Which way Tab goes, for the focus that leaves a page. The engine answers a key
+    // later: when the page had nothing more to focus, it moves the focus on by itself and
+    // then hands the same key back, which would move it a second time.
+    auto tabKeys = Gtk::EventControllerKey::create();
+    tabKeys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+    tabKeys->signal_key_pressed().connect([this, controller = tabKeys.get()](guint key, guint, Gdk::ModifierType) {
+        if (key != GDK_KEY_Tab && key != GDK_KEY_ISO_Left_Tab && key != GDK_KEY_KP_Tab)
+            return false;
+        const guint32 time = controller->get_current_event_time();
+        if (time != 0 && time == m_tabTime)
+            return get_focus() != m_tabFocus; // handed back: moved already, or not
+        m_tabTime = time;
+        m_tabFocus = get_focus();
+        m_tabBackward = key == GDK_KEY_ISO_Left_Tab;
+        return false;
+    }, false);
+    add_controller(tabKeys);
     // Esc is ours only while a page loads or fills the screen; otherwise it goes to the page
     // and the controls.
     keys->add_shortcut(Gtk::Shortcut::create(Gtk::ShortcutTrigger::parse_string("Escape"),

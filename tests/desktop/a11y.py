@@ -58,11 +58,11 @@ def main():
             print("  " * depth + f"{node.getRoleName()} | {node.name} | {','.join(states(node))} | {text_of(node)[:200]!r}")
         return 0
     if what == "focus":
-        for _, node in walk(app):
-            if "focused" in states(node):
-                print(f"{node.getRoleName()} | {node.name}")
-                return 0
-        return 1
+        found = [f"{node.getRoleName()} | {node.name}" for _, node in walk(app) if "focused" in states(node)]
+        if not found:
+            return 1
+        print(" + ".join(found))
+        return 0
     if what == "shown":
         for _, node in walk(app):
             if "visible" in states(node) and (sys.argv[2] in (node.name or "") or sys.argv[2] in text_of(node)):

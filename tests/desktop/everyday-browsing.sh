@@ -425,6 +425,42 @@ MAKE
   within 20 shows "Document complete." || fail "the PDF did not load: $(status_text)"
   hidden "was not downloaded" || fail "the PDF was refused: $(status_text)"
   ;;
+tab-reaches-every-control-with-a-name)
+  # Tab goes round every control of the window, in the order they stand, each with a name a
+  # screen reader reads; Shift+Tab goes back the same way.
+  serve site "$site"
+  start_program "http://127.0.0.1:$port/secret.html"
+  w=$(wait_window "Secret page" 90) || fail "no window"
+  click_page "$w"; xdotool key ctrl+l
+  within 10 sh -c "/usr/bin/python3 '$here/a11y.py' focus | grep -q '^text | Address$'" || fail "Ctrl+L did not focus the address bar: $(a11y focus)"
+  # One key, then the focus once it has come to rest on a control: on its way it may pass
+  # through the engine's own child, which has no object here.
+  focus_now() { a11y focus 2>/dev/null || echo "(nothing)"; }
+  step() {
+    local before; before=$(focus_now); xdotool key "$1"
+    within 3 sh -c "f=\$(/usr/bin/python3 '$here/a11y.py' focus 2>/dev/null) && [ \"\$f\" != '$before' ]"
+    focus_now
+  }
+  forward=(); backward=()
+  for _ in $(seq 24); do forward+=("$(step Tab)"); done
+  for _ in $(seq 24); do backward+=("$(step shift+Tab)"); done
+  printf '%s\n' "${forward[@]}" > "$XDG_CACHE_HOME/forward.txt"
+  for expected in "push button | Go to the URL Specified" "panel | Tool tabs" \
+                  "push button | Browser is currently OnLine" "push button | This page is not Secure" \
+                  "push button | Go Back to the previous page" "push button | Refresh the current page" \
+                  "push button | Stop loading the current page" "push button | Go Forward" "text | Address" \
+                  "filler | Web page" "filler | Banner" "label | Document complete."; do
+    grep -qxF "$expected" "$XDG_CACHE_HOME/forward.txt" || fail "Tab never reached \"$expected\"; it went: $(paste -sd';' "$XDG_CACHE_HOME/forward.txt")"
+  done
+  ! grep -q -e '^[a-z ]* | $' -e 'gtkmm__' -e 'WebKitWebView' -e '(nothing)' "$XDG_CACHE_HOME/forward.txt" || fail "a control without a name is reached: $(paste -sd';' "$XDG_CACHE_HOME/forward.txt")"
+  # Back the same way. A page is one stop or more (the page, then its links), so steps that
+  # stay on one control count once.
+  mapfile -t f < <(printf '%s\n' "${forward[@]}" | uniq)
+  mapfile -t b < <(printf '%s\n' "${backward[@]}" | uniq)
+  for i in $(seq 0 $((${#f[@]} - 2))); do
+    [ "${b[$i]}" = "${f[$((${#f[@]} - 2 - i))]}" ] || fail "Shift+Tab does not retrace Tab at step $i: ${b[$i]} where Tab had ${f[$((${#f[@]} - 2 - i))]}; back: $(printf '%s;' "${backward[@]}")"
+  done
+  ;;
 *)
   fail "no such case: $case_name"
   ;;
