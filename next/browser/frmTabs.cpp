@@ -353,7 +353,7 @@ void frmTabs::InitBrowserWindow()
             // Come from outside (Shift+Tab into a page with nothing to focus): the page is a
             // stop of its own. Come from the page: on to the next control.
             const bool entering = !before || (before != &widget && !before->is_ancestor(widget));
-            Glib::signal_idle().connect_once([this, &widget, entering] {
+            Glib::signal_idle().connect_once(sigc::track_obj([this, &widget, entering] {
                 Gtk::Widget *now = get_focus();
                 if (!now || now == &widget || !now->is_ancestor(widget))
                     return;
@@ -364,7 +364,7 @@ void frmTabs::InitBrowserWindow()
                 widget.set_can_focus(false);
                 child_focus(m_tabBackward ? Gtk::DirectionType::TAB_BACKWARD : Gtk::DirectionType::TAB_FORWARD);
                 widget.set_can_focus(true);
-            });
+            }, *this)); // not after the window has gone
         }
     });
 }
