@@ -26,16 +26,18 @@ AddressCompletion::AddressCompletion(Gtk::Entry &entry, Gtk::Overlay &below, His
     m_below.add_overlay(m_popup);
     auto keys = Gtk::EventControllerKey::create();
     keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
-    keys->signal_key_pressed().connect([this](guint key, guint, Gdk::ModifierType) { return onKey(key); }, false);
+    // The entry and its controllers may outlive this list (a window's members go before its
+    // widgets): every handler here goes with it.
+    keys->signal_key_pressed().connect(sigc::track_obj([this](guint key, guint, Gdk::ModifierType) { return onKey(key); }, *this), false);
     m_entry.add_controller(keys);
-    m_entry.signal_changed().connect([this] {
+    m_entry.signal_changed().connect(sigc::track_obj([this] {
         if (!m_choosing)
             Update();
-    });
-    m_entry.signal_activate().connect([this] { Hide(); });
+    }, *this));
+    m_entry.signal_activate().connect(sigc::track_obj([this] { Hide(); }, *this));
     StartIndexing(m_history);
     auto focus = Gtk::EventControllerFocus::create();
-    focus->signal_leave().connect([this] { Hide(); });
+    focus->signal_leave().connect(sigc::track_obj([this] { Hide(); }, *this));
     m_entry.add_controller(focus);
 }
 

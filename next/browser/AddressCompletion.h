@@ -11,12 +11,13 @@
 #include <gtkmm/frame.h>
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
+#include <sigc++/trackable.h>
 #include <string>
 #include <vector>
 
 class History;
 
-class AddressCompletion {
+class AddressCompletion : public sigc::trackable {
 public:
     // isTyping says whether the entry's text is the user's own typing (not an address the
     // window put there); chosen gets the address picked from the list.

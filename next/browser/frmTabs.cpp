@@ -110,6 +110,7 @@ frmTabs::~frmTabs()
     m_refreshTimer.disconnect();
     m_placementTimer.disconnect();
     m_fullScreenNoticeTimer.disconnect();
+    m_focusWatch.disconnect(); // the focus goes when the window's widgets go, after its members
 }
 
 void frmTabs::setPicture(Gtk::Button &button, const std::string &file)
@@ -342,7 +343,7 @@ void frmTabs::InitBrowserWindow()
     ::State().CurrentPageTool = 0;
     // The engine hands the focus to a child of its own when Tab leaves the page's last
     // link (or Shift+Tab its first); from there it goes on to the window's next control.
-    property_focus_widget().signal_changed().connect([this] {
+    m_focusWatch = property_focus_widget().signal_changed().connect([this] {
         Gtk::Widget *focus = get_focus();
         Gtk::Widget *before = m_focusBefore;
         m_focusBefore = focus;

@@ -140,6 +140,7 @@ private:
     guint32 m_tabTime = 0;      // and when
     Gtk::Widget *m_tabFocus = nullptr; // where the focus was then (compared only)
     Gtk::Widget *m_focusBefore = nullptr; // compared only, never used
+    sigc::connection m_focusWatch;
     std::vector<std::pair<Gtk::Widget *, bool>> m_shownBeforeFullScreen;
     std::unique_ptr<class PageCommandHelper> m_pageCommandHelper;
     sigc::connection m_bannerTimer;

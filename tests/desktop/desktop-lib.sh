@@ -32,7 +32,15 @@ export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-background-networking
 
 fail() {
   echo "FAIL: $*"
-  [ -f "${XDG_CACHE_HOME:-/nonexistent}/program.log" ] && { echo "-- the program said:"; tail -n 15 "$XDG_CACHE_HOME/program.log"; }
+  if [ -f "${XDG_CACHE_HOME:-/nonexistent}/program.log" ]; then
+    echo "-- the program said:"
+    # A sanitizer's report from its start; otherwise the last lines.
+    if grep -q "ERROR: .*Sanitizer" "$XDG_CACHE_HOME/program.log"; then
+      sed -n '/ERROR: .*Sanitizer/,/^SUMMARY/p' "$XDG_CACHE_HOME/program.log" | head -n 60
+    else
+      tail -n 15 "$XDG_CACHE_HOME/program.log"
+    fi
+  fi
   for id in $(xdotool search --name "Kestrova Vantorell - " 2>/dev/null); do
     echo "-- window $(xdotool getwindowname "$id"): $(xwininfo -id "$id" | grep -E 'Map State|geometry' | tr -s ' ' | tr '\n' ' ') $(xprop -id "$id" _NET_WM_STATE WM_STATE | tr '\n' ' ')"
   done
