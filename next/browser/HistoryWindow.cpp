@@ -61,6 +61,8 @@ public:
         m_search.signal_search_changed().connect([this] { fill(); });
         // Enter in the search box goes to the list, on its first page.
         m_search.signal_activate().connect([this] {
+            if (m_search.get_text() != m_filledFor)
+                fill(); // Enter typed before the search box's pause: the list is for what is typed
             if (Gtk::ListBoxRow *first = m_list.get_row_at_index(0); first && !m_shown.empty()) {
                 m_list.unselect_all();
                 m_list.select_row(*first);
@@ -98,6 +100,7 @@ private:
     void fill()
     {
         History &history = History::Stored();
+        m_filledFor = m_search.get_text();
         while (Gtk::Widget *row = m_list.get_row_at_index(0))
             m_list.remove(*row);
         m_shown.clear();
@@ -168,6 +171,7 @@ private:
     Gtk::SearchEntry m_search;
     Gtk::ListBox m_list;
     std::vector<std::string> m_shown; // the addresses of the list's rows
+    Glib::ustring m_filledFor;        // the search the list shows
     Gtk::Label m_count;
 };
 }

@@ -270,8 +270,8 @@ history-records-completes-and-forgets)
   within 10 hidden "Good recipes" || fail "searching for news still lists the recipes"
   xdotool key Delete
   within 10 sh -c "[ -z \"\$(sqlite3 '$database' \"SELECT 1 FROM pages WHERE address LIKE '%/news.html'\")\" ]" || fail "Delete did not forget the page"
-  xdotool key alt+s ctrl+a BackSpace; xdotool type --delay 20 "recipes"; xdotool key Return Return
   asked=$(grep -c "GET /recipes.html" "$log")
+  xdotool key alt+s ctrl+a BackSpace; xdotool type --delay 20 "recipes"; xdotool key Return Return
   within 20 sh -c "[ \$(grep -c 'GET /recipes.html' '$log') -gt $asked ]" || fail "Enter on a page of the history did not open it"
   within 10 sh -c "[ \"\$(sqlite3 '$database' \"SELECT visits FROM pages WHERE address LIKE '%/recipes.html'\")\" = 3 ]" \
     || fail "the visit opened from the History window was not recorded"
