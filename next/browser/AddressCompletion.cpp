@@ -23,6 +23,7 @@ AddressCompletion::AddressCompletion(Gtk::Entry &entry, Gtk::Overlay &below, His
     m_popup.set_halign(Gtk::Align::START);
     m_popup.set_valign(Gtk::Align::START);
     m_popup.set_visible(false);
+    makeRows();
     m_below.add_overlay(m_popup);
     auto keys = Gtk::EventControllerKey::create();
     keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
@@ -47,22 +48,10 @@ AddressCompletion::~AddressCompletion()
         m_below.remove_overlay(m_popup);
 }
 
-void AddressCompletion::StartIndexing(History &history)
+void AddressCompletion::makeRows()
 {
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    // A slice of rows at a time while nothing else is to be done: a few milliseconds each.
-    Glib::signal_idle().connect([&history] { return !history.LoadIndexStep(IndexSlice); }, Glib::PRIORITY_LOW);
-}
-
-size_t AddressCompletion::Update()
-{
-    const std::string typed = m_entry.get_text();
-    const auto pages = m_isTyping() ? m_history.Complete(typed, MaxOffered) : std::vector<History::Page>{};
-    // The rows are made once and filled again on each key.
-    while (m_rows.size() < pages.size()) {
+    // Made once, with the window, and filled again on each key.
+    while (m_rows.size() < MaxOffered) {
         auto *line = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 12);
         line->set_margin(3);
         auto *title = Gtk::make_managed<Gtk::Label>();
@@ -78,6 +67,26 @@ size_t AddressCompletion::Update()
         m_list.append(*line);
         m_rows.push_back({title, address});
     }
+}
+
+void AddressCompletion::StartIndexing(History &history)
+{
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    // A slice of rows at a time while nothing else is to be done: a few milliseconds each.
+    Glib::signal_idle().connect([&history] { return !history.LoadIndexStep(IndexSlice); }, Glib::PRIORITY_LOW);
+}
+
+size_t AddressCompletion::Update()
+{
+    if (!m_isTyping()) { // an address the window put there
+        m_offered.clear();
+        Hide();
+        return 0;
+    }
+    const auto pages = m_history.Complete(m_entry.get_text(), MaxOffered);
     m_offered.clear();
     m_list.unselect_all();
     for (size_t i = 0; i < m_rows.size(); ++i) {

@@ -37,6 +37,7 @@ public:
 private:
     bool onKey(guint key);
     void choose(int index);
+    void makeRows();
 
     Gtk::Entry &m_entry;
     History &m_history;

@@ -300,8 +300,9 @@ void BrowserSession::startSessionFile()
     if (m_sessionStarted)
         return;
     m_sessionStarted = true;
-    saveSession();
-    // Moves and resizes are caught here; pages and windows also say when they change.
+    // The first save comes with the first page, not before it; moves and resizes are
+    // caught by the timer, pages and windows say when they change.
+    SessionChanged();
     Glib::signal_timeout().connect_seconds([this] {
         saveSession();
         return true;

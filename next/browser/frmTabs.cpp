@@ -111,6 +111,7 @@ frmTabs::~frmTabs()
     m_placementTimer.disconnect();
     m_fullScreenNoticeTimer.disconnect();
     m_focusWatch.disconnect(); // the focus goes when the window's widgets go, after its members
+    m_visitToRecord.disconnect();
 }
 
 void frmTabs::setPicture(Gtk::Button &button, const std::string &file)
@@ -260,10 +261,15 @@ void frmTabs::recordVisit(const std::string &uri)
     m_recordedAddress.clear();
     if (WB.IsPrivate() || !History::Recordable(uri, AppPath()) || !History::Recordable(uri, DataPath()))
         return;
-    // A history that cannot be written costs the user nothing on screen; the History
-    // window says why.
-    if (History::Stored().Visit(uri, ""))
-        m_recordedAddress = uri;
+    // Written once the page has had its turn, with the title it has by then. A history
+    // that cannot be written costs the user nothing on screen; the History window says why.
+    m_visitToRecord.disconnect();
+    m_visitToRecord = Glib::signal_idle().connect([this, uri] {
+        const std::string title = WB.LocationURL() == uri && webkit_web_view_get_title(WB.view()) ? webkit_web_view_get_title(WB.view()) : "";
+        if (History::Stored().Visit(uri, title))
+            m_recordedAddress = uri;
+        return false;
+    }, Glib::PRIORITY_LOW);
 }
 
 void frmTabs::fullScreen(bool entering)

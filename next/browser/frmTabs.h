@@ -141,6 +141,7 @@ private:
     Gtk::Widget *m_tabFocus = nullptr; // where the focus was then (compared only)
     Gtk::Widget *m_focusBefore = nullptr; // compared only, never used
     sigc::connection m_focusWatch;
+    sigc::connection m_visitToRecord;
     std::vector<std::pair<Gtk::Widget *, bool>> m_shownBeforeFullScreen;
     std::unique_ptr<class PageCommandHelper> m_pageCommandHelper;
     sigc::connection m_bannerTimer;

@@ -138,6 +138,20 @@ History &History::Stored()
 
 History::History(std::string path) : m_path(std::move(path))
 {
+}
+
+bool History::open() const
+{
+    if (m_tried)
+        return m_db != nullptr;
+    m_tried = true;
+    auto *self = const_cast<History *>(this);
+    return self->openNow();
+}
+
+bool History::openNow()
+{
+
     gchar *folder = g_path_get_dirname(m_path.c_str());
     g_mkdir_with_parents(folder, 0700);
     g_free(folder);
@@ -145,7 +159,7 @@ History::History(std::string path) : m_path(std::move(path))
         m_error = m_db ? sqlite3_errmsg(m_db) : "out of memory";
         sqlite3_close(m_db);
         m_db = nullptr;
-        return;
+        return false;
     }
     g_chmod(m_path.c_str(), 0600);
     sqlite3_busy_timeout(m_db, 2000);
@@ -163,6 +177,7 @@ History::History(std::string path) : m_path(std::move(path))
         sqlite3_close(m_db);
         m_db = nullptr;
     }
+    return m_db != nullptr;
 }
 
 History::~History()
@@ -205,7 +220,7 @@ bool History::Recordable(const std::string &address, const std::string &programF
 
 bool History::Visit(const std::string &address, const std::string &title, int64_t when)
 {
-    if (!m_db || address.empty() || address.size() > MaxAddressBytes)
+    if (!open() || address.empty() || address.size() > MaxAddressBytes)
         return false;
     if (when == 0)
         when = Now();
@@ -238,7 +253,7 @@ bool History::Visit(const std::string &address, const std::string &title, int64_
 
 bool History::SetTitle(const std::string &address, const std::string &title)
 {
-    if (!m_db || title.empty())
+    if (!open() || title.empty())
         return false;
     Statement update(m_db, "UPDATE pages SET title = ?2 WHERE address = ?1");
     if (!update)
@@ -253,7 +268,7 @@ bool History::SetTitle(const std::string &address, const std::string &title)
 
 std::vector<History::Page> History::Search(const std::string &text, size_t limit) const
 {
-    if (!m_db)
+    if (!open())
         return {};
     std::vector<std::string> words;
     std::istringstream split(text);
@@ -278,7 +293,7 @@ std::vector<History::Page> History::Complete(const std::string &typed, size_t li
 {
     const std::string noScheme = afterScheme(text::Trimmed(typed));
     const std::string bare = bareAddress(noScheme);
-    if (!m_db || bare.empty() || limit == 0)
+    if (!open() || bare.empty() || limit == 0)
         return {};
     // Matched: the address after its scheme, with or without "www.", starts with the text;
     // or the title holds it. Most visited first; at equal visits an address match first,
@@ -327,7 +342,7 @@ std::vector<History::Page> History::Complete(const std::string &typed, size_t li
 
 bool History::LoadIndexStep(size_t rows)
 {
-    if (m_indexComplete || !m_db)
+    if (m_indexComplete || !open())
         return true;
     Statement slice(m_db, "SELECT rowid, address, title, last_visit, visits FROM pages WHERE rowid > ?1 ORDER BY rowid LIMIT ?2");
     if (!slice)
@@ -400,7 +415,7 @@ void History::dropIndex()
 
 bool History::Remove(const std::vector<std::string> &addresses)
 {
-    if (!m_db || !run("BEGIN"))
+    if (!open() || !run("BEGIN"))
         return false;
     Statement page(m_db, "DELETE FROM pages WHERE address = ?1");
     Statement visits(m_db, "DELETE FROM visits WHERE address = ?1");
@@ -425,7 +440,7 @@ bool History::Remove(const std::vector<std::string> &addresses)
 
 int64_t History::ClearSince(int64_t since)
 {
-    if (!m_db || !run("BEGIN"))
+    if (!open() || !run("BEGIN"))
         return -1;
     Statement before(m_db, "SELECT count(*) FROM pages");
     const int64_t had = before && before.step() == SQLITE_ROW ? before.number(0) : 0;
@@ -454,7 +469,7 @@ int64_t History::ClearSince(int64_t since)
 
 int64_t History::Count() const
 {
-    if (!m_db)
+    if (!open())
         return 0;
     Statement count(m_db, "SELECT count(*) FROM pages");
     return count && count.step() == SQLITE_ROW ? count.number(0) : 0;
@@ -463,7 +478,7 @@ int64_t History::Count() const
 std::vector<std::string> History::HostsSince(int64_t since) const
 {
     std::vector<std::string> hosts;
-    if (!m_db)
+    if (!open())
         return hosts;
     Statement query(m_db, "SELECT DISTINCT address FROM visits WHERE time >= ?1");
     if (!query)

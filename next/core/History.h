@@ -18,8 +18,9 @@ public:
         int64_t visits = 0;
     };
 
-    // The database of the user's data folder, opened on first use.
+    // The database of the user's data folder.
     static History &Stored();
+    // Opened on first use, not before: a window that never needs it does not wait for it.
     explicit History(std::string path);
     ~History();
     History(const History &) = delete;
@@ -27,7 +28,7 @@ public:
 
     // False when the database could not be opened or is not one of ours; error() says why.
     // A file that is not a database is left as it is.
-    bool ok() const { return m_db != nullptr; }
+    bool ok() const { return open(); }
     const std::string &error() const { return m_error; }
     const std::string &path() const { return m_path; }
 
@@ -76,6 +77,9 @@ private:
     std::string indexedAddress(const Indexed &page) const { return m_indexText.substr(page.from, page.addressLength); }
     std::string indexedTitle(const Indexed &page) const { return m_indexText.substr(page.from + page.addressLength, page.titleLength); }
     bool run(const char *sql);
+    bool open() const;
+    bool openNow();
+    mutable bool m_tried = false;
     void indexPage(const std::string &address); // as the database has it now
     void dropIndex();
     std::vector<Indexed> m_index;
