@@ -23,7 +23,6 @@ AddressCompletion::AddressCompletion(Gtk::Entry &entry, Gtk::Overlay &below, His
     m_popup.set_halign(Gtk::Align::START);
     m_popup.set_valign(Gtk::Align::START);
     m_popup.set_visible(false);
-    makeRows();
     m_below.add_overlay(m_popup);
     auto keys = Gtk::EventControllerKey::create();
     keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
@@ -48,10 +47,10 @@ AddressCompletion::~AddressCompletion()
         m_below.remove_overlay(m_popup);
 }
 
-void AddressCompletion::makeRows()
+void AddressCompletion::makeRows(size_t count)
 {
-    // Made once, with the window, and filled again on each key.
-    while (m_rows.size() < MaxOffered) {
+    // Made as they are first needed, and filled again on each key.
+    while (m_rows.size() < count) {
         auto *line = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 12);
         line->set_margin(3);
         auto *title = Gtk::make_managed<Gtk::Label>();
@@ -87,11 +86,13 @@ size_t AddressCompletion::Update()
         return 0;
     }
     const auto pages = m_history.Complete(m_entry.get_text(), MaxOffered);
+    makeRows(pages.size());
     m_offered.clear();
     m_list.unselect_all();
     for (size_t i = 0; i < m_rows.size(); ++i) {
         Gtk::Widget *row = m_list.get_row_at_index(int(i));
-        row->set_visible(i < pages.size());
+        if (row->get_visible() != (i < pages.size()))
+            row->set_visible(i < pages.size());
         if (i >= pages.size())
             continue;
         m_rows[i].first->set_text(pages[i].title.empty() ? pages[i].address : pages[i].title);

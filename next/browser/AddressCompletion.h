@@ -37,7 +37,7 @@ public:
 private:
     bool onKey(guint key);
     void choose(int index);
-    void makeRows();
+    void makeRows(size_t count);
 
     Gtk::Entry &m_entry;
     History &m_history;
