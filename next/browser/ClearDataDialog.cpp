@@ -22,7 +22,7 @@ struct Range {
     const char *words;   // in a sentence
     int64_t seconds;     // 0: all time
 };
-const Range ranges[] = {{"Last hour", "the last hour", 3600}, {"Last day", "the last day", 86400}, {"All time", "all time", 0}};
+const Range ranges[] = {{"Last hour", "the last hour", 3600}, {"Last day", "the last day", 86400}, {"All time", "", 0}};
 
 class ClearDataDialog : public Gtk::Window {
 public:
@@ -97,7 +97,9 @@ private:
     {
         if (!anything())
             return;
-        auto *question = new Gtk::MessageDialog(*this, "Delete the chosen browsing data from " + std::string(range().words) + "?",
+        const std::string asked = range().seconds ? "Delete the chosen browsing data from " + std::string(range().words) + "?"
+                                                  : std::string("Delete all of the chosen browsing data?");
+        auto *question = new Gtk::MessageDialog(*this, asked,
                                                 false, Gtk::MessageType::QUESTION, Gtk::ButtonsType::NONE, true);
         question->set_title("Clear Browsing Data");
         question->set_secondary_text("This cannot be undone.");
@@ -118,7 +120,7 @@ private:
         const Range &chosen = range();
         const int64_t since = chosen.seconds ? History::Now() - chosen.seconds * 1000000 : 0;
         auto job = std::make_shared<Job>();
-        job->words = chosen.words;
+        job->heading = chosen.seconds ? "Deleted from " + std::string(chosen.words) + ":" : "Deleted:";
         // The engine keeps no time with a cookie: over a time range, the cookies and site
         // data of the sites visited in it go (read before the history goes).
         const std::vector<std::string> hosts = History::Stored().HostsSince(since);
@@ -145,7 +147,7 @@ private:
         job->finished = [this, alive, job = job.get()] { // each call holds the job
             if (alive.expired() || --job->waiting > 0)
                 return;
-            std::string text = job->done.empty() ? std::string() : "Deleted from " + job->words + ":";
+            std::string text = job->done.empty() ? std::string() : job->heading;
             for (const std::string &d : job->done)
                 text += "\n\u2022 " + d;
             if (!job->failed.empty()) {
@@ -174,7 +176,7 @@ private:
     }
 
     struct Job {
-        std::string words;
+        std::string heading;
         std::vector<std::string> done, failed;
         int waiting = 0;
         std::function<void()> finished;
