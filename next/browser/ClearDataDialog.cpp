@@ -82,7 +82,6 @@ public:
         present();
         m_clear.grab_focus(); // Enter clears (after asking); the time range is a Tab away
     }
-    ~ClearDataDialog() override { *m_alive = false; }
 
 private:
     bool anything() const
@@ -262,7 +261,7 @@ private:
     }
 
     Gtk::Window &m_parent;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // its weak copies expire with the dialog
     Gtk::DropDown m_range;
     Gtk::CheckButton m_history{"Browsing _history"};
     Gtk::CheckButton m_cookies{"C_ookies and site data"};

@@ -71,12 +71,12 @@ public:
         });
         m_list.signal_row_activated().connect([this](Gtk::ListBoxRow *row) {
             if (row->get_index() >= 0 && size_t(row->get_index()) < m_shown.size())
-                openAddress(m_shown[size_t(row->get_index())]);
+                m_open(m_shown[size_t(row->get_index())]);
         });
         openButton->signal_clicked().connect([this] {
             const auto chosen = selected();
             if (!chosen.empty())
-                openAddress(chosen.front());
+                m_open(chosen.front());
         });
         remove->signal_clicked().connect([this] { removeSelected(); });
         auto keys = Gtk::EventControllerKey::create();
@@ -160,11 +160,6 @@ private:
         if (!History::Stored().Remove(chosen))
             ShowMessage(this, "The pages could not be deleted from the history: " + History::Stored().error(), "History");
         fill();
-    }
-
-    void openAddress(const std::string &address)
-    {
-        m_open(address);
     }
 
     sigc::slot<void(const std::string &)> m_open;

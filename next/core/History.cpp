@@ -57,22 +57,26 @@ std::string literal(const std::string &t)
     return out;
 }
 
-// The part of an address a person types: no scheme, no "www.".
-std::string bareAddress(std::string address)
+// Where an address goes on after its scheme ("https://" is 8), or 0 when it has none.
+size_t afterSchemeAt(const std::string &address)
 {
     const size_t scheme = address.find("://");
-    if (scheme != std::string::npos && scheme < 16)
-        address.erase(0, scheme + 3);
-    if (text::AsciiLower(address.substr(0, 4)) == "www.")
-        address.erase(0, 4);
-    return address;
+    return scheme != std::string::npos && scheme < 16 ? scheme + 3 : 0;
 }
 
 // The address without its scheme: "www.example.org/a".
 std::string afterScheme(const std::string &address)
 {
-    const size_t scheme = address.find("://");
-    return scheme != std::string::npos && scheme < 16 ? address.substr(scheme + 3) : address;
+    return address.substr(afterSchemeAt(address));
+}
+
+// The part of an address a person types: no scheme, no "www.".
+std::string bareAddress(const std::string &address)
+{
+    std::string bare = afterScheme(address);
+    if (text::AsciiLower(bare.substr(0, 4)) == "www.")
+        bare.erase(0, 4);
+    return bare;
 }
 
 const unsigned char *lowerTable()
@@ -366,8 +370,7 @@ void History::indexAppend(const std::string &address, const std::string &title, 
     page.from = uint32_t(m_indexText.size());
     page.addressLength = uint16_t(std::min<size_t>(address.size(), MaxAddressBytes));
     page.titleLength = uint16_t(std::min<size_t>(title.size(), MaxTitleBytes));
-    const size_t scheme = address.find("://");
-    page.rest = uint8_t(scheme != std::string::npos && scheme < 16 ? scheme + 3 : 0);
+    page.rest = uint8_t(afterSchemeAt(address));
     page.bare = uint8_t(startsWithNoCase(address.data() + page.rest, address.size() - page.rest, "www.") ? page.rest + 4 : page.rest);
     page.lastVisit = lastVisit;
     page.visits = visits;
