@@ -8,6 +8,8 @@
 #include "SettingsStore.h"
 #include "Text.h"
 #include "WholeFile.h"
+#include "DownloadManagerTab.h"
+#include "PartialFiles.h"
 #include "Twips.h"
 #include "modCreateFileAssociation.h"
 #include "modDefenitions.h"
@@ -209,8 +211,16 @@ void BrowserSession::Main(const std::vector<std::string> &arguments, const std::
         m_storedList = DownloadEntries{};
     const SavedSession last = SessionFile(SessionFile::DefaultPath()).Read();
     m_first = OpenWindow();
-    if (m_first)
+    if (m_first) {
         m_first->downloadList = m_storedList;
+        if (m_first->downloadTab())
+            m_first->downloadTab()->Refresh();
+    }
+    // What a killed run left half-written goes, and files kept for opening after a day.
+    Glib::signal_idle().connect_once([] {
+        RemoveLeftoverPartials();
+        CleanOpenedFiles(OpenedFilesFolder());
+    }, Glib::PRIORITY_LOW);
     m_app->signal_shutdown().connect([this] { endSession(); });
     offerLastSession(last);
     // The desktop learns of the program while the first page loads: the window does not wait

@@ -35,29 +35,29 @@ std::string schemeOf(const std::string &uri)
     return colon == std::string::npos ? std::string() : text::AsciiLower(uri.substr(0, colon));
 }
 
-// What the status bar says of a file that was not saved.
-std::string notDownloaded(const std::string &uri)
-{
-    return "This file was not downloaded: " + uri + " (downloads come to this window in a coming version)";
-}
-
 std::map<WebKitWebView *, HtmlView *> &views()
 {
     static std::map<WebKitWebView *, HtmlView *> all;
     return all;
 }
 
-// Downloads the engine starts by itself (a link's download attribute) are stopped at once
-// until the Download Manager comes to this program; the window says so.
-void stopEngineDownloads(WebKitNetworkSession *session)
+// Every file the engine would save goes to the window of its view first, held: nothing is
+// written before the window sets a destination, and a download no window takes is cancelled.
+void routeEngineDownloads(WebKitNetworkSession *session)
 {
     g_signal_connect(session, "download-started", G_CALLBACK(+[](WebKitNetworkSession *, WebKitDownload *download, gpointer) {
-                         WebKitURIRequest *request = webkit_download_get_request(download);
-                         const std::string uri = request ? webkit_uri_request_get_uri(request) : "";
-                         webkit_download_cancel(download);
-                         const auto found = views().find(webkit_download_get_web_view(download));
-                         if (found != views().end())
-                             found->second->Notice.emit(notDownloaded(uri));
+                         g_signal_connect(download, "decide-destination", G_CALLBACK(+[](WebKitDownload *download, gchar *suggested, gpointer) -> gboolean {
+                                              const auto found = views().find(webkit_download_get_web_view(download));
+                                              if (found == views().end() || found->second->FileDownload.empty()) {
+                                                  webkit_download_cancel(download);
+                                                  return TRUE;
+                                              }
+                                              HtmlView *view = found->second;
+                                              WebKitURIRequest *request = webkit_download_get_request(download);
+                                              const std::string uri = request ? webkit_uri_request_get_uri(request) : "";
+                                              view->FileDownload.emit(download, suggested ? suggested : "", view->GestureFor(uri));
+                                              return TRUE;
+                                          }), nullptr);
                      }), nullptr);
 }
 }
@@ -68,7 +68,7 @@ WebKitNetworkSession *HtmlView::Session()
         const std::string data = DataHome() + "/kestrova-vantorell/web";
         const std::string cache = CacheHome() + "/kestrova-vantorell/web";
         WebKitNetworkSession *made = webkit_network_session_new(data.c_str(), cache.c_str());
-        stopEngineDownloads(made);
+        routeEngineDownloads(made);
         return made;
     }();
     return session;
@@ -82,7 +82,7 @@ std::shared_ptr<WebKitNetworkSession> HtmlView::PrivateSession()
     if (auto open = current.lock())
         return open;
     WebKitNetworkSession *made = webkit_network_session_new_ephemeral();
-    stopEngineDownloads(made);
+    routeEngineDownloads(made);
     std::shared_ptr<WebKitNetworkSession> session(made, [](WebKitNetworkSession *s) { g_object_unref(s); });
     current = session;
     return session;
@@ -206,7 +206,8 @@ bool HtmlView::IsAllowedPageAddress(const std::string &uri)
 
 void HtmlView::Navigate2(const std::string &address)
 {
-    webkit_web_view_load_uri(m_view, AddressFor(address).c_str());
+    m_programLoad = AddressFor(address);
+    webkit_web_view_load_uri(m_view, m_programLoad.c_str());
 }
 
 void HtmlView::GoBack()
@@ -271,6 +272,12 @@ void HtmlView::SetTextSize(int level)
     webkit_web_view_set_zoom_level(m_view, zoomSteps[level]);
 }
 
+bool HtmlView::GestureFor(const std::string &uri) const
+{
+    const auto found = m_gestures.find(uri);
+    return found != m_gestures.end() && found->second;
+}
+
 void HtmlView::SetPageZoom(double zoom)
 {
     if (zoom == 1.0) {
@@ -287,14 +294,19 @@ gboolean HtmlView::onDecidePolicy(WebKitWebView *, WebKitPolicyDecision *decisio
 {
     auto *self = static_cast<HtmlView *>(data);
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-        // A file the view cannot show is not saved anywhere behind the user's back: this
-        // window has no Download Manager yet, so it is refused and told.
+        // A file the view cannot show, or one the server sends as an attachment, becomes a
+        // download; the window holds it until the user answers (see FileDownload).
         auto *response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-        if (webkit_response_policy_decision_is_main_frame_main_resource(response)
-            && !webkit_response_policy_decision_is_mime_type_supported(response)) {
-            const char *uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
-            webkit_policy_decision_ignore(decision);
-            self->Notice.emit(notDownloaded(uri ? uri : ""));
+        bool attachment = false;
+        if (SoupMessageHeaders *headers = webkit_uri_response_get_http_headers(webkit_response_policy_decision_get_response(response))) {
+            char *disposition = nullptr;
+            if (soup_message_headers_get_content_disposition(headers, &disposition, nullptr)) {
+                attachment = g_ascii_strcasecmp(disposition, "attachment") == 0;
+                g_free(disposition);
+            }
+        }
+        if (attachment || !webkit_response_policy_decision_is_mime_type_supported(response)) {
+            webkit_policy_decision_download(decision);
             return TRUE;
         }
         return FALSE;
@@ -314,6 +326,20 @@ gboolean HtmlView::onDecidePolicy(WebKitWebView *, WebKitPolicyDecision *decisio
         return TRUE;
     }
     self->m_pendingUri = uri;
+    // Who started it, for a download it may become (a redirect goes with its start).
+    // Typed addresses, menu commands, Back, Forward and Reload are the user's own too.
+    const WebKitNavigationType navigationType = webkit_navigation_action_get_navigation_type(action);
+    const bool programLoad = !self->m_programLoad.empty() && (uri == self->m_programLoad || uri == self->m_programLoad + "/");
+    if (programLoad)
+        self->m_programLoad.clear();
+    const bool gesture = webkit_navigation_action_is_redirect(action)
+        ? self->m_lastGesture
+        : (webkit_navigation_action_is_user_gesture(action) || programLoad || navigationType == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD
+           || navigationType == WEBKIT_NAVIGATION_TYPE_RELOAD);
+    self->m_lastGesture = gesture;
+    if (self->m_gestures.size() > 64)
+        self->m_gestures.clear();
+    self->m_gestures[uri] = gesture;
     if (self->m_offline && (scheme == "http" || scheme == "https")) {
         webkit_policy_decision_ignore(decision);
         self->LoadFailed.emit(uri, "offline browsing is on");

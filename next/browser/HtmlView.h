@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtkmm/widget.h>
+#include <map>
 #include <memory>
 #include <sigc++/signal.h>
 #include <string>
@@ -73,6 +74,13 @@ public:
     sigc::signal<void()> ProgressChange;
     // The link under the mouse, or empty when it leaves a link.
     sigc::signal<void(const std::string &text)> StatusTextChange;
+    // The engine has a file to save (a response the view cannot show, an attachment, a
+    // link's download). The window must cancel the download or keep a reference and set
+    // its destination later: nothing is written before that. userGesture: the user's own
+    // click led to it.
+    sigc::signal<void(WebKitDownload *download, const std::string &suggestedName, bool userGesture)> FileDownload;
+    // Whether the navigation to this address was started by the user's gesture.
+    bool GestureFor(const std::string &uri) const;
     // Something the view refused or stopped, in words for the status bar.
     sigc::signal<void(const std::string &text)> Notice;
     sigc::signal<void()> TitleChange;
@@ -110,6 +118,9 @@ private:
     bool m_errorPagePending = false; // our page about a failed load comes next: no events of its own
     bool m_inErrorPage = false;
     std::string m_pendingUri; // where the latest navigation goes
+    std::map<std::string, bool> m_gestures; // recent navigations: whether the user started them
+    bool m_lastGesture = false;
+    std::string m_programLoad; // the address Navigate2 was last given, until its navigation is decided
     std::string m_hoverLink;
     int m_textSize = 2;
     double m_pageZoom = 1.0;

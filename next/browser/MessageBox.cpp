@@ -99,3 +99,24 @@ void AskText(Gtk::Window *parent, const std::string &title, const std::string &p
     box->present();
     entry->grab_focus();
 }
+
+void AskYesNo(Gtk::Window *parent, const std::string &text, const std::string &title, std::function<void(bool yes)> done)
+{
+    auto *box = new Box(parent, title.empty() ? ProgramTitle() : title, text);
+    auto answered = std::make_shared<bool>(false);
+    Gtk::Button &yes = box->addButton("_Yes");
+    Gtk::Button &no = box->addButton("_No");
+    yes.signal_clicked().connect([box, done, answered] {
+        *answered = true;
+        box->close();
+        done(true);
+    });
+    no.signal_clicked().connect([box] { box->close(); });
+    box->signal_hide().connect([done, answered] {
+        if (!*answered)
+            done(false);
+    });
+    box->set_default_widget(yes);
+    box->present();
+    yes.grab_focus();
+}

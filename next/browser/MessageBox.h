@@ -18,3 +18,6 @@ void ShowMessage(Gtk::Window *parent, const std::string &text, const std::string
 // A one-line question; `done` gets the answer, or nothing for Cancel.
 void AskText(Gtk::Window *parent, const std::string &title, const std::string &prompt, const std::string &initial,
              std::function<void(std::optional<std::string> answer)> done);
+
+// A question with Yes and No buttons and no icon; Esc and the close box answer No.
+void AskYesNo(Gtk::Window *parent, const std::string &text, const std::string &title, std::function<void(bool yes)> done);

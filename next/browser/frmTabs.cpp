@@ -3,6 +3,7 @@
 #include "AppPath.h"
 #include "BrowserSession.h"
 #include "BuildSetting.h"
+#include "DownloadManagerTab.h"
 #include "PageCommandHelper.h"
 #include "CommandLine.h"
 #include "History.h"
@@ -24,7 +25,7 @@ namespace {
 const char *const TabCaptions[] = {" Web Browser", " Page Source", " Download Manager", " Page Tools"};
 const char *const TabLater[] = {nullptr,
                                 "The Page Source editor comes to this window in a coming version.",
-                                "The Download Manager comes to this window in a coming version.",
+                                nullptr,
                                 "Page Tools come to this window in a coming version."};
 
 // The window's image list, by position from 1.
@@ -187,6 +188,12 @@ void frmTabs::buildControls()
         auto *caption = Gtk::make_managed<Gtk::Label>(TabCaptions[tab]);
         if (tab == 0) {
             TB.append_page(*webBrowserTab, *caption);
+            continue;
+        }
+        if (tab == 2) {
+            m_downloadTab = Gtk::make_managed<DownloadManagerTab>([this]() -> DownloadEntries & { return downloads(); });
+            m_downloadTab->Command.connect([this](int command) { DownloadManagerAction(command); });
+            TB.append_page(*m_downloadTab, *caption);
             continue;
         }
         auto *later = Gtk::make_managed<Gtk::Label>(TabLater[tab]);
@@ -439,7 +446,14 @@ void frmTabs::connectViewEvents()
     WB.DownloadBegin.connect([this] { permissionBar.DenyAll(); }); // questions of the page that is left
     WB.Authenticate.connect([this](WebKitAuthenticationRequest *request) { AskLogin(*this, request, WB.IsPrivate()); });
     WB.NewWindow2.connect([this](const std::string &uri, bool gesture) { return onNewWindowRequest(uri, gesture); });
-    WB.BeforeNavigate2.connect([this](const std::string &uri, bool userInitiated, bool &) {
+    WB.FileDownload.connect([this](WebKitDownload *download, const std::string &suggested, bool gesture) {
+        onFileDownload(download, suggested, gesture);
+    });
+    WB.BeforeNavigate2.connect([this](const std::string &uri, bool userInitiated, bool &cancel) {
+        if (InterceptDownload(uri, userInitiated)) {
+            cancel = true;
+            return;
+        }
         // Typed addresses and the user's own clicks show at once; what a page starts by
         // itself shows once it is the page on screen (a page cannot dress itself up in
         // another address by starting a load that never comes).
@@ -453,6 +467,8 @@ void frmTabs::connectViewEvents()
             m_userTarget = uri;
     });
     WB.NavigateComplete2.connect([this](const std::string &uri) {
+        if (uri != m_pageOnScreen)
+            m_requestGate->newPage();
         m_pageOnScreen = uri;
         recordVisit(uri);
         showTitle(true); // a page without a title (a PDF, an image) is named by its address

@@ -7,6 +7,7 @@
 #include "FindBar.h"
 #include "HtmlView.h"
 #include "PermissionBar.h"
+#include "RequestGate.h"
 #include "RefreshCountdown.h"
 #include "SessionFile.h"
 
@@ -67,6 +68,13 @@ public:
 
     // The first window carries the stored download list (the Download Manager reads it).
     std::optional<DownloadEntries> downloadList;
+    // Queues a navigation to a listed file type instead (true: the navigation is stopped).
+    bool InterceptDownload(const std::string &uri, bool userInitiated);
+    // Offers the address for download now (the user asked: no gate).
+    void DownloadNow(const std::string &uri);
+    // The Download Manager's commands 1 to 4: download, add, delete, delete all.
+    void DownloadManagerAction(int command);
+    class DownloadManagerTab *downloadTab() const { return m_downloadTab; }
 
     std::string statusText() const { return SB.get_text(); }
     bool isOffline() const { return WB.Offline(); }
@@ -127,8 +135,15 @@ private:
     bool onRefreshTick();
     WebKitWebView *onNewWindowRequest(const std::string &uri, bool userGesture);
     WebKitWebView *onBannerNewWindow(const std::string &uri);
+    void onFileDownload(WebKitDownload *download, const std::string &suggested, bool userGesture);
+    void askToQueue(const std::string &uri, bool userInitiated);
+    void addDownloadEntry(const std::string &priority, const std::string &uri);
+    DownloadEntries &downloads();
     Glib::RefPtr<Gio::SimpleAction> action(const char *name) const;
 
+    std::shared_ptr<RequestGate> m_requestGate = std::make_shared<RequestGate>();
+    class DownloadManagerTab *m_downloadTab = nullptr;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // for answers that come later
     std::unique_ptr<BannerCheck> m_bannerCheck;
     std::unique_ptr<AddressCompletion> m_completion;
     std::string m_recordedAddress; // the page on screen, as the history has it

@@ -1,0 +1,215 @@
+// A browser window's downloads: the file types it queues instead of fetching, the files the
+// engine hands it, and the Download Manager's commands.
+#include "frmTabs.h"
+
+#include "DownloadDialog.h"
+#include "DownloadManagerTab.h"
+#include "DownloadName.h"
+#include "DownloadStamps.h"
+#include "FileTypeTable.h"
+#include "MessageBox.h"
+#include "SoundCues.h"
+#include "Text.h"
+#include "frmPrompForQueue.h"
+#include "modDefenitions.h"
+
+namespace {
+bool isWebAddress(const std::string &uri)
+{
+    const std::string lower = text::AsciiLower(uri.substr(0, 8));
+    return text::StartsWith(lower, "http://") || text::StartsWith(lower, "https://");
+}
+
+// The name the server itself gives (Content-Disposition), as it gave it: our own rules make
+// it a plain name, and say so when nothing of it can be used.
+std::string attachmentName(WebKitURIResponse *response, const std::string &suggested)
+{
+    SoupMessageHeaders *headers = webkit_uri_response_get_http_headers(response);
+    GHashTable *params = nullptr;
+    std::string name = suggested;
+    if (headers && soup_message_headers_get_content_disposition(headers, nullptr, &params) && params) {
+        if (const char *given = static_cast<const char *>(g_hash_table_lookup(params, "filename")))
+            name = given;
+    }
+    if (params)
+        g_hash_table_destroy(params);
+    return name;
+}
+}
+
+DownloadEntries &frmTabs::downloads()
+{
+    if (!downloadList)
+        downloadList.emplace(); // a later window's own list, never stored
+    return *downloadList;
+}
+
+void frmTabs::addDownloadEntry(const std::string &priority, const std::string &uri)
+{
+    downloads().push_back(DownloadEntry{priority, uri, AddedStamp(std::time(nullptr)), ""});
+    if (m_downloadTab)
+        m_downloadTab->Refresh();
+}
+
+bool frmTabs::InterceptDownload(const std::string &uri, bool userInitiated)
+{
+    // Only web addresses are queued: the list fetches nothing else.
+    if (!::State().DownloadQueue || !isWebAddress(uri) || !MatchesFileType(uri))
+        return false;
+    if (!userInitiated && !m_requestGate->admit(m_pageOnScreen, false)) {
+        setStatus(m_requestGate->refusedText());
+        return true;
+    }
+    askToQueue(uri, userInitiated);
+    return true;
+}
+
+void frmTabs::askToQueue(const std::string &uri, bool userInitiated)
+{
+    if (!::State().DownloadPrompt) {
+        addDownloadEntry("1", uri);
+        setStatus("Queued in the Download Manager: " + uri);
+        PlayCue(CueCategory::Downloads, "/requestDownload.wav");
+        return;
+    }
+    std::shared_ptr<void> token = m_requestGate->openPrompt();
+    std::weak_ptr<bool> alive = m_alive;
+    const std::string page = m_pageOnScreen;
+    frmPrompForQueue::Ask(*this, uri, false, !userInitiated, [this, alive, token, uri, page](const frmPrompForQueue::Answer &answer) mutable {
+        token.reset();
+        if (alive.expired())
+            return;
+        if (answer.doNotAskAgain)
+            m_requestGate->silence(page);
+        if (answer.result == "OK") {
+            addDownloadEntry(answer.priority, uri);
+            setStatus("Queued in the Download Manager: " + uri);
+            PlayCue(CueCategory::Downloads, "/requestDownload.wav");
+        } else if (answer.result == "NOW") {
+            DownloadNow(uri);
+        }
+    });
+}
+
+void frmTabs::onFileDownload(WebKitDownload *download, const std::string &suggested, bool userGesture)
+{
+    WebKitURIRequest *request = webkit_download_get_request(download);
+    const std::string uri = request ? webkit_uri_request_get_uri(request) : "";
+    const char *method = request ? webkit_uri_request_get_http_method(request) : nullptr;
+    // What only the engine can fetch again: anything but a plain GET of a web address.
+    const bool engineOnly = !isWebAddress(uri) || (method && g_ascii_strcasecmp(method, "GET") != 0);
+    if (!userGesture && !m_requestGate->admit(m_pageOnScreen, false)) {
+        webkit_download_cancel(download);
+        setStatus(m_requestGate->refusedText());
+        return;
+    }
+    if (::State().DownloadQueue && !engineOnly && IsQueuedFileType(uri, suggested)) {
+        webkit_download_cancel(download);
+        askToQueue(uri, userGesture);
+        return;
+    }
+    DownloadOffer offer;
+    offer.uri = uri;
+    offer.offeredName = suggested;
+    if (WebKitURIResponse *response = webkit_download_get_response(download))
+        offer.offeredName = attachmentName(response, suggested);
+    if (WebKitURIResponse *response = webkit_download_get_response(download))
+        offer.size = webkit_uri_response_get_content_length(response) > 0 ? int64_t(webkit_uri_response_get_content_length(response)) : -1;
+    offer.session = webkit_web_view_get_network_session(WB.view());
+    offer.userAgent = webkit_settings_get_user_agent(webkit_web_view_get_settings(WB.view()));
+    offer.referer = m_pageOnScreen;
+    offer.pageStarted = !userGesture;
+    if (!userGesture) {
+        offer.gateToken = m_requestGate->openPrompt();
+        std::weak_ptr<RequestGate> gate = m_requestGate;
+        const std::string page = m_pageOnScreen;
+        offer.doNotAskAgain = [gate, page] {
+            if (auto open = gate.lock())
+                open->silence(page);
+        };
+    }
+    if (engineOnly) {
+        offer.engineDownload = WEBKIT_DOWNLOAD(g_object_ref(download)); // held until the answer
+    } else {
+        webkit_download_cancel(download); // fetched by our own transfer once the user answers
+    }
+    DownloadDialog::Show(this, std::move(offer));
+}
+
+void frmTabs::DownloadNow(const std::string &uri)
+{
+    if (!isWebAddress(uri)) {
+        ShowMessage(this, "Only http and https addresses can be downloaded: " + uri, "Download a file");
+        return;
+    }
+    DownloadOffer offer;
+    offer.uri = uri;
+    offer.session = webkit_web_view_get_network_session(WB.view());
+    offer.userAgent = webkit_settings_get_user_agent(webkit_web_view_get_settings(WB.view()));
+    offer.referer = m_pageOnScreen;
+    DownloadDialog::Show(this, std::move(offer));
+}
+
+void frmTabs::DownloadManagerAction(int command)
+{
+    const int selected = m_downloadTab ? m_downloadTab->Selected() : -1;
+    DownloadEntries &list = downloads();
+    std::weak_ptr<bool> alive = m_alive;
+    switch (command) {
+    case 1:
+        if (selected < 0 || selected >= int(list.size())) {
+            ShowMessage(this, "You must first select a file.", "Download a file");
+        } else {
+            DownloadNow(list[selected].URL);
+            if (isWebAddress(list[selected].URL)) {
+                list[selected].AttemptedAt = AttemptStamp(std::time(nullptr));
+                m_downloadTab->Refresh();
+            }
+        }
+        PlayCue(CueCategory::Downloads, "/requestDownload.wav");
+        break;
+    case 2:
+        frmPrompForQueue::Ask(*this, "", true, false, [this, alive](const frmPrompForQueue::Answer &answer) {
+            if (alive.expired())
+                return;
+            if (answer.result == "OK") {
+                if (isWebAddress(answer.url))
+                    addDownloadEntry(answer.priority, answer.url);
+                else
+                    ShowMessage(this, "Only http and https addresses can be queued: " + answer.url, "Add a URL for download");
+            } else if (answer.result == "NOW") {
+                DownloadNow(answer.url);
+            }
+        });
+        break;
+    case 3:
+        if (selected < 0 || selected >= int(list.size())) {
+            ShowMessage(this, "You must first select a file.", "Delete File from Download List");
+            break;
+        }
+        AskYesNo(this, "Do you want to permanently delete " + list[selected].URL + " from Download List", "Delete URL?",
+                 [this, alive, selected, entry = list[selected]](bool yes) {
+                     if (!yes || alive.expired())
+                         return;
+                     PlayCue(CueCategory::Downloads, "/removeDownload.wav");
+                     DownloadEntries &now = downloads();
+                     // The row asked about, unless the list changed meanwhile.
+                     if (selected < int(now.size()) && now[selected] == entry)
+                         now.erase(now.begin() + selected);
+                     m_downloadTab->Refresh();
+                 });
+        break;
+    case 4:
+        AskYesNo(this, "You have selected to download all files from the download list.\r\nAre you Sure?", "Delete URLs?",
+                 [this, alive](bool yes) {
+                     if (!yes || alive.expired())
+                         return;
+                     PlayCue(CueCategory::Downloads, "/removeAllDownloads.wav");
+                     downloads().clear();
+                     m_downloadTab->Refresh();
+                 });
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,261 @@
+#!/usr/bin/env bash
+# Downloads in the GTK program, as a person meets them: the dialog asks before anything is
+# fetched, the file arrives whole under a plain name, Esc stops it, Retry and Resume go on
+# where the server allows, pages cannot flood the window, listed types are queued. Servers
+# run on 127.0.0.1; results are read from the files, the servers' logs and the
+# accessibility tree.
+#   downloads.sh <stage folder> <case>
+source "$(dirname "$0")/desktop-lib.sh"
+
+a11y() { /usr/bin/python3 "$here/a11y.py" "$@"; }
+shows() { a11y shown "$1" 2>/dev/null; }
+status_text() { a11y dump | awk -F' [|] ' '$1 ~ /^ *label$/ {text = $2} END {print text}'; }
+click_page() {
+  local x y width height
+  read -r x y width height <<<"$(outer_geometry "$1")"
+  xdotool mousemove $((x + width / 2)) $((y + height * 2 / 3)) click 1
+}
+dialogs() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l; }
+has_dialog() { [ "$(dialogs "$1")" -ge 1 ]; }
+no_dialog() { [ "$(dialogs "$1")" -eq 0 ]; }
+# Types an address into the focused window's address bar and goes there.
+go_to() { xdotool key ctrl+l; xdotool type --delay 5 "$1"; xdotool key Return; }
+# The bytes the file server makes for a file of that size and version.
+expected() { python3 -c 'import sys; n=int(sys.argv[1]); v=int(sys.argv[2]); b=bytes((i*7+v)%251 for i in range(251*256)); sys.stdout.buffer.write((b*(n//len(b)+1))[:n])' "$1" "$2"; }
+same_file() { expected "$2" "${3:-1}" | cmp -s - "$1"; }
+log_lines() { grep -c "$1" "$XDG_CACHE_HOME/files.log"; }
+
+saved="$HOME/Saved files"
+mkdir -p "$saved"
+site="$XDG_CACHE_HOME/site"
+mkdir -p "$site"
+# Options: no splash, a window of its own size, the queue switches and file types given,
+# and the folder the Save dialog starts in.
+options() { # QUEUE PROMPT [file type]
+  local file; file=$(settings_file)
+  mkdir -p "$(dirname "$file")"
+  {
+    echo "[Launch%20Options]"; echo "Maximized=False"; echo
+    echo "[System%20Options]"; echo "Launch%20Splash%20Screen=False"; echo
+    echo "[Download%20Manager%20Options]"; echo "Queue=$1"; echo "Prompt=$2"
+    if [ -n "${3:-}" ]; then echo "Number%20of%20File%20Types=1"; echo "File%20Type%200=$3"; else echo "Number%20of%20File%20Types=0"; fi
+    echo
+    echo "[Page%20Source%20Option]"; echo "Default%20Save%20Directory=$saved"
+  } > "$file"
+}
+# A page whose whole body is one link, so that a click on the page follows it.
+link_page() { # FILE HREF [download attribute]
+  printf '<html><head><title>Links</title><script>document.cookie="kv=one; path=/"</script></head><body style="margin:0">
+<a href="%s" %s style="display:block;width:100vw;height:100vh">Get it</a></body></html>' "$2" "${3:+download=\"$3\"}" > "$site/$1"
+}
+serve_files() {
+  python3 -u "$here/file-server.py" "$site" >"$XDG_CACHE_HOME/files.log" 2>&1 &
+  pids+=($!)
+  within 20 grep -q "^port [0-9]" "$XDG_CACHE_HOME/files.log" || fail "the file server did not start"
+  port=$(sed -n 's/^port \([0-9]*\)$/\1/p' "$XDG_CACHE_HOME/files.log" | head -1)
+}
+# Answers the download dialog with Save and the Save dialog with its offered name.
+save_offered() {
+  within 30 has_dialog "File Download" || fail "no download dialog; status: $(status_text); log: $(tail -3 "$XDG_CACHE_HOME/files.log")"
+  xdotool key alt+s
+  within 30 has_dialog "Save As" || fail "Save did not ask where"
+  xdotool key Return
+  within 10 no_dialog "Save As" || fail "the Save dialog did not take its offered name"
+}
+serve_files
+
+case "$case_name" in
+link-download-asks-first-then-saves-whole)
+  # A download link: the dialog asks with the file's own name; until the user answers,
+  # the engine's own fetch is stopped (what reached the socket buffers at most) and
+  # nothing is written; after Save the file arrives whole, with the page's cookie, and
+  # nothing partial is left beside it.
+  options False False
+  size=64000000
+  link_page link.html "/file/report.bin?size=$size" "report.bin"
+  start_program "http://127.0.0.1:$port/page/link.html"
+  w=$(wait_window "Links" 60) || fail "the page did not open"
+  click_page "$w"
+  within 30 has_dialog "File Download" || fail "no download dialog; status: $(status_text)"
+  within 10 shows "File: report.bin" || fail "the dialog does not name the file: $(a11y dump | grep -i file)"
+  within 20 grep -q "GET /file/report.bin" "$XDG_CACHE_HOME/files.log" || fail "the engine's request never ended"
+  early=$(awk '/GET \/file\/report.bin/ {for (i = 1; i <= NF; i++) if ($i ~ /^sent=/) {sub("sent=", "", $i); s += $i}} END {print s + 0}' "$XDG_CACHE_HOME/files.log")
+  [ "$early" -lt 16000000 ] || fail "$early bytes were fetched before the user answered"
+  [ -z "$(ls -A "$saved")" ] || fail "something was written before the answer: $(ls -A "$saved")"
+  xdotool key alt+s
+  within 30 has_dialog "Save As" || fail "Save did not ask where"
+  xdotool key Return
+  within 60 test -f "$saved/report.bin" || fail "the file never arrived; status: $(a11y dump | grep -i -e saved -e fail -e conn)"
+  same_file "$saved/report.bin" $size || fail "the saved file is not the server's ($(stat -c %s "$saved/report.bin") bytes)"
+  [ "$(ls -A "$saved")" = "report.bin" ] || fail "something else lies in the folder: $(ls -A "$saved")"
+  grep "GET /file/report.bin" "$XDG_CACHE_HOME/files.log" | grep -q "cookie=kv=one sent=$size status=200" \
+    || fail "our own transfer did not carry the page's cookie: $(grep report.bin "$XDG_CACHE_HOME/files.log")"
+  within 10 shows "Saved as $saved/report.bin" || fail "the dialog does not say where the file went"
+  ! find "$XDG_CACHE_HOME" -size +1M -name '*report*' | grep -q . || fail "a copy lies in the cache: $(find "$XDG_CACHE_HOME" -size +1M)"
+  ;;
+hostile-names-become-plain-names)
+  # Names from Content-Disposition are reduced to plain names: no folders, no hidden
+  # files, no direction controls; a name of dots becomes
+  # "download" and says so.
+  options False False
+  link_page start.html "/page/start.html"
+  start_program "http://127.0.0.1:$port/page/start.html"
+  wait_window "Links" 60 >/dev/null || fail "the page did not open"
+  rlo=$(printf '\xe2\x80\xae')
+  while IFS='|' read -r offered plain; do
+    encoded=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1], safe=""))' "$offered")
+    go_to "http://127.0.0.1:$port/attach?size=10&name=$encoded"
+    within 30 has_dialog "File Download" || fail "no dialog for \"$offered\"; status: $(status_text)"
+    within 10 shows "File: $plain" || fail "\"$offered\" is not shown as \"$plain\": $(a11y dump | grep -a 'File:')"
+    if [ "$plain" = download ]; then
+      shows "cannot be used as a file name" || fail "a name of dots gets no message"
+    fi
+    xdotool key Escape
+    within 10 no_dialog "File Download" || fail "Esc did not close the dialog for \"$offered\""
+  done <<NAMES
+../../x.txt|x.txt
+/etc/passwd|passwd
+..\\..\\x.txt|x.txt
+invoice${rlo}txt.desktop|invoicetxt.desktop
+.hidden.sh|hidden.sh
+..|download
+NAMES
+  go_to "http://127.0.0.1:$port/attach?size=10&name=..%2F..%2Fescape.txt"
+  save_offered
+  within 30 test -f "$saved/escape.txt" || fail "the file did not arrive under its plain name: $(ls -A "$saved")"
+  [ ! -e "$HOME/escape.txt" ] && [ ! -e "$(dirname "$HOME")/escape.txt" ] || fail "the file went outside its folder"
+  ;;
+escape-cancels-a-transfer-under-way)
+  # Esc during a transfer stops it: the server sees the connection end, and neither the
+  # file nor its partial file is left.
+  options False False
+  link_page slow.html "/file/slow.bin?size=8000000&rate=400000" "slow.bin"
+  start_program "http://127.0.0.1:$port/page/slow.html"
+  w=$(wait_window "Links" 60) || fail "the page did not open"
+  click_page "$w"
+  save_offered
+  within 20 sh -c "[ \$(stat -c %s '$saved/slow.bin.kvpart' 2>/dev/null || echo 0) -gt 200000 ]" \
+    || fail "the transfer did not start: $(ls -la "$saved")"
+  xdotool search --onlyvisible --name "^File Download\$" windowactivate --sync 2>/dev/null
+  xdotool key Escape
+  within 10 no_dialog "File Download" || fail "Esc did not close the dialog"
+  within 10 sh -c "grep 'range=- ' '$XDG_CACHE_HOME/files.log' | grep -q 'GET /file/slow.bin.*status=200'" || fail "the server still sends"
+  sent=$(grep "GET /file/slow.bin" "$XDG_CACHE_HOME/files.log" | tail -1 | sed 's/.*sent=\([0-9]*\).*/\1/')
+  [ "$sent" -lt 8000000 ] || fail "the whole file was sent after Esc"
+  within 5 sh -c "[ -z \"\$(ls -A '$saved')\" ]" || fail "something was left behind: $(ls -A "$saved")"
+  ;;
+retry-continues-byte-for-byte-and-a-changed-file-starts-over)
+  # A dropped connection says so (never "cancelled"); Retry asks for the rest with the
+  # file's ETag and the result is the server's file byte for byte. When the file changed
+  # on the server meanwhile, Retry fetches it whole again rather than splice two versions.
+  options False False
+  size=6000000
+  start_program "http://127.0.0.1:$port/page/none.html"
+  wait_window ".*" 60 >/dev/null || fail "no window"
+  go_to "http://127.0.0.1:$port/file/drop.bin?size=$size&drop=2500000"
+  save_offered
+  within 30 shows "the server closed it before the whole file arrived" || fail "the dropped connection is not told: $(a11y dump | grep -i -e conn -e cancel)"
+  ! shows "cancelled" || fail "a network failure is called a cancel"
+  xdotool key alt+r
+  within 30 test -f "$saved/drop.bin" || fail "Retry did not finish the file"
+  same_file "$saved/drop.bin" $size 1 || fail "the retried file is not the server's"
+  grep -q 'GET /file/drop.bin.* range=bytes=2500000- if-range="v1" .* status=206' "$XDG_CACHE_HOME/files.log" \
+    || fail "Retry did not continue where it stopped: $(grep drop.bin "$XDG_CACHE_HOME/files.log")"
+  xdotool key Escape
+
+  go_to "http://127.0.0.1:$port/file/changed.bin?size=$size&drop=2500000"
+  save_offered
+  within 30 shows "the server closed it before the whole file arrived" || fail "the second drop is not told"
+  curl -s "http://127.0.0.1:$port/version?v=2" >/dev/null
+  xdotool key alt+r
+  within 30 test -f "$saved/changed.bin" || fail "Retry did not finish the changed file"
+  same_file "$saved/changed.bin" $size 2 || fail "the file was spliced from two versions"
+  grep -q "GET /file/changed.bin.* if-range=\"v1\" .* sent=$size status=200" "$XDG_CACHE_HOME/files.log" \
+    || fail "the changed file was not fetched again from its start: $(grep changed.bin "$XDG_CACHE_HOME/files.log")"
+  ;;
+pause-and-resume-a-slow-transfer)
+  options False False
+  size=8000000
+  start_program "http://127.0.0.1:$port/page/none.html"
+  wait_window ".*" 60 >/dev/null || fail "no window"
+  go_to "http://127.0.0.1:$port/file/slow8.bin?size=$size&rate=1500000"
+  save_offered
+  within 20 sh -c "[ \$(stat -c %s '$saved/slow8.bin.kvpart' 2>/dev/null || echo 0) -gt 1000000 ]" || fail "the transfer did not start"
+  xdotool key alt+p
+  within 10 shows "Paused." || fail "Pause is not told"
+  within 10 grep -q "GET /file/slow8.bin.*range=- .*status=200" "$XDG_CACHE_HOME/files.log" || fail "the server still sends while paused"
+  [ ! -e "$saved/slow8.bin" ] || fail "a paused file lies under its name"
+  xdotool key alt+r
+  within 30 test -f "$saved/slow8.bin" || fail "Resume did not finish the file"
+  same_file "$saved/slow8.bin" $size || fail "the resumed file is not the server's"
+  grep -q 'GET /file/slow8.bin.* range=bytes=[0-9]*- if-range="v1" .*status=206' "$XDG_CACHE_HOME/files.log" || fail "Resume fetched from the start"
+  ;;
+a-page-that-starts-downloads-by-itself-is-gated)
+  # A page that clicks a fresh download link every 200 ms gets one dialog; the rest are
+  # refused and counted, nothing is written, and "Do not ask again" silences the page.
+  options False False
+  cat > "$site/storm.html" <<'HTML'
+<html><head><title>Storm</title></head><body><script>
+let n = 0;
+setInterval(() => { const a = document.createElement('a'); a.href = '/file/storm' + (n++) + '.bin?size=50000000';
+  a.download = 'storm.bin'; document.body.appendChild(a); a.click(); }, 200);
+</script></body></html>
+HTML
+  start_program "http://127.0.0.1:$port/page/storm.html"
+  within 60 has_dialog "File Download" || fail "the page's first download was not asked about"
+  refused() { status_text | sed -n 's/^\([0-9]*\) requests\? from this page w.*/\1/p'; }
+  within 20 sh -c "[ \"\$(/usr/bin/python3 '$here/a11y.py' dump | awk -F' [|] ' '\$1 ~ /^ *label\$/ {t = \$2} END {print t}' | grep -o '^[0-9]*')\" -ge 10 ] 2>/dev/null" \
+    || fail "the refused requests are not counted: $(status_text)"
+  [ "$(dialogs "File Download")" = 1 ] || fail "$(dialogs "File Download") dialogs are open"
+  [ -z "$(ls -A "$saved")" ] || fail "files were written: $(ls -A "$saved")"
+  [ "$(du -sm "$HOME" | cut -f1)" -lt 40 ] || fail "the page filled the disk: $(du -sm "$HOME")"
+  xdotool search --onlyvisible --name "^File Download\$" windowactivate --sync 2>/dev/null
+  xdotool key alt+n Escape
+  within 10 no_dialog "File Download" || fail "the dialog did not close"
+  before=$(refused)
+  within 20 sh -c "[ \"\$(/usr/bin/python3 '$here/a11y.py' dump | awk -F' [|] ' '\$1 ~ /^ *label\$/ {t = \$2} END {print t}' | grep -o '^[0-9]*')\" -ge $((before + 10)) ] 2>/dev/null" \
+    || fail "the page's requests are no longer counted: $(status_text)"
+  no_dialog "File Download" || fail "the page asked again after \"Do not ask again\""
+  ;;
+listed-types-queue-in-each-mode)
+  # A listed type is queued, not fetched: in prompt mode after the prompt's OK (with the
+  # priority typed), in silent mode at once; by the address, by a link's download name
+  # and by an attachment's name.
+  options True True ".zip"
+  link_page zip.html "/file/a.zip?size=1000"
+  start_program "http://127.0.0.1:$port/page/zip.html"
+  w=$(wait_window "Links" 60) || fail "the page did not open"
+  click_page "$w"
+  within 30 has_dialog "Queue file in Download Manager" || fail "no queue prompt; status: $(status_text)"
+  ! grep -q "GET /file/a.zip" "$XDG_CACHE_HOME/files.log" || fail "the file was fetched before the answer"
+  xdotool key Tab ctrl+a; xdotool type "9"; xdotool key Return
+  within 10 no_dialog "Queue file in Download Manager" || fail "OK did not close the prompt"
+  go_to "http://127.0.0.1:$port/attach?size=1000&name=b.zip"
+  within 30 has_dialog "Queue file in Download Manager" || fail "an attachment named .zip was not queued"
+  xdotool key Return
+  within 10 no_dialog "Queue file in Download Manager" || fail "OK did not close the second prompt"
+  xdotool key ctrl+q
+  within 30 program_ended || fail "Ctrl+Q did not close the window"
+  list="$(dirname "$(settings_file)")/Download List.ini"
+  grep -q "a.zip" "$list" || fail "the link's file is not in the stored list: $(cat "$list")"
+  grep -q "attach" "$list" || fail "the attachment is not in the stored list: $(cat "$list")"
+  grep -q "=9$" "$list" || fail "the typed priority was not kept: $(cat "$list")"
+  ! grep -q "GET /file/a.zip" "$XDG_CACHE_HOME/files.log" || fail "a queued file was fetched"
+
+  options True False ".zip"
+  link_page named.html "/file/get?size=1000" "c.zip"
+  start_program "http://127.0.0.1:$port/page/named.html"
+  w=$(wait_window "Links" 60) || fail "the page did not open again"
+  click_page "$w"
+  within 20 sh -c "/usr/bin/python3 '$here/a11y.py' dump | grep -q 'Queued in the Download Manager'" || fail "silent mode did not queue: $(status_text)"
+  no_dialog "Queue file in Download Manager" || fail "silent mode asked"
+  xdotool key ctrl+q
+  within 30 program_ended || fail "Ctrl+Q did not close the window"
+  grep -q "get?size=1000" "$list" || fail "the link named c.zip was not queued: $(cat "$list")"
+  [ "$(grep -c 'http://' "$list")" = 3 ] || fail "the stored list lost entries: $(cat "$list")"
+  ;;
+*)
+  fail "no such case: $case_name"
+  ;;
+esac
+echo "PASS: $case_name"
