@@ -346,9 +346,7 @@ gboolean HtmlView::onDecidePolicy(WebKitWebView *, WebKitPolicyDecision *decisio
         return TRUE;
     }
     if (!webkit_navigation_action_is_redirect(action)) {
-        const WebKitNavigationType kind = webkit_navigation_action_get_navigation_type(action);
-        const bool byUser = webkit_navigation_action_is_user_gesture(action) || kind == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD
-            || kind == WEBKIT_NAVIGATION_TYPE_RELOAD;
+        const bool byUser = gesture;
         bool cancel = false;
         self->BeforeNavigate2.emit(uri, byUser, cancel);
         if (cancel) {

@@ -5,6 +5,7 @@
 #   a11y.py text ROLE NAME       the text of the first object with that role and name
 #   a11y.py find ROLE NAME       0 when such an object is visible
 #   a11y.py shown TEXT           0 when a visible object's name or text holds TEXT
+#   a11y.py status               the status bar's text of the browser window (its last label)
 import sys
 import pyatspi
 
@@ -62,6 +63,17 @@ def main():
         if not found:
             return 1
         print(" + ".join(found))
+        return 0
+    if what == "status":
+        last = None
+        for window in app:
+            if window is not None and (window.name or "").startswith("Kestrova Vantorell - "):
+                for _, node in walk(window):
+                    if node.getRoleName() == "label":
+                        last = node.name or text_of(node)
+        if last is None:
+            return 1
+        print(last)
         return 0
     if what == "shown":
         for _, node in walk(app):

@@ -9,7 +9,7 @@ source "$(dirname "$0")/desktop-lib.sh"
 
 a11y() { /usr/bin/python3 "$here/a11y.py" "$@"; }
 shows() { a11y shown "$1" 2>/dev/null; }
-status_text() { a11y dump | awk -F' [|] ' '$1 ~ /^ *label$/ {text = $2} END {print text}'; }
+status_text() { a11y status; }
 click_page() {
   local x y width height
   read -r x y width height <<<"$(outer_geometry "$1")"
@@ -204,7 +204,8 @@ HTML
   start_program "http://127.0.0.1:$port/page/storm.html"
   within 60 has_dialog "File Download" || fail "the page's first download was not asked about"
   refused() { status_text | sed -n 's/^\([0-9]*\) requests\? from this page w.*/\1/p'; }
-  within 20 sh -c "[ \"\$(/usr/bin/python3 '$here/a11y.py' dump | awk -F' [|] ' '\$1 ~ /^ *label\$/ {t = \$2} END {print t}' | grep -o '^[0-9]*')\" -ge 10 ] 2>/dev/null" \
+  at_least() { [ "$(refused)" -ge "$1" ] 2>/dev/null; }
+  within 20 at_least 10 \
     || fail "the refused requests are not counted: $(status_text)"
   [ "$(dialogs "File Download")" = 1 ] || fail "$(dialogs "File Download") dialogs are open"
   [ -z "$(ls -A "$saved")" ] || fail "files were written: $(ls -A "$saved")"
@@ -213,7 +214,7 @@ HTML
   xdotool key alt+n Escape
   within 10 no_dialog "File Download" || fail "the dialog did not close"
   before=$(refused)
-  within 20 sh -c "[ \"\$(/usr/bin/python3 '$here/a11y.py' dump | awk -F' [|] ' '\$1 ~ /^ *label\$/ {t = \$2} END {print t}' | grep -o '^[0-9]*')\" -ge $((before + 10)) ] 2>/dev/null" \
+  within 20 at_least $((before + 10)) \
     || fail "the page's requests are no longer counted: $(status_text)"
   no_dialog "File Download" || fail "the page asked again after \"Do not ask again\""
   ;;
@@ -222,16 +223,16 @@ listed-types-queue-in-each-mode)
   # priority typed), in silent mode at once; by the address, by a link's download name
   # and by an attachment's name.
   options True True ".zip"
-  link_page zip.html "/file/a.zip?size=1000"
+  link_page zip.html "/file/a.zip"
   start_program "http://127.0.0.1:$port/page/zip.html"
   w=$(wait_window "Links" 60) || fail "the page did not open"
   click_page "$w"
   within 30 has_dialog "Queue file in Download Manager" || fail "no queue prompt; status: $(status_text)"
   ! grep -q "GET /file/a.zip" "$XDG_CACHE_HOME/files.log" || fail "the file was fetched before the answer"
-  xdotool key Tab ctrl+a; xdotool type "9"; xdotool key Return
+  xdotool key alt+p ctrl+a; xdotool type "9"; xdotool key Return
   within 10 no_dialog "Queue file in Download Manager" || fail "OK did not close the prompt"
   go_to "http://127.0.0.1:$port/attach?size=1000&name=b.zip"
-  within 30 has_dialog "Queue file in Download Manager" || fail "an attachment named .zip was not queued"
+  within 30 has_dialog "Queue file in Download Manager" || fail "an attachment named .zip was not queued; status: $(status_text); log: $(tail -2 "$XDG_CACHE_HOME/files.log")"
   xdotool key Return
   within 10 no_dialog "Queue file in Download Manager" || fail "OK did not close the second prompt"
   xdotool key ctrl+q
@@ -247,7 +248,8 @@ listed-types-queue-in-each-mode)
   start_program "http://127.0.0.1:$port/page/named.html"
   w=$(wait_window "Links" 60) || fail "the page did not open again"
   click_page "$w"
-  within 20 sh -c "/usr/bin/python3 '$here/a11y.py' dump | grep -q 'Queued in the Download Manager'" || fail "silent mode did not queue: $(status_text)"
+  queued() { status_text | grep -q 'Queued in the Download Manager'; }
+  within 20 queued || fail "silent mode did not queue: $(status_text)"
   no_dialog "Queue file in Download Manager" || fail "silent mode asked"
   xdotool key ctrl+q
   within 30 program_ended || fail "Ctrl+Q did not close the window"
