@@ -28,7 +28,7 @@ Gtk::Label &cell(const std::string &text, const Glib::RefPtr<Gtk::SizeGroup> &co
     auto *label = Gtk::make_managed<Gtk::Label>(text);
     label->set_xalign(0);
     label->set_ellipsize(Pango::EllipsizeMode::END);
-    label->set_width_chars(wide ? 40 : 10);
+    label->set_width_chars(wide ? 16 : 6);
     label->set_max_width_chars(wide ? 80 : 24);
     label->set_hexpand(wide);
     column->add_widget(*label);

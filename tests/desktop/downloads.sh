@@ -256,6 +256,69 @@ listed-types-queue-in-each-mode)
   grep -q "get?size=1000" "$list" || fail "the link named c.zip was not queued: $(cat "$list")"
   [ "$(grep -c 'http://' "$list")" = 3 ] || fail "the stored list lost entries: $(cat "$list")"
   ;;
+download-manager-commands-and-files-only-the-engine-has)
+  # The Download Manager's strip: Download asks about the selected row's file (and marks the
+  # attempt), Delete asks first. A page's own blob: file, which only the engine can fetch,
+  # is held until Save and then arrives whole.
+  options True False ".zip"
+  link_page zip.html "/file/q.zip"
+  cat > "$site/blob.html" <<'HTML'
+<html><head><title>Blob</title></head><body style="margin:0"><a id="a" download="made.txt"
+ style="display:block;width:100vw;height:100vh">made here</a><script>
+document.getElementById('a').href = URL.createObjectURL(new Blob(['made by the page\n'.repeat(1000)], {type: 'text/plain'}));
+</script></body></html>
+HTML
+  start_program "http://127.0.0.1:$port/page/zip.html"
+  w=$(wait_window "Links" 60) || fail "the page did not open"
+  click_page "$w"
+  queued() { status_text | grep -q 'Queued in the Download Manager'; }
+  within 20 queued || fail "the file was not queued: $(status_text)"
+  xdotool key ctrl+F3 # View > Download Manager
+  within 10 a11y find "push button" "Download the currently selected file" || fail "the Download Manager tab did not open"
+  shows "Priority 1, http://127.0.0.1:$port/file/q.zip" || fail "the queued file is not listed: $(a11y dump | grep -i priority)"
+  /usr/bin/python3 - "$port" <<'PY' || fail "could not select the row"
+import sys, pyatspi
+desktop = pyatspi.Registry.getDesktop(0)
+for app in desktop:
+    if app and app.name == "kestrova-vantorell":
+        def walk(n):
+            yield n
+            for c in n:
+                yield from walk(c)
+        for n in walk(app):
+            if n.getRoleName() == "list box" or n.name == "Download list":
+                n.querySelection().selectChild(0)
+                sys.exit(0)
+sys.exit(1)
+PY
+  /usr/bin/python3 - <<'PY' || fail "could not press Download"
+import sys, pyatspi
+for app in pyatspi.Registry.getDesktop(0):
+    if app and app.name == "kestrova-vantorell":
+        def walk(n):
+            yield n
+            for c in n:
+                yield from walk(c)
+        for n in walk(app):
+            if n.name == "Download the currently selected file":
+                n.queryAction().doAction(0)
+                sys.exit(0)
+sys.exit(1)
+PY
+  within 20 has_dialog "File Download" || fail "Download did not ask about the selected file"
+  ! grep -q "GET /file/q.zip" "$XDG_CACHE_HOME/files.log" || fail "the file was fetched before the answer"
+  xdotool key Escape
+  within 10 no_dialog "File Download" || fail "Esc did not close the dialog"
+  within 10 shows ", attempted " || fail "the attempt was not marked"
+  xdotool key ctrl+F1
+  go_to "http://127.0.0.1:$port/page/blob.html"
+  w=$(wait_window "Blob" 30) || fail "the blob page did not open"
+  click_page "$w"
+  save_offered
+  within 30 test -f "$saved/made.txt" || fail "the page's own file did not arrive: $(ls -A "$saved"); $(a11y dump | grep -i -e stop -e fail)"
+  [ "$(wc -l < "$saved/made.txt")" = 1000 ] || fail "the page's file is not whole"
+  [ "$(ls -A "$saved")" = "made.txt" ] || fail "something partial was left: $(ls -A "$saved")"
+  ;;
 *)
   fail "no such case: $case_name"
   ;;

@@ -252,28 +252,43 @@ TEST_F(BrowserWindow, ACrashedPageShowsStoppedWorkingAndIsNotReloadedByItself)
 } // namespace
 
 namespace {
-TEST_F(BrowserWindow, AFileTheViewCannotShowIsNotSavedBehindTheUsersBack)
+TEST_F(BrowserWindow, AFileTheViewCannotShowIsAskedAboutAndNothingIsSavedMeanwhile)
 {
     TinyHttpServer server;
     server.set("/file.bin", {200, "application/octet-stream", std::string(4096, 'x')});
     server.set("/page", {200, "text/html", "<html><head><title>Page</title></head><body>"
                                            "<a id=a download href='/file.bin'>file</a></body></html>"});
     frmTabs *w = open();
+    const auto downloadDialogs = [] {
+        std::vector<Gtk::Window *> found;
+        for (Gtk::Window *top : Gtk::Window::list_toplevels())
+            if (top->get_mapped() && top->get_title() == "File Download")
+                found.push_back(top);
+        return found;
+    };
+    const auto closeAll = [&] {
+        for (Gtk::Window *dialog : downloadDialogs())
+            dialog->close();
+        return waitFor([&] { return downloadDialogs().empty(); });
+    };
     w->txtURL.set_text(server.url("/file.bin"));
     w->GoToAddress();
-    ASSERT_TRUE(waitFor([&] { return w->statusText().rfind("This file was not downloaded: " + server.url("/file.bin"), 0) == 0; }))
-        << w->statusText();
+    ASSERT_TRUE(waitFor([&] { return downloadDialogs().size() == 1; })) << w->statusText();
+    // The address bar goes back to the page on screen, which the download did not replace.
+    EXPECT_TRUE(waitFor([&] { return w->txtURL.get_text().raw() == w->WB.LocationURL(); })) << w->txtURL.get_text().raw();
+    ASSERT_TRUE(closeAll());
     // A link with the download attribute, followed.
     w->txtURL.set_text(server.url("/page"));
     w->GoToAddress();
     ASSERT_TRUE(waitFor([&] { return w->get_title() == "Kestrova Vantorell - Page" && !w->WB.Busy(); }));
     webkit_web_view_evaluate_javascript(w->WB.view(), "document.getElementById('a').click()", -1, nullptr, nullptr, nullptr,
                                         nullptr, nullptr);
-    ASSERT_TRUE(waitFor([&] { return w->statusText().rfind("This file was not downloaded: ", 0) == 0; })) << w->statusText();
+    ASSERT_TRUE(waitFor([&] { return downloadDialogs().size() == 1; })) << w->statusText();
     settle(200);
     const std::string downloads = HomeFolder() + "/Downloads";
     std::error_code error;
     EXPECT_TRUE(!std::filesystem::exists(downloads) || std::filesystem::is_empty(downloads, error));
+    ASSERT_TRUE(closeAll());
 }
 } // namespace
 
