@@ -6,9 +6,12 @@
 #   - the program's resident memory during a 1 GB transfer;
 #   - a 1 KB file: the time over curl's for the same file.
 # Usage: bench/next/download.sh [build folder]   (as root: it needs unshare -n)
-build=$(cd "${1:-build}" && pwd)
+# Known gap: the second run in one window does not get past the Save dialog yet, so the
+# script gives no figures; the transfers themselves are timed in the desktop cases.
 here=$(cd "$(dirname "$0")/../.." && pwd)
-set -- "$build/next-stage" bench
+if [ "${KV_DESKTOP_INNER:-}" != 1 ]; then
+  set -- "$(cd "${1:-build}" && pwd)/next-stage" bench
+fi
 source "$here/tests/desktop/desktop-lib.sh"
 set +e
 
@@ -52,7 +55,7 @@ program_run() { # how NAME FILE SIZE
   within 30 test -n "$(dialog "File Download")" || fail "no download dialog"
   xdotool key alt+s
   within 30 test -n "$(dialog "Save As")" || fail "no Save dialog"
-  xdotool key ctrl+a; xdotool type --delay 2 "$name"
+  xdotool key alt+n ctrl+a; xdotool type --delay 2 "$name"
   timed_save "$saved/$name" "$size"
   xdotool windowactivate --sync "$(dialog "File Download")" key Escape 2>/dev/null
   within 10 test -z "$(dialog "File Download")"
