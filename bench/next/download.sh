@@ -7,7 +7,7 @@
 #   - a 1 KB file: the time over curl's for the same file.
 # Usage: bench/next/download.sh [build folder]   (as root: it needs unshare -n)
 # Known gap: the second run in one window does not get past the Save dialog yet, so the
-# script gives no figures; the transfers themselves are timed in the desktop cases.
+# script gives no figures yet.
 here=$(cd "$(dirname "$0")/../.." && pwd)
 if [ "${KV_DESKTOP_INNER:-}" != 1 ]; then
   set -- "$(cd "${1:-build}" && pwd)/next-stage" bench
