@@ -40,7 +40,7 @@ std::string durationText(int64_t seconds)
     if (seconds < 60)
         return std::to_string(seconds) + " s";
     if (seconds < 3600)
-        return std::to_string(seconds / 60) + " min " + std::to_string(seconds % 60) + " s";
+        return std::to_string(seconds / 60) + " min" + (seconds % 60 ? " " + std::to_string(seconds % 60) + " s" : std::string());
     return std::to_string(seconds / 3600) + " h " + std::to_string(seconds / 60 % 60) + " min";
 }
 

@@ -16,7 +16,9 @@ SoupSession *transferSession()
     // Our own session: no cache, and bytes exactly as the server sends them, so that a
     // range continues a file and never a decoded copy of it.
     static SoupSession *session = [] {
-        SoupSession *made = soup_session_new();
+        // Quiet connections are told and ended by the transfer's own watch, not cut at
+        // libsoup's 60 s.
+        SoupSession *made = soup_session_new_with_options("timeout", 0u, nullptr);
         soup_session_remove_feature_by_type(made, SOUP_TYPE_CONTENT_DECODER);
         return made;
     }();

@@ -15,6 +15,8 @@ click_page() {
   read -r x y width height <<<"$(outer_geometry "$1")"
   xdotool mousemove $((x + width / 2)) $((y + height * 2 / 3)) click 1
 }
+# Keys go to the window that has the focus.
+active() { [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$1" ]; }
 dialogs() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l; }
 has_dialog() { [ "$(dialogs "$1")" -ge 1 ]; }
 no_dialog() { [ "$(dialogs "$1")" -eq 0 ]; }
@@ -57,8 +59,10 @@ serve_files() {
 # Answers the download dialog with Save and the Save dialog with its offered name.
 save_offered() {
   within 30 has_dialog "File Download" || fail "no download dialog; status: $(status_text); log: $(tail -3 "$XDG_CACHE_HOME/files.log")"
+  within 10 active "File Download" || fail "the download dialog did not get the focus"
   xdotool key alt+s
   within 30 has_dialog "Save As" || fail "Save did not ask where"
+  within 10 active "Save As" || fail "the Save dialog did not get the focus"
   xdotool key Return
   within 10 no_dialog "Save As" || fail "the Save dialog did not take its offered name"
 }
@@ -318,6 +322,31 @@ PY
   within 30 test -f "$saved/made.txt" || fail "the page's own file did not arrive: $(ls -A "$saved"); $(a11y dump | grep -i -e stop -e fail)"
   [ "$(wc -l < "$saved/made.txt")" = 1000 ] || fail "the page's file is not whole"
   [ "$(ls -A "$saved")" = "made.txt" ] || fail "something partial was left: $(ls -A "$saved")"
+  ;;
+a-stalled-transfer-says-so-and-open-folder-shows-the-file)
+  # After a minute without data the dialog says so and offers Retry, which goes on from
+  # where the data stopped. Open Folder asks the desktop's file manager (over D-Bus) to
+  # show the finished file.
+  options False False
+  /usr/bin/python3 "$here/file-manager.py" "$XDG_CACHE_HOME/file-manager.log" &
+  pids+=($!)
+  within 20 grep -qs ready "$XDG_CACHE_HOME/file-manager.log" || fail "the file manager did not start"
+  size=1000000
+  start_program "http://127.0.0.1:$port/page/none.html"
+  wait_window ".*" 60 >/dev/null || fail "no window"
+  go_to "http://127.0.0.1:$port/file/stall.bin?size=$size&stall=300000"
+  save_offered
+  within 90 shows "No data has arrived for 1 min." || fail "a stalled transfer is not told: $(a11y dump | grep -a 'lblStatus')"
+  [ ! -e "$saved/stall.bin" ] || fail "a stalled file lies under its name"
+  xdotool key alt+r
+  within 30 test -f "$saved/stall.bin" || fail "Retry did not finish the stalled file"
+  same_file "$saved/stall.bin" $size || fail "the retried file is not the server's"
+  grep -q 'GET /file/stall.bin.* range=bytes=300000- if-range="v1" .*status=206' "$XDG_CACHE_HOME/files.log" \
+    || fail "Retry did not go on where the data stopped: $(grep stall.bin "$XDG_CACHE_HOME/files.log")"
+  within 10 active "File Download" || fail "the dialog lost the focus"
+  xdotool key alt+f
+  uri="file://$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1]))' "$saved/stall.bin")"
+  within 10 grep -qxF "$uri" "$XDG_CACHE_HOME/file-manager.log" || fail "Open Folder did not ask the file manager: $(cat "$XDG_CACHE_HOME/file-manager.log")"
   ;;
 *)
   fail "no such case: $case_name"

@@ -7,9 +7,10 @@
 #   /attach?size=N&name=TEXT     the same as an attachment named TEXT (filename*=UTF-8'')
 #   ...&drop=M                   an answer to a request without Range closes after M bytes
 #   ...&rate=R                   at most R bytes a second
-#   ...&stall=M                  stops sending after M bytes and holds the connection
+#   ...&stall=M                  an answer to a request without Range stops after M bytes and holds on
 #   /version?v=V                 later answers are version V (a file changed on the server)
 #   /page/NAME                   HTML from the folder given as the argument
+#   /static/NAME                 a file of that folder as it is (application/octet-stream)
 #   /set-cookie?NAME=VALUE       sets that cookie
 import http.server
 import os
@@ -19,6 +20,7 @@ import time
 import urllib.parse
 
 root = sys.argv[1]
+listen_port = int(sys.argv[3]) if len(sys.argv) > 3 and sys.argv[2] == "--port" else 0
 state = {"version": 1}
 lock = threading.Lock()
 
@@ -75,9 +77,34 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     return self.small(200, f.read(), "text/html; charset=utf-8")
             except OSError:
                 return self.small(404, b"no", "text/plain")
+        if url.path.startswith("/static/"):
+            return self.static(os.path.join(root, os.path.basename(url.path)))
         if url.path.startswith("/file/") or url.path == "/attach":
             return self.file(url, query)
         self.small(404, b"no", "text/plain")
+
+    def static(self, path):
+        try:
+            f = open(path, "rb")
+        except OSError:
+            return self.small(404, b"no", "text/plain")
+        with f:
+            size = os.fstat(f.fileno()).st_size
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Content-Length", str(size))
+            self.end_headers()
+            sent = 0
+            try:
+                self.wfile.flush()
+                while sent < size:
+                    n = os.sendfile(self.connection.fileno(), f.fileno(), sent, min(1 << 24, size - sent))
+                    if n <= 0:
+                        break
+                    sent += n
+            except (BrokenPipeError, ConnectionResetError):
+                pass
+        self.log(sent, 200)
 
     def small(self, status, body, kind):
         self.send_response(status)
@@ -115,7 +142,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         limit = end - start
         if "drop" in query and not wanted:
             limit = min(limit, int(query["drop"]) - start)
-        stall = int(query["stall"]) - start if "stall" in query else None
+        stall = int(query["stall"]) - start if "stall" in query and not wanted else None
         rate = int(query.get("rate", "0"))
         sent = 0
         chunk = 65536 if not rate else max(1, min(65536, rate // 10))
@@ -140,7 +167,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
 
 
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+server = http.server.ThreadingHTTPServer(("127.0.0.1", listen_port), Handler)
 server.daemon_threads = True
 print(f"port {server.server_address[1]}", flush=True)
 server.serve_forever()
