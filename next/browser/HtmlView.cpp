@@ -272,10 +272,15 @@ void HtmlView::SetTextSize(int level)
     webkit_web_view_set_zoom_level(m_view, zoomSteps[level]);
 }
 
-bool HtmlView::GestureFor(const std::string &uri) const
+bool HtmlView::GestureFor(const std::string &uri)
 {
+    // Taken once: a later download of the same address by the page itself is the page's.
     const auto found = m_gestures.find(uri);
-    return found != m_gestures.end() && found->second;
+    if (found == m_gestures.end())
+        return false;
+    const bool gesture = found->second;
+    m_gestures.erase(found);
+    return gesture;
 }
 
 void HtmlView::SetPageZoom(double zoom)

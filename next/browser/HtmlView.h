@@ -79,8 +79,8 @@ public:
     // its destination later: nothing is written before that. userGesture: the user's own
     // click led to it.
     sigc::signal<void(WebKitDownload *download, const std::string &suggestedName, bool userGesture)> FileDownload;
-    // Whether the navigation to this address was started by the user's gesture.
-    bool GestureFor(const std::string &uri) const;
+    // Whether the navigation to this address was started by the user's gesture (asked once).
+    bool GestureFor(const std::string &uri);
     // Something the view refused or stopped, in words for the status bar.
     sigc::signal<void(const std::string &text)> Notice;
     sigc::signal<void()> TitleChange;
