@@ -8,7 +8,6 @@
 #include "SettingsStore.h"
 #include "Text.h"
 #include "WholeFile.h"
-#include "DownloadManagerTab.h"
 #include "PartialFiles.h"
 #include "Twips.h"
 #include "modCreateFileAssociation.h"
@@ -211,11 +210,8 @@ void BrowserSession::Main(const std::vector<std::string> &arguments, const std::
         m_storedList = DownloadEntries{};
     const SavedSession last = SessionFile(SessionFile::DefaultPath()).Read();
     m_first = OpenWindow();
-    if (m_first) {
-        m_first->downloadList = m_storedList;
-        if (m_first->downloadTab())
-            m_first->downloadTab()->Refresh();
-    }
+    if (m_first)
+        m_first->downloadList = m_storedList; // the Download Manager tab shows it when opened
     // What a killed run left half-written goes, and files kept for opening after a day.
     Glib::signal_idle().connect_once([] {
         RemoveLeftoverPartials();

@@ -84,7 +84,6 @@ void Transfer::Start()
     const bool goOn = canContinue();
     if (!openPartial(!goOn))
         return;
-    m_failure.clear();
     m_state = State::Running;
     m_stallTold = false;
     m_lastByteAt = g_get_monotonic_time();
@@ -297,7 +296,6 @@ void Transfer::fail(const std::string &reason)
 {
     stopAttempt();
     closePartial(); // the bytes stay for a Retry that continues
-    m_failure = reason;
     m_state = State::Failed;
     Failed.emit(reason);
 }

@@ -38,8 +38,6 @@ public:
     State state() const { return m_state; }
     int64_t received() const { return m_received; }
     int64_t total() const { return m_total; } // -1 when the server did not say
-    const std::string &target() const { return m_target; }
-    const std::string &failure() const { return m_failure; }
     // Whether a new start would go on from the partial file (a validator and bytes to keep).
     bool canContinue() const;
 
@@ -76,7 +74,6 @@ private:
     int64_t m_total = -1;
     std::string m_etag;
     std::string m_lastModified;
-    std::string m_failure;
     Attempt *m_attempt = nullptr;
     int64_t m_lastByteAt = 0; // monotonic microseconds
     bool m_stallTold = false;

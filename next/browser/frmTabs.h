@@ -27,6 +27,8 @@
 #include <optional>
 #include <sigc++/connection.h>
 
+struct DownloadOffer;
+
 class frmTabs : public Gtk::ApplicationWindow {
 public:
     // Runs the opening sequence: layout, blank views, the start address, one banner step.
@@ -74,7 +76,6 @@ public:
     void DownloadNow(const std::string &uri);
     // The Download Manager's commands 1 to 4: download, add, delete, delete all.
     void DownloadManagerAction(int command);
-    class DownloadManagerTab *downloadTab() const { return m_downloadTab; }
 
     std::string statusText() const { return SB.get_text(); }
     bool isOffline() const { return WB.Offline(); }
@@ -139,6 +140,7 @@ private:
     void askToQueue(const std::string &uri, bool userInitiated);
     void addDownloadEntry(const std::string &priority, const std::string &uri);
     DownloadEntries &downloads();
+    DownloadOffer offerFor(const std::string &uri) const;
     Glib::RefPtr<Gio::SimpleAction> action(const char *name) const;
 
     std::shared_ptr<RequestGate> m_requestGate = std::make_shared<RequestGate>();

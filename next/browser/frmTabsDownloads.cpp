@@ -9,17 +9,10 @@
 #include "FileTypeTable.h"
 #include "MessageBox.h"
 #include "SoundCues.h"
-#include "Text.h"
 #include "frmPrompForQueue.h"
 #include "modDefenitions.h"
 
 namespace {
-bool isWebAddress(const std::string &uri)
-{
-    const std::string lower = text::AsciiLower(uri.substr(0, 8));
-    return text::StartsWith(lower, "http://") || text::StartsWith(lower, "https://");
-}
-
 // The name the server itself gives (Content-Disposition), as it gave it: our own rules make
 // it a plain name, and say so when nothing of it can be used.
 std::string attachmentName(WebKitURIResponse *response, const std::string &suggested)
@@ -54,7 +47,7 @@ void frmTabs::addDownloadEntry(const std::string &priority, const std::string &u
 bool frmTabs::InterceptDownload(const std::string &uri, bool userInitiated)
 {
     // Only web addresses are queued: the list fetches nothing else.
-    if (!::State().DownloadQueue || !isWebAddress(uri) || !MatchesFileType(uri))
+    if (!::State().DownloadQueue || !HtmlView::IsAllowedPageAddress(uri) || !MatchesFileType(uri))
         return false;
     if (!userInitiated && !m_requestGate->admit(m_pageOnScreen, false)) {
         setStatus(m_requestGate->refusedText());
@@ -97,7 +90,7 @@ void frmTabs::onFileDownload(WebKitDownload *download, const std::string &sugges
     const std::string uri = request ? webkit_uri_request_get_uri(request) : "";
     const char *method = request ? webkit_uri_request_get_http_method(request) : nullptr;
     // What only the engine can fetch again: anything but a plain GET of a web address.
-    const bool engineOnly = !isWebAddress(uri) || (method && g_ascii_strcasecmp(method, "GET") != 0);
+    const bool engineOnly = !HtmlView::IsAllowedPageAddress(uri) || (method && g_ascii_strcasecmp(method, "GET") != 0);
     if (!userGesture && !m_requestGate->admit(m_pageOnScreen, false)) {
         webkit_download_cancel(download);
         setStatus(m_requestGate->refusedText());
@@ -108,16 +101,13 @@ void frmTabs::onFileDownload(WebKitDownload *download, const std::string &sugges
         askToQueue(uri, userGesture);
         return;
     }
-    DownloadOffer offer;
-    offer.uri = uri;
+    DownloadOffer offer = offerFor(uri);
     offer.offeredName = suggested;
-    if (WebKitURIResponse *response = webkit_download_get_response(download))
+    if (WebKitURIResponse *response = webkit_download_get_response(download)) {
         offer.offeredName = attachmentName(response, suggested);
-    if (WebKitURIResponse *response = webkit_download_get_response(download))
-        offer.size = webkit_uri_response_get_content_length(response) > 0 ? int64_t(webkit_uri_response_get_content_length(response)) : -1;
-    offer.session = webkit_web_view_get_network_session(WB.view());
-    offer.userAgent = webkit_settings_get_user_agent(webkit_web_view_get_settings(WB.view()));
-    offer.referer = m_pageOnScreen;
+        const guint64 length = webkit_uri_response_get_content_length(response);
+        offer.size = length > 0 ? int64_t(length) : -1;
+    }
     offer.pageStarted = !userGesture;
     if (!userGesture) {
         offer.gateToken = m_requestGate->openPrompt();
@@ -138,16 +128,22 @@ void frmTabs::onFileDownload(WebKitDownload *download, const std::string &sugges
 
 void frmTabs::DownloadNow(const std::string &uri)
 {
-    if (!isWebAddress(uri)) {
+    if (!HtmlView::IsAllowedPageAddress(uri)) {
         ShowMessage(this, "Only http and https addresses can be downloaded: " + uri, "Download a file");
         return;
     }
+    DownloadDialog::Show(this, offerFor(uri));
+}
+
+DownloadOffer frmTabs::offerFor(const std::string &uri) const
+{
+    // Fetched as this window's page would: its session's cookies, its user agent.
     DownloadOffer offer;
     offer.uri = uri;
     offer.session = webkit_web_view_get_network_session(WB.view());
     offer.userAgent = webkit_settings_get_user_agent(webkit_web_view_get_settings(WB.view()));
     offer.referer = m_pageOnScreen;
-    DownloadDialog::Show(this, std::move(offer));
+    return offer;
 }
 
 void frmTabs::DownloadManagerAction(int command)
@@ -161,7 +157,7 @@ void frmTabs::DownloadManagerAction(int command)
             ShowMessage(this, "You must first select a file.", "Download a file");
         } else {
             DownloadNow(list[selected].URL);
-            if (isWebAddress(list[selected].URL)) {
+            if (HtmlView::IsAllowedPageAddress(list[selected].URL)) {
                 list[selected].AttemptedAt = AttemptStamp(std::time(nullptr));
                 m_downloadTab->Refresh();
             }
@@ -173,7 +169,7 @@ void frmTabs::DownloadManagerAction(int command)
             if (alive.expired())
                 return;
             if (answer.result == "OK") {
-                if (isWebAddress(answer.url))
+                if (HtmlView::IsAllowedPageAddress(answer.url))
                     addDownloadEntry(answer.priority, answer.url);
                 else
                     ShowMessage(this, "Only http and https addresses can be queued: " + answer.url, "Add a URL for download");

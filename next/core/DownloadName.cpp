@@ -3,6 +3,8 @@
 #include "FileTypeTable.h"
 #include "Text.h"
 
+#include <glib.h>
+
 namespace {
 const char *const FallbackName = "download";
 constexpr size_t MaxNameBytes = 255;
@@ -27,17 +29,6 @@ std::string cutAt(const std::string &s, size_t n)
     while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80)
         --end;
     return s.substr(0, end);
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 }
 
@@ -97,15 +88,10 @@ std::string NameFromAddress(const std::string &uri)
     }
     const size_t slash = path.rfind('/');
     std::string segment = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string unescaped;
-    for (size_t i = 0; i < segment.size(); ++i) {
-        if (segment[i] == '%' && i + 2 < segment.size() && hexValue(segment[i + 1]) >= 0 && hexValue(segment[i + 2]) >= 0) {
-            unescaped += static_cast<char>(hexValue(segment[i + 1]) * 16 + hexValue(segment[i + 2]));
-            i += 2;
-        } else {
-            unescaped += segment[i];
-        }
-    }
+    // An escaped NUL or a broken escape leaves the segment as it came.
+    char *decoded = g_uri_unescape_string(segment.c_str(), nullptr);
+    const std::string unescaped = decoded ? decoded : segment;
+    g_free(decoded);
     return unescaped.empty() ? std::string(FallbackName) : unescaped;
 }
 

@@ -66,6 +66,13 @@ save_offered() {
   xdotool key Return
   within 10 no_dialog "Save As" || fail "the Save dialog did not take its offered name"
 }
+# Starts the program on an empty page, types the address and saves what it offers.
+save_typed() {
+  start_program "http://127.0.0.1:$port/page/none.html"
+  wait_window ".*" 60 >/dev/null || fail "no window"
+  go_to "$1"
+  save_offered
+}
 serve_files
 
 case "$case_name" in
@@ -154,10 +161,7 @@ retry-continues-byte-for-byte-and-a-changed-file-starts-over)
   # on the server meanwhile, Retry fetches it whole again rather than splice two versions.
   options False False
   size=6000000
-  start_program "http://127.0.0.1:$port/page/none.html"
-  wait_window ".*" 60 >/dev/null || fail "no window"
-  go_to "http://127.0.0.1:$port/file/drop.bin?size=$size&drop=2500000"
-  save_offered
+  save_typed "http://127.0.0.1:$port/file/drop.bin?size=$size&drop=2500000"
   within 30 shows "the server closed it before the whole file arrived" || fail "the dropped connection is not told: $(a11y dump | grep -i -e conn -e cancel)"
   ! shows "cancelled" || fail "a network failure is called a cancel"
   xdotool key alt+r
@@ -180,10 +184,7 @@ retry-continues-byte-for-byte-and-a-changed-file-starts-over)
 pause-and-resume-a-slow-transfer)
   options False False
   size=8000000
-  start_program "http://127.0.0.1:$port/page/none.html"
-  wait_window ".*" 60 >/dev/null || fail "no window"
-  go_to "http://127.0.0.1:$port/file/slow8.bin?size=$size&rate=1500000"
-  save_offered
+  save_typed "http://127.0.0.1:$port/file/slow8.bin?size=$size&rate=1500000"
   within 20 sh -c "[ \$(stat -c %s '$saved/slow8.bin.kvpart' 2>/dev/null || echo 0) -gt 1000000 ]" || fail "the transfer did not start"
   xdotool key alt+p
   within 10 shows "Paused." || fail "Pause is not told"
@@ -332,10 +333,7 @@ a-stalled-transfer-says-so-and-open-folder-shows-the-file)
   pids+=($!)
   within 20 grep -qs ready "$XDG_CACHE_HOME/file-manager.log" || fail "the file manager did not start"
   size=1000000
-  start_program "http://127.0.0.1:$port/page/none.html"
-  wait_window ".*" 60 >/dev/null || fail "no window"
-  go_to "http://127.0.0.1:$port/file/stall.bin?size=$size&stall=300000"
-  save_offered
+  save_typed "http://127.0.0.1:$port/file/stall.bin?size=$size&stall=300000"
   within 90 shows "No data has arrived for 1 min." || fail "a stalled transfer is not told: $(a11y dump | grep -a 'lblStatus')"
   [ ! -e "$saved/stall.bin" ] || fail "a stalled file lies under its name"
   xdotool key alt+r
