@@ -27,7 +27,7 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   openbox xdotool x11-utils iproute2
-  at-spi2-core python3 python3-pyatspi sqlite3
+  at-spi2-core python3 python3-pyatspi python3-gi sqlite3
   python3-pygments
   lintian appstream
 )
