@@ -234,12 +234,13 @@ void BrowserSession::openHandedOver(const std::vector<std::string> &arguments, c
     }
 }
 
-frmTabs *BrowserSession::OpenWindow(Gtk::Window *parent, bool privateWindow)
+frmTabs *BrowserSession::OpenWindow(Gtk::Window *parent, bool privateWindow, HtmlView *opener)
 {
     try {
-        auto *window = new frmTabs(privateWindow);
+        auto *window = new frmTabs(privateWindow, opener);
         m_app->add_window(*window);
-        window->present();
+        if (!opener) // a page's window waits for the user's answer
+            window->present();
         return window;
     } catch (const std::exception &error) {
         ShowMessage(parent,

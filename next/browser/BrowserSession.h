@@ -25,7 +25,8 @@ public:
     void Main(const std::vector<std::string> &arguments, const std::string &workingFolder);
 
     // A new browser window, shown; nothing when it could not be made (the user was told).
-    frmTabs *OpenWindow(Gtk::Window *parent = nullptr, bool privateWindow = false);
+    // With an opener: the window a page asked for, in the opener's session, left hidden.
+    frmTabs *OpenWindow(Gtk::Window *parent = nullptr, bool privateWindow = false, class HtmlView *opener = nullptr);
     // Where the window's download list goes when it closes (only the first window's counts).
     std::optional<DownloadEntries> DownloadListToSave() const;
     void WindowClosed(frmTabs *window);

@@ -102,8 +102,9 @@ HtmlView::HtmlView(HtmlView *related, bool privateSession)
     g_object_ref_sink(m_view);
     views()[m_view] = this;
     WebKitSettings *settings = webkit_web_view_get_settings(m_view);
-    // Pages may not open windows by themselves; they ask, and the window decides.
-    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    // A page's script may ask for a window without a click: the request comes to create,
+    // where the window asks the user or refuses it.
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     m_widget = Glib::wrap(GTK_WIDGET(m_view));
     gtk_widget_set_hexpand(GTK_WIDGET(m_view), TRUE);
@@ -113,6 +114,7 @@ HtmlView::HtmlView(HtmlView *related, bool privateSession)
     g_signal_connect(m_view, "load-changed", G_CALLBACK(onLoadChanged), this);
     g_signal_connect(m_view, "load-failed", G_CALLBACK(onLoadFailed), this);
     g_signal_connect(m_view, "create", G_CALLBACK(onCreate), this);
+    g_signal_connect(m_view, "context-menu", G_CALLBACK(onContextMenu), this);
     g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
     g_signal_connect(m_view, "load-failed-with-tls-errors", G_CALLBACK(onTlsErrors), this);
     g_signal_connect(m_view, "permission-request", G_CALLBACK(+[](WebKitWebView *, WebKitPermissionRequest *request, gpointer self) -> gboolean {
@@ -173,6 +175,10 @@ HtmlView::HtmlView(HtmlView *related, bool privateSession)
 HtmlView::~HtmlView()
 {
     views().erase(m_view);
+    for (WebKitPolicyDecision *decision : m_held) {
+        webkit_policy_decision_ignore(decision);
+        g_object_unref(decision);
+    }
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(m_view), this);
     g_signal_handlers_disconnect_by_data(m_view, this);
     g_object_unref(m_view);
@@ -208,6 +214,11 @@ void HtmlView::Navigate2(const std::string &address)
 {
     m_programLoad = AddressFor(address);
     webkit_web_view_load_uri(m_view, m_programLoad.c_str());
+}
+
+void HtmlView::NavigateFromPage(const std::string &uri)
+{
+    webkit_web_view_load_uri(m_view, uri.c_str());
 }
 
 void HtmlView::GoBack()
@@ -318,6 +329,37 @@ gboolean HtmlView::onDecidePolicy(WebKitWebView *, WebKitPolicyDecision *decisio
     }
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
         return FALSE; // new windows go through create
+    if (self->m_holding) {
+        // A window waiting for the user's answer loads nothing yet.
+        self->m_held.push_back(WEBKIT_POLICY_DECISION(g_object_ref(decision)));
+        return TRUE;
+    }
+    self->decideNavigation(decision);
+    return TRUE;
+}
+
+void HtmlView::HoldNavigations()
+{
+    m_holding = true;
+}
+
+void HtmlView::ReleaseNavigations(bool go)
+{
+    m_holding = false;
+    std::vector<WebKitPolicyDecision *> held;
+    held.swap(m_held);
+    for (WebKitPolicyDecision *decision : held) {
+        if (go)
+            decideNavigation(decision);
+        else
+            webkit_policy_decision_ignore(decision);
+        g_object_unref(decision);
+    }
+}
+
+void HtmlView::decideNavigation(WebKitPolicyDecision *decision)
+{
+    HtmlView *self = this;
     WebKitNavigationAction *action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     WebKitURIRequest *request = webkit_navigation_action_get_request(action);
@@ -328,7 +370,7 @@ gboolean HtmlView::onDecidePolicy(WebKitWebView *, WebKitPolicyDecision *decisio
         webkit_policy_decision_ignore(decision);
         if (webkit_navigation_action_is_user_gesture(action))
             self->goOnDespiteCertificate();
-        return TRUE;
+        return;
     }
     self->m_pendingUri = uri;
     // Who started it, for a download it may become (a redirect goes with its start).
@@ -348,7 +390,7 @@ gboolean HtmlView::onDecidePolicy(WebKitWebView *, WebKitPolicyDecision *decisio
     if (self->m_offline && (scheme == "http" || scheme == "https")) {
         webkit_policy_decision_ignore(decision);
         self->LoadFailed.emit(uri, "offline browsing is on");
-        return TRUE;
+        return;
     }
     if (!webkit_navigation_action_is_redirect(action)) {
         const bool byUser = gesture;
@@ -356,11 +398,10 @@ gboolean HtmlView::onDecidePolicy(WebKitWebView *, WebKitPolicyDecision *decisio
         self->BeforeNavigate2.emit(uri, byUser, cancel);
         if (cancel) {
             webkit_policy_decision_ignore(decision);
-            return TRUE;
+            return;
         }
     }
     webkit_policy_decision_use(decision);
-    return TRUE;
 }
 
 void HtmlView::onLoadChanged(WebKitWebView *, WebKitLoadEvent event, gpointer data)
@@ -498,6 +539,57 @@ void HtmlView::goOnDespiteCertificate()
         m_untrusted.proceedAddress.clear();
         webkit_web_view_load_uri(m_view, uri.c_str());
     });
+}
+
+gboolean HtmlView::onContextMenu(WebKitWebView *view, WebKitContextMenu *menu, WebKitHitTestResult *hit, gpointer data)
+{
+    // The engine's own "in New Window" entries would come to create like a page's request;
+    // ours say which address the user chose, and the window opens it without asking.
+    auto *self = static_cast<HtmlView *>(data);
+    GSimpleAction *open = nullptr;
+    int position = 0;
+    std::vector<std::pair<WebKitContextMenuItem *, int>> stock;
+    for (GList *entry = webkit_context_menu_get_items(menu); entry; entry = entry->next, ++position)
+        switch (webkit_context_menu_item_get_stock_action(WEBKIT_CONTEXT_MENU_ITEM(entry->data))) {
+        case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW:
+        case WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW:
+        case WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW:
+        case WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW:
+        case WEBKIT_CONTEXT_MENU_ACTION_OPEN_AUDIO_IN_NEW_WINDOW:
+            stock.emplace_back(WEBKIT_CONTEXT_MENU_ITEM(entry->data), position);
+            break;
+        default:
+            break;
+        }
+    for (auto it = stock.rbegin(); it != stock.rend(); ++it) {
+        const WebKitContextMenuAction kind = webkit_context_menu_item_get_stock_action(it->first);
+        const char *uri = kind == WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW ? webkit_hit_test_result_get_link_uri(hit)
+            : kind == WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW           ? webkit_hit_test_result_get_image_uri(hit)
+            : kind == WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW           ? nullptr
+                                                                                    : webkit_hit_test_result_get_media_uri(hit);
+        const char *label = kind == WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW ? "Open Link in New _Window"
+            : kind == WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW             ? "Open _Image in New Window"
+            : kind == WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW             ? "Open _Video in New Window"
+                                                                                      : "Open _Audio in New Window";
+        webkit_context_menu_remove(menu, it->first);
+        if (!uri || self->OpenInNewWindow.empty())
+            continue;
+        if (!open) {
+            open = g_simple_action_new("open-in-new-window", G_VARIANT_TYPE_STRING);
+            g_signal_connect_data(open, "activate", G_CALLBACK(+[](GSimpleAction *, GVariant *chosen, gpointer viewData) {
+                                      const auto found = views().find(WEBKIT_WEB_VIEW(viewData));
+                                      if (found != views().end())
+                                          found->second->OpenInNewWindow.emit(g_variant_get_string(chosen, nullptr));
+                                  }),
+                                  g_object_ref(view), [](gpointer viewData, GClosure *) { g_object_unref(viewData); },
+                                  GConnectFlags(0));
+        }
+        webkit_context_menu_insert(menu, webkit_context_menu_item_new_from_gaction(G_ACTION(open), label, g_variant_new_string(uri)),
+                                   it->second);
+    }
+    if (open)
+        g_object_unref(open);
+    return FALSE; // the menu, as changed, is shown
 }
 
 GtkWidget *HtmlView::onCreate(WebKitWebView *, WebKitNavigationAction *action, gpointer data)

@@ -8,6 +8,7 @@
 #include <memory>
 #include <sigc++/signal.h>
 #include <string>
+#include <vector>
 #include <webkit/webkit.h>
 
 class HtmlView {
@@ -25,6 +26,8 @@ public:
 
     // Starts loading an address, a file path or "about:blank"; returns at once.
     void Navigate2(const std::string &address);
+    // Loads an address a page asked for: the navigation counts as the page's, not the user's.
+    void NavigateFromPage(const std::string &uri);
     void GoBack();
     void GoForward();
     void Stop();
@@ -61,6 +64,12 @@ public:
     sigc::signal<void(const std::string &uri, bool userInitiated, bool &cancel)> BeforeNavigate2;
     // The page asks for a new window; return a view that takes the request, or nothing.
     sigc::signal<WebKitWebView *(const std::string &uri, bool userGesture)> NewWindow2;
+    // The user chose "Open ... in New Window" in the page's menu (no slot: not offered).
+    sigc::signal<void(const std::string &uri)> OpenInNewWindow;
+    // Navigations wait, undecided, until released: a window the user has not yet agreed
+    // to loads nothing. Released with go false they are refused.
+    void HoldNavigations();
+    void ReleaseNavigations(bool go);
     sigc::signal<void()> DownloadBegin;
     sigc::signal<void(const std::string &uri)> NavigateComplete2;
     sigc::signal<void()> DownloadComplete;
@@ -99,6 +108,8 @@ public:
 
 private:
     static gboolean onDecidePolicy(WebKitWebView *, WebKitPolicyDecision *, WebKitPolicyDecisionType, gpointer self);
+    void decideNavigation(WebKitPolicyDecision *decision);
+    static gboolean onContextMenu(WebKitWebView *, WebKitContextMenu *, WebKitHitTestResult *, gpointer self);
     static void onLoadChanged(WebKitWebView *, WebKitLoadEvent, gpointer self);
     static gboolean onLoadFailed(WebKitWebView *, WebKitLoadEvent, gchar *uri, GError *, gpointer self);
     static GtkWidget *onCreate(WebKitWebView *, WebKitNavigationAction *, gpointer self);
@@ -113,6 +124,8 @@ private:
     WebKitWebView *m_view = nullptr;
     Gtk::Widget *m_widget = nullptr;
     bool m_offline = false;
+    bool m_holding = false;
+    std::vector<WebKitPolicyDecision *> m_held;
     bool m_failed = false;
     bool m_committed = false;
     bool m_errorPagePending = false; // our page about a failed load comes next: no events of its own

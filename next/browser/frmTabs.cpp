@@ -1,9 +1,12 @@
 #include "frmTabs.h"
 
+#include "frmNewWindow.h"
+
 #include "AppPath.h"
 #include "BrowserSession.h"
 #include "BuildSetting.h"
 #include "DownloadManagerTab.h"
+#include "frmNewWindow.h"
 #include "PageCommandHelper.h"
 #include "CommandLine.h"
 #include "History.h"
@@ -69,7 +72,7 @@ Gtk::Button &pictureButton(Gtk::Button &button, const char *name, const char *ti
 }
 }
 
-frmTabs::frmTabs(bool privateWindow) : WB(nullptr, privateWindow)
+frmTabs::frmTabs(bool privateWindow, HtmlView *opener) : WB(opener, privateWindow)
 {
     set_name("frmTabs");
     m_pageCommandHelper = std::make_unique<PageCommandHelper>(*this, WB.view());
@@ -82,7 +85,10 @@ frmTabs::frmTabs(bool privateWindow) : WB(nullptr, privateWindow)
     // The start address at once (a blank page first would only delay it); the engine loads
     // it while the window draws its pictures and finds its place.
     // A private window starts empty, waiting for an address.
-    if (!privateWindow) {
+    if (opener) {
+        m_awaitingAnswer = true;
+        WB.HoldNavigations();
+    } else if (!privateWindow) {
         txtURL.set_text(StartAddress(::State().CommandLineURL, BrowserSession::HomeAddress()));
         GoToAddress();
     }
@@ -446,6 +452,7 @@ void frmTabs::connectViewEvents()
     WB.DownloadBegin.connect([this] { permissionBar.DenyAll(); }); // questions of the page that is left
     WB.Authenticate.connect([this](WebKitAuthenticationRequest *request) { AskLogin(*this, request, WB.IsPrivate()); });
     WB.NewWindow2.connect([this](const std::string &uri, bool gesture) { return onNewWindowRequest(uri, gesture); });
+    WB.OpenInNewWindow.connect([this](const std::string &uri) { openInNewWindow(uri); });
     WB.FileDownload.connect([this](WebKitDownload *download, const std::string &suggested, bool gesture) {
         onFileDownload(download, suggested, gesture);
     });
@@ -595,17 +602,69 @@ WebKitWebView *frmTabs::onBannerNewWindow(const std::string &uri)
 
 WebKitWebView *frmTabs::onNewWindowRequest(const std::string &uri, bool userGesture)
 {
-    // Until the pop-up prompt comes to this window, a page's own request for a window is
-    // refused and told; one the user clicked opens in a new browser window.
-    if (!userGesture || !(HtmlView::IsAllowedPageAddress(uri) || uri == "about:blank" || uri.empty())) {
+    const bool blank = uri.empty() || uri == "about:blank";
+    if (!blank && !HtmlView::IsAllowedPageAddress(uri)) {
         setStatus("A pop-up window was not opened: " + uri);
         return nullptr;
     }
+    if (!::State().PopUpPrompt) {
+        // Pop-ups replace one another in this window, as the page's own navigation; posted
+        // data is not sent again.
+        if (!blank) {
+            std::weak_ptr<bool> alive = m_alive;
+            Glib::signal_idle().connect_once([this, alive, uri] {
+                if (!alive.expired() && !m_unloading)
+                    WB.NavigateFromPage(uri);
+            });
+        }
+        return nullptr;
+    }
+    if (!m_requestGate->admit(m_pageOnScreen, userGesture)) {
+        setStatus(m_requestGate->refusedText());
+        return nullptr;
+    }
+    // The page gets its window at once (its script may hold it), but the window stays
+    // hidden and loads nothing until the user agrees.
+    frmTabs *window = BrowserSession::instance().OpenWindow(this, isPrivate(), &WB);
+    if (!window)
+        return nullptr;
+    askForNewWindow(window);
+    return window->WB.view();
+}
+
+void frmTabs::askForNewWindow(frmTabs *window)
+{
+    std::shared_ptr<void> token = m_requestGate->openPrompt();
+    std::weak_ptr<RequestGate> gate = m_requestGate;
+    std::weak_ptr<bool> windowAlive = window->m_alive;
+    const std::string page = m_pageOnScreen;
+    frmNewWindow::Ask(*this, [token, gate, windowAlive, window, page](const frmNewWindow::Answer &answer) {
+        if (answer.doNotAskAgain)
+            if (auto open = gate.lock())
+                open->silence(page);
+        if (windowAlive.expired() || window->m_unloading)
+            return; // the page closed it meanwhile
+        if (!answer.openNew) {
+            window->CloseBrowserWindow(); // the page's script keeps a closed window
+            return;
+        }
+        window->m_awaitingAnswer = false;
+        window->present();
+        window->WB.ReleaseNavigations(true);
+    });
+}
+
+void frmTabs::openInNewWindow(const std::string &uri)
+{
+    // The user's own choice in the page's menu: no question, but only a web address.
+    if (!HtmlView::IsAllowedPageAddress(uri)) {
+        setStatus("A link was not opened in a new window: " + uri);
+        return;
+    }
     if (frmTabs *window = BrowserSession::instance().OpenWindow(this, isPrivate())) {
-        window->txtURL.set_text(uri.empty() ? "about:blank" : uri);
+        window->txtURL.set_text(uri);
         window->GoToAddress();
     }
-    return nullptr;
 }
 
 bool frmTabs::on_close_request()
@@ -631,7 +690,8 @@ void frmTabs::CloseBrowserWindow()
         return;
     m_unloading = true;
     try {
-        closingSteps();
+        if (!m_awaitingAnswer) // a window never shown has no place or list of its own
+            closingSteps();
     } catch (...) {
         std::_Exit(1); // a failure while closing ends the program at once
     }

@@ -34,7 +34,9 @@ public:
     // Runs the opening sequence: layout, blank views, the start address, one banner step.
     // A private window keeps nothing: its session lives in memory only, and it records no
     // history, permissions or logins.
-    explicit frmTabs(bool privateWindow = false);
+    // A window opened for a page's request (opener) shows that page and loads nothing else;
+    // it stays hidden until the user agrees to it.
+    explicit frmTabs(bool privateWindow = false, HtmlView *opener = nullptr);
     ~frmTabs() override;
 
     void GoToAddress();
@@ -135,6 +137,8 @@ private:
     void setPicture(Gtk::Button &button, const std::string &file);
     bool onRefreshTick();
     WebKitWebView *onNewWindowRequest(const std::string &uri, bool userGesture);
+    void askForNewWindow(frmTabs *window);
+    void openInNewWindow(const std::string &uri);
     WebKitWebView *onBannerNewWindow(const std::string &uri);
     void onFileDownload(WebKitDownload *download, const std::string &suggested, bool userGesture);
     void askToQueue(const std::string &uri, bool userInitiated);
@@ -173,6 +177,7 @@ private:
     std::string m_userTarget;     // where the user's own navigation goes, until it is in
     std::string m_loadStatus;     // the status bar's text but for a link under the mouse
     bool m_unloading = false;
+    bool m_awaitingAnswer = false; // a page's window the user has not agreed to yet
     struct Placement {
         int x = 0, y = 0, width = 0, height = 0;
         bool pending = false;

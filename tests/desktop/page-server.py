@@ -4,7 +4,9 @@
 # Prints "port N" once it listens. Each request is logged as one line:
 #   GET /path auth=<user name or -> cookie=<Cookie header or ->
 # Addresses under /private/ answer 401 (Basic, realm "Test Realm") until the login is given.
-# /set-cookie?NAME=VALUE sets that cookie.
+# /set-cookie?NAME=VALUE sets that cookie. A POST (at most 64 KB) is logged as
+#   POST /path body=<the body>
+# and answered with a page titled "Posted <the body>".
 import argparse
 import base64
 import http.server
@@ -64,6 +66,19 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.wfile.write(body)
             return
         super().do_GET()
+
+    def do_POST(self):
+        length = min(int(self.headers.get("Content-Length", "0") or 0), 65536)
+        posted = self.rfile.read(length).decode("utf-8", "replace")
+        sys.stdout.write(f"POST {self.path} body={posted}\n")
+        sys.stdout.flush()
+        title = "Posted " + posted.replace("&", " ").replace("<", " ")
+        body = f"<html><head><title>{title}</title></head><body>{title}</body></html>".encode()
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
 
 
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
