@@ -28,7 +28,7 @@ TEST_PACKAGES=(
   clang libclang-rt-14-dev
   openbox xdotool x11-utils iproute2
   at-spi2-core python3 python3-pyatspi python3-gi sqlite3
-  python3-pygments
+  python3-pygments poppler-utils
   lintian appstream
 )
 

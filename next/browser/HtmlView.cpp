@@ -260,6 +260,105 @@ std::string HtmlView::LocationURL() const
     return uri ? uri : "";
 }
 
+void HtmlView::callInOwnWorld(const char *body, GVariant *arguments, std::function<void(JSCValue *)> done)
+{
+    struct Call {
+        std::weak_ptr<bool> alive;
+        std::function<void(JSCValue *)> done;
+    };
+    auto *call = new Call{m_alive, std::move(done)};
+    // In a world of our own: the page's script cannot see or replace what runs here.
+    webkit_web_view_call_async_javascript_function(
+        m_view, body, -1, arguments, "kestrova-vantorell", nullptr, nullptr,
+        [](GObject *source, GAsyncResult *result, gpointer data) {
+            std::unique_ptr<Call> call(static_cast<Call *>(data));
+            GError *error = nullptr;
+            JSCValue *value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            g_clear_error(&error);
+            if (!call->alive.expired())
+                call->done(value);
+            if (value)
+                g_object_unref(value);
+        },
+        call);
+}
+
+void HtmlView::RootInnerHtmlInPieces(int pieceChars, std::function<void(long)> begin,
+                                     std::function<void(const std::string &, bool)> piece)
+{
+    const int fetch = ++m_fetch;
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert(&arguments, "id", "i", fetch);
+    callInOwnWorld(R"(
+        const first = document.all[0];
+        if (!first) return -1;
+        let text = first.innerHTML;
+        if (!text) {
+            const second = document.all[1];
+            if (!second) return -1;
+            text = second.innerHTML || "";
+        }
+        globalThis.kvSource = {id: id, text: text, at: 0};
+        return text.length;)",
+                   g_variant_dict_end(&arguments), [this, fetch, pieceChars, begin, piece](JSCValue *value) {
+                       if (fetch != m_fetch)
+                           return; // a newer fetch took over
+                       const long total = value && jsc_value_is_number(value) ? long(jsc_value_to_double(value)) : -1;
+                       begin(total);
+                       if (total >= 0)
+                           requestPiece(fetch, pieceChars, piece);
+                   });
+}
+
+void HtmlView::requestPiece(int fetch, int pieceChars, std::function<void(const std::string &, bool)> piece)
+{
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert(&arguments, "id", "i", fetch);
+    g_variant_dict_insert(&arguments, "n", "i", pieceChars);
+    // Pieces end between the halves of no surrogate pair.
+    callInOwnWorld(R"(
+        const f = globalThis.kvSource;
+        if (!f || f.id !== id) return null;
+        let end = Math.min(f.text.length, f.at + n);
+        if (end < f.text.length && (f.text.charCodeAt(end - 1) & 0xFC00) === 0xD800) end--;
+        const piece = f.text.slice(f.at, end).replace(/\0/g, "\uFFFD");
+        f.at = end;
+        const last = end >= f.text.length;
+        if (last) globalThis.kvSource = null;
+        return [piece, last];)",
+                   g_variant_dict_end(&arguments), [this, fetch, pieceChars, piece](JSCValue *value) {
+                       if (fetch != m_fetch)
+                           return;
+                       if (!value || !jsc_value_is_array(value)) {
+                           piece(std::string(), true); // the page went: what came is what there is
+                           return;
+                       }
+                       JSCValue *text = jsc_value_object_get_property_at_index(value, 0);
+                       JSCValue *last = jsc_value_object_get_property_at_index(value, 1);
+                       gchar *utf8 = jsc_value_to_string(text);
+                       const bool done = jsc_value_to_boolean(last);
+                       const std::string got = utf8 ? utf8 : "";
+                       g_free(utf8);
+                       g_object_unref(text);
+                       g_object_unref(last);
+                       piece(got, done);
+                       if (!done)
+                           requestPiece(fetch, pieceChars, piece);
+                   });
+}
+
+void HtmlView::SetBodyInnerHtml(const std::string &text, std::function<void(bool)> done)
+{
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert(&arguments, "text", "s", text.c_str());
+    callInOwnWorld("if (!document.body) return false; document.body.innerHTML = text; return true;",
+                   g_variant_dict_end(&arguments),
+                   [done](JSCValue *value) { done(value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value)); });
+}
+
 void HtmlView::LeaveFullScreen()
 {
     // In a world of our own: a page cannot replace the function that lets the user out.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtkmm/widget.h>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sigc++/signal.h>
@@ -58,6 +59,17 @@ public:
     static std::shared_ptr<WebKitNetworkSession> PrivateSession();
     bool IsPrivate() const { return webkit_network_session_is_ephemeral(webkit_web_view_get_network_session(m_view)); }
 
+    // The markup inside the document's first element (the second's when the first has
+    // none), handed over in pieces of at most pieceChars UTF-16 units so that no single
+    // answer holds the main loop up. begin gets the whole length (or -1: no document to
+    // read, and nothing more comes); piece gets each piece in order, the last marked so. A
+    // newer fetch ends an older one.
+    void RootInnerHtmlInPieces(int pieceChars, std::function<void(long total)> begin,
+                               std::function<void(const std::string &piece, bool last)> piece);
+    // Replaces the body's markup with the text, given to the page as a value (never as
+    // script); done(false) when the page has no body to take it.
+    void SetBodyInnerHtml(const std::string &text, std::function<void(bool ok)> done);
+
     // Events, in the names the windows know them by.
     // A navigation of the main frame is about to start; set cancel to stop it.
     // userInitiated: typed, a menu command, or a click or key of the user's on the page.
@@ -109,6 +121,10 @@ public:
 private:
     static gboolean onDecidePolicy(WebKitWebView *, WebKitPolicyDecision *, WebKitPolicyDecisionType, gpointer self);
     void decideNavigation(WebKitPolicyDecision *decision);
+    // Runs a function body in the program's own script world; done gets its value (null
+    // when it failed or the view went meanwhile it is not called).
+    void callInOwnWorld(const char *body, GVariant *arguments, std::function<void(JSCValue *value)> done);
+    void requestPiece(int fetch, int pieceChars, std::function<void(const std::string &, bool)> piece);
     static gboolean onContextMenu(WebKitWebView *, WebKitContextMenu *, WebKitHitTestResult *, gpointer self);
     static void onLoadChanged(WebKitWebView *, WebKitLoadEvent, gpointer self);
     static gboolean onLoadFailed(WebKitWebView *, WebKitLoadEvent, gchar *uri, GError *, gpointer self);
@@ -126,6 +142,7 @@ private:
     bool m_offline = false;
     bool m_holding = false;
     std::vector<WebKitPolicyDecision *> m_held;
+    int m_fetch = 0; // the latest markup fetch
     bool m_failed = false;
     bool m_committed = false;
     bool m_errorPagePending = false; // our page about a failed load comes next: no events of its own

@@ -4,6 +4,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/image.h>
 #include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/label.h>
 
@@ -119,4 +120,34 @@ void AskYesNo(Gtk::Window *parent, const std::string &text, const std::string &t
     box->set_default_widget(yes);
     box->present();
     yes.grab_focus();
+}
+
+void AskYesNoCancel(Gtk::Window *parent, const std::string &text, const std::string &title, std::function<void(Answer)> done)
+{
+    auto *box = new Box(parent, title.empty() ? ProgramTitle() : title, text);
+    auto *icon = Gtk::make_managed<Gtk::Image>();
+    icon->set_from_icon_name("dialog-warning");
+    icon->set_pixel_size(32);
+    icon->set_valign(Gtk::Align::START);
+    box->content.remove(box->label);
+    auto *row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 12);
+    row->append(*icon);
+    row->append(box->label);
+    box->content.prepend(*row);
+    auto answer = std::make_shared<Answer>(Answer::Cancel);
+    const std::pair<const char *, Answer> buttons[] = {{"_Yes", Answer::Yes}, {"_No", Answer::No}, {"_Cancel", Answer::Cancel}};
+    Gtk::Button *first = nullptr;
+    for (const auto &[caption, given] : buttons) {
+        Gtk::Button &button = box->addButton(caption);
+        button.signal_clicked().connect([box, answer, given = given] {
+            *answer = given;
+            box->close();
+        });
+        if (!first)
+            first = &button;
+    }
+    box->signal_hide().connect([done, answer] { done(*answer); });
+    box->set_default_widget(*first);
+    box->present();
+    first->grab_focus();
 }

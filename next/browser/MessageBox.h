@@ -21,3 +21,7 @@ void AskText(Gtk::Window *parent, const std::string &title, const std::string &p
 
 // A question with Yes and No buttons and no icon; Esc and the close box answer No.
 void AskYesNo(Gtk::Window *parent, const std::string &text, const std::string &title, std::function<void(bool yes)> done);
+
+// A question with Yes, No and Cancel and a warning icon; Esc and the close box answer Cancel.
+enum class Answer { Yes, No, Cancel };
+void AskYesNoCancel(Gtk::Window *parent, const std::string &text, const std::string &title, std::function<void(Answer)> done);

@@ -5,6 +5,7 @@
 #include "WholeFile.h"
 #include "AppPath.h"
 #include "modDefenitions.h"
+#include "modPrintTextBox.h"
 
 #include <gtkmm/dialog.h>
 #include <gtkmm/filechoosernative.h>
@@ -15,8 +16,6 @@
 #include <unistd.h>
 
 namespace {
-GtkPageSetup *pageSetup = nullptr;      // kept for the run
-GtkPrintSettings *printSettings = nullptr;
 
 // A file name from the page's title: no folders, nothing the file system refuses.
 std::string suggestedName(WebKitWebView *view)
@@ -89,29 +88,19 @@ void SavePageAs(Gtk::Window &parent, WebKitWebView *view, std::function<void(con
 
 void ShowPageSetup(Gtk::Window &parent)
 {
-    gtk_print_run_page_setup_dialog_async(parent.gobj(), pageSetup, printSettings,
-                                          [](GtkPageSetup *chosen, gpointer) {
-                                              if (!chosen)
-                                                  return;
-                                              if (pageSetup)
-                                                  g_object_unref(pageSetup);
-                                              pageSetup = GTK_PAGE_SETUP(g_object_ref(chosen));
-                                          },
-                                          nullptr);
+    gtk_print_run_page_setup_dialog_async(parent.gobj(), SessionPageSetup(), SessionPrintSettings(),
+                                          [](GtkPageSetup *chosen, gpointer) { SetSessionPageSetup(chosen); }, nullptr);
 }
 
 void PrintPage(Gtk::Window &parent, WebKitWebView *view)
 {
     WebKitPrintOperation *operation = webkit_print_operation_new(view);
-    if (pageSetup)
-        webkit_print_operation_set_page_setup(operation, pageSetup);
-    if (printSettings)
-        webkit_print_operation_set_print_settings(operation, printSettings);
+    webkit_print_operation_set_page_setup(operation, SessionPageSetup());
+    if (SessionPrintSettings())
+        webkit_print_operation_set_print_settings(operation, SessionPrintSettings());
     g_signal_connect(operation, "finished", G_CALLBACK(+[](WebKitPrintOperation *op, gpointer) {
                          // The next print starts from this one's choices.
-                         if (printSettings)
-                             g_object_unref(printSettings);
-                         printSettings = GTK_PRINT_SETTINGS(g_object_ref(webkit_print_operation_get_print_settings(op)));
+                         SetSessionPrintSettings(webkit_print_operation_get_print_settings(op));
                          g_object_unref(op);
                      }), nullptr);
     if (webkit_print_operation_run_dialog(operation, parent.gobj()) == WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL)
@@ -187,7 +176,7 @@ void ShowPrintPreview(Gtk::Window &parent, WebKitWebView *view, std::function<vo
         return;
     }
     ::close(fd);
-    GtkPrintSettings *settings = printSettings ? gtk_print_settings_copy(printSettings) : gtk_print_settings_new();
+    GtkPrintSettings *settings = SessionPrintSettings() ? gtk_print_settings_copy(SessionPrintSettings()) : gtk_print_settings_new();
     gtk_print_settings_set_printer(settings, "Print to File");
     gchar *uri = g_filename_to_uri(pdf.c_str(), nullptr, nullptr);
     gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
@@ -196,8 +185,7 @@ void ShowPrintPreview(Gtk::Window &parent, WebKitWebView *view, std::function<vo
     WebKitPrintOperation *operation = webkit_print_operation_new(view);
     webkit_print_operation_set_print_settings(operation, settings);
     g_object_unref(settings);
-    if (pageSetup)
-        webkit_print_operation_set_page_setup(operation, pageSetup);
+    webkit_print_operation_set_page_setup(operation, SessionPageSetup());
     auto *preview = new Preview{&parent, pdf, std::move(tell)};
     g_signal_connect(operation, "failed", G_CALLBACK(+[](WebKitPrintOperation *, GError *error, gpointer data) {
                          auto *p = static_cast<Preview *>(data);

@@ -6,6 +6,7 @@
 #include "BrowserSession.h"
 #include "BuildSetting.h"
 #include "DownloadManagerTab.h"
+#include "PageSourceTab.h"
 #include "frmNewWindow.h"
 #include "PageCommandHelper.h"
 #include "CommandLine.h"
@@ -26,10 +27,7 @@
 
 namespace {
 const char *const TabCaptions[] = {" Web Browser", " Page Source", " Download Manager", " Page Tools"};
-const char *const TabLater[] = {nullptr,
-                                "The Page Source editor comes to this window in a coming version.",
-                                nullptr,
-                                "Page Tools come to this window in a coming version."};
+const char *const TabLater[] = {nullptr, nullptr, nullptr, "Page Tools come to this window in a coming version."};
 
 // The window's image list, by position from 1.
 std::string imageListFile(int position)
@@ -194,6 +192,11 @@ void frmTabs::buildControls()
         auto *caption = Gtk::make_managed<Gtk::Label>(TabCaptions[tab]);
         if (tab == 0) {
             TB.append_page(*webBrowserTab, *caption);
+            continue;
+        }
+        if (tab == 1) {
+            pageSourceTab = Gtk::make_managed<PageSourceTab>(*this, WB);
+            TB.append_page(*pageSourceTab, *caption);
             continue;
         }
         if (tab == 2) {
@@ -499,6 +502,8 @@ void frmTabs::connectViewEvents()
     });
     WB.DocumentComplete.connect([this](const std::string &) {
         set_cursor(Glib::RefPtr<Gdk::Cursor>());
+        if (::State().AutoDownloadSource)
+            pageSourceTab->GetPageSource();
     });
 }
 

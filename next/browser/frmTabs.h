@@ -91,6 +91,7 @@ public:
     // Controls other parts of the program reach.
     HtmlView WB;
     HtmlView WBBanner{&WB}; // in the page's own web process
+    class PageSourceTab *pageSourceTab = nullptr;
     Gtk::Entry txtURL;
     Gtk::Label SB;
     Gtk::Label privateMark; // at the end of the status bar of a private window

@@ -2,6 +2,7 @@
 #include "frmTabs.h"
 
 #include "ClearDataDialog.h"
+#include "PageSourceTab.h"
 
 #include "BrowserSession.h"
 #include "LeadingNumber.h"
@@ -400,6 +401,10 @@ void frmTabs::OpenCommand()
 
 void frmTabs::EditCommand(EditKind kind)
 {
+    if (TB.get_current_page() == 1) {
+        pageSourceTab->PageSourceCommand(kind == EditCut ? 9 : kind == EditCopy ? 10 : kind == EditPaste ? 11 : 12);
+        return;
+    }
     if (TB.get_current_page() != 0)
         return; // the tool tabs' own editors come with them
     if (kind == EditCopy) {

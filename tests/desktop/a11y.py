@@ -4,8 +4,11 @@
 #   a11y.py focus                the role and name of the object that has the focus
 #   a11y.py text ROLE NAME       the text of the first object with that role and name
 #   a11y.py find ROLE NAME       0 when such an object is visible
+#   a11y.py ready ROLE NAME      0 when such an object is visible and takes input
 #   a11y.py shown TEXT           0 when a visible object's name or text holds TEXT
 #   a11y.py status               the status bar's text of the browser window (its last label)
+#   a11y.py center ROLE NAME     the middle of a visible object, in its window's coordinates
+#   a11y.py selection ROLE NAME  the first selection of a text object: start end (characters)
 import sys
 import pyatspi
 
@@ -86,7 +89,22 @@ def main():
             if what == "text":
                 print(text_of(node))
                 return 0
+            if what == "center" and "visible" in states(node):
+                # Relative to its window, as the toolkit reports places.
+                x, y, width, height = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+                if width > 0 and height > 0:
+                    print(x + width // 2, y + height // 2)
+                    return 0
+            if what == "selection":
+                text = node.queryText()
+                if text.getNSelections() < 1:
+                    return 1
+                start, end = text.getSelection(0)
+                print(start, end)
+                return 0
             if what == "find" and "visible" in states(node):
+                return 0
+            if what == "ready" and {"visible", "sensitive"} <= set(states(node)):
                 return 0
     return 1
 

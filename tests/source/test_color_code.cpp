@@ -67,3 +67,65 @@ TEST(ColorCode, WorkGrowsWithTheTextNotItsSquare)
     EXPECT_TRUE(ColorCodeRanges(scripts).empty());
 }
 } // namespace
+
+// The program on the new toolkit colours the same spans of the same pages, counted in
+// characters (this program counts UTF-16 units, the new one UTF-8 bytes).
+#include "TagScanner.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
+namespace {
+std::vector<std::pair<size_t, size_t>> inCharacters(const QString &text, const std::vector<TagRange> &ranges)
+{
+    std::vector<size_t> charAt(size_t(text.size()) + 1);
+    size_t chars = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        charAt[size_t(i)] = chars;
+        if (i < text.size() && !text.at(i).isLowSurrogate())
+            ++chars;
+    }
+    std::vector<std::pair<size_t, size_t>> out;
+    for (const TagRange &r : ranges)
+        out.emplace_back(charAt[size_t(r.start)], charAt[size_t(r.start + r.length)] - charAt[size_t(r.start)]);
+    return out;
+}
+
+std::vector<std::pair<size_t, size_t>> inCharacters(const QByteArray &utf8, const std::vector<TagSpan> &spans)
+{
+    CharacterCounter count(std::string_view(utf8.constData(), size_t(utf8.size())));
+    std::vector<std::pair<size_t, size_t>> out;
+    for (const TagSpan &s : spans) {
+        const size_t start = count.at(s.start);
+        out.emplace_back(start, count.at(s.start + s.length) - start);
+    }
+    return out;
+}
+}
+
+TEST(ColorCode, TheNewProgramColoursTheSameSpansOnRealPages)
+{
+    QList<QByteArray> pages;
+    for (const QString &folder : {QStringLiteral(KV_SOURCE_DIR "/assets"), QStringLiteral(KV_SOURCE_DIR "/next/data"),
+                                  QStringLiteral(KV_SOURCE_DIR "/bench/fixtures")}) {
+        QDirIterator files(folder, {QStringLiteral("*.htm*")}, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (file.open(QIODevice::ReadOnly))
+                pages << file.readAll();
+        }
+    }
+    ASSERT_GE(pages.size(), 10);
+    // And a page of the cases that count: letters outside ASCII and outside the BMP before
+    // tags, stray ">", scripts in mixed case, an unfinished script.
+    pages << QByteArray("caf\xC3\xA9 <b>\xF0\x9F\x98\x80</b> a > b <ScRiPt>x<y</sCrIpT><i title=\"\xE2\x9C\x93\">"
+                        "\xE6\x97\xA5\xE6\x9C\xAC</i><script>never ends");
+    for (const QByteArray &page : pages) {
+        const QString text = QString::fromUtf8(page);
+        ASSERT_EQ(text.toUtf8(), page) << "a page that is not UTF-8";
+        EXPECT_EQ(inCharacters(text, ColorCodeRanges(text)),
+                  inCharacters(page, TagSpans(std::string_view(page.constData(), size_t(page.size())))))
+            << page.left(80).constData();
+    }
+}

@@ -1,0 +1,89 @@
+// The "Page Source" tab: an editor for the page's markup beside the strip of its eight
+// commands (open, save, print, find, erase, get source, upload, colour code). Long work
+// (fetching, filling, colouring) goes in slices from the main loop behind a progress bar:
+// the window never stops answering.
+#pragma once
+
+#include "HtmlView.h"
+#include "Rtf.h"
+#include "TagScanner.h"
+
+#include <functional>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/progressbar.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/textview.h>
+#include <gtkmm/window.h>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sigc++/connection.h>
+
+class PageSourceTab : public Gtk::Box {
+public:
+    PageSourceTab(Gtk::Window &window, HtmlView &page);
+    ~PageSourceTab() override;
+
+    // 1 Open, 2 Save, 3 Print, 4 Find, 5 Erase, 6 Get source, 7 Upload, 8 Colour code,
+    // 9 Cut, 10 Copy, 11 Paste, 12 Select all; any other number does nothing. While text is
+    // fetched or coloured only Get source (which starts again) is taken.
+    void PageSourceCommand(int command);
+    // Fetches the shown page's markup into the editor; stops quietly when there is none.
+    void GetPageSource();
+    // Paints every tag of the editor's text in the tag colour, scripts left alone.
+    void ColorCodeTags();
+    // Case-insensitive search from a character position; selects the match and returns its
+    // position, or -1 leaving the selection as it was.
+    int Find(const std::string &text, int start);
+    // Fetching, filling or colouring is under way.
+    bool Working() const { return bool(m_work); }
+    // The editor's text in runs of one colour.
+    std::vector<TextRun> Runs() const;
+    void SetRuns(const std::vector<TextRun> &runs);
+
+    Gtk::Box VmnuPageSource{Gtk::Orientation::VERTICAL, 4};
+    Gtk::Button VmnuPageSourceMenuItem[8];
+    Gtk::TextView RTBPageSource;
+    Gtk::ProgressBar PBColorHTMLTags;
+    Gtk::Label lblProgrss;
+
+    int FindPosition = 0;
+    std::string LastFindText;
+
+    // The fetched markup is all in the editor.
+    sigc::signal<void()> PageSourceFilled;
+    // A colour-coding pass (or a fill that coloured as it went) has finished.
+    sigc::signal<void()> ColorCodingFinished;
+
+private:
+    struct Work;
+    void open();
+    void save(bool withHtmlFilter, std::function<void()> saved);
+    bool saveTo(const std::string &path);
+    void print();
+    void find();
+    void erase();
+    void upload();
+    void clearText();
+    void beginWork(std::unique_ptr<Work> work, const std::string &caption);
+    void endWork();
+    bool workSlice();
+    void fillSlice(Work &work);
+    void colourUpTo(Work &work, size_t end);
+    void applyTag(Work &work, TagSpan span);
+    Glib::RefPtr<Gtk::TextTag> colourTag(uint32_t rgb);
+
+    Gtk::Window &m_window;
+    HtmlView &m_page;
+    Glib::RefPtr<Gtk::TextBuffer> m_buffer;
+    std::map<uint32_t, Glib::RefPtr<Gtk::TextTag>> m_colours;
+    Gtk::Overlay m_area;
+    Gtk::ScrolledWindow m_scroll;
+    Gtk::Box m_progress{Gtk::Orientation::VERTICAL, 8};
+    std::unique_ptr<Work> m_work;
+    sigc::connection m_slices;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

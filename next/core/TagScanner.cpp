@@ -1,0 +1,90 @@
+#include "TagScanner.h"
+
+#include <cstring>
+#include <strings.h>
+
+namespace {
+// Case-insensitive (ASCII) search for needle from a position; npos when absent. The first
+// character of the needle is not a letter, so memchr finds the candidates.
+size_t findNoCase(std::string_view text, std::string_view needle, size_t from)
+{
+    for (size_t at = from; at + needle.size() <= text.size(); ++at) {
+        const void *hit = std::memchr(text.data() + at, needle[0], text.size() - needle.size() + 1 - at);
+        if (!hit)
+            return std::string_view::npos;
+        at = static_cast<const char *>(hit) - text.data();
+        if (strncasecmp(text.data() + at, needle.data(), needle.size()) == 0)
+            return at;
+    }
+    return std::string_view::npos;
+}
+}
+
+TagScanner::Step TagScanner::step(std::string_view text)
+{
+    if (m_stopped || m_scan >= text.size())
+        return Step::Stop;
+    // The next "<" is found once and kept while stray ">" and script ends are stepped over.
+    if (!m_nextOpenKnown || m_nextOpen < m_scan) {
+        m_nextOpen = text.find('<', m_scan);
+        m_nextOpenKnown = true;
+    }
+    const size_t tagStart = m_nextOpen;
+    if (tagStart == std::string_view::npos) {
+        m_stopped = true;
+        return Step::Stop;
+    }
+
+    Step result = Step::Skipped;
+    size_t tagEnd;
+    if (text.size() - tagStart >= 7 && strncasecmp(text.data() + tagStart, "<SCRIPT", 7) == 0) {
+        // Scripts keep their colour, tags included; the search starts where the scan is.
+        tagEnd = findNoCase(text, "/SCRIPT>", m_scan);
+        if (tagEnd == std::string_view::npos) {
+            m_stopped = true;
+            return Step::Stop;
+        }
+    } else {
+        // Searched from the scan position, not from the "<": a stray ">" before the tag
+        // gives a range of no length, which colours nothing.
+        tagEnd = text.find('>', m_scan);
+        if (tagEnd != std::string_view::npos && tagEnd >= tagStart) {
+            m_range = {tagStart, tagEnd - tagStart + 1};
+            result = Step::Tag;
+        }
+    }
+    // An unfinished tag (no ">" left) ends the pass, as does the end of the text.
+    if (tagEnd == std::string_view::npos) {
+        m_stopped = true;
+        return result;
+    }
+    m_scan = tagEnd + 1;
+    m_stopped = m_scan >= text.size();
+    return result;
+}
+
+std::vector<TagSpan> TagSpans(std::string_view text)
+{
+    std::vector<TagSpan> ranges;
+    TagScanner scanner;
+    for (;;) {
+        const TagScanner::Step step = scanner.step(text);
+        if (step == TagScanner::Step::Stop)
+            break;
+        if (step == TagScanner::Step::Tag)
+            ranges.push_back(scanner.range());
+    }
+    return ranges;
+}
+
+size_t CharacterCounter::at(size_t byteOffset)
+{
+    if (byteOffset < m_byte) { // backwards: count again from the start
+        m_byte = 0;
+        m_chars = 0;
+    }
+    for (; m_byte < byteOffset && m_byte < m_text.size(); ++m_byte)
+        if ((static_cast<unsigned char>(m_text[m_byte]) & 0xC0) != 0x80)
+            ++m_chars;
+    return m_chars;
+}

@@ -1,0 +1,235 @@
+#!/usr/bin/env bash
+# The Page Source tab in the GTK program, as a person meets it: the strip's buttons clicked
+# with the mouse, the desktop's own file and print dialogs answered with keys. Results are
+# read from the files the program writes (RTF with its colours, PDF with its pages), from the
+# accessibility tree (the editor's text and selection) and from the page itself.
+#   page-source.sh <stage folder> <case>
+source "$(dirname "$0")/desktop-lib.sh"
+
+a11y() { /usr/bin/python3 "$here/a11y.py" "$@"; }
+status_text() { a11y status; }
+active() { [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$1" ]; }
+dialogs() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l; }
+has_dialog() { [ "$(dialogs "$1")" -ge 1 ]; }
+no_dialog() { [ "$(dialogs "$1")" -eq 0 ]; }
+editor_text() { a11y text text "Page source"; }
+editor_is() { [ "$(editor_text)" = "$1" ]; }
+# Clicks the middle of a named object of the window (or dialog) with that title.
+click_named() { # WINDOW-TITLE ROLE NAME
+  local id x y ox oy
+  id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+  [ -n "$id" ] || return 1
+  read -r x y <<<"$(a11y center "$2" "$3")" || return 1
+  [ -n "$x" ] || return 1
+  read -r ox oy <<<"$(xwininfo -id "$id" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}')"
+  # The tool tip of the button clicked before may stand over this one: it goes once the
+  # pointer has moved on.
+  xdotool mousemove $((ox + x)) $((oy + y))
+  within 5 no_tooltip || return 1
+  xdotool click 1
+}
+no_tooltip() { [ -z "$(xdotool search --onlyvisible --name '^kestrova-vantorell$' 2>/dev/null)" ]; }
+# The strip's buttons take clicks once long work (fetching, colouring) is over.
+command_button() { within 30 a11y ready "push button" "$1" && click_named "$window" "push button" "$1"; }
+# Answers the desktop's file dialog with a full path.
+answer_file_dialog() { # TITLE PATH
+  within 30 has_dialog "$1" || fail "no \"$1\" dialog"
+  within 10 active "$1" || fail "the \"$1\" dialog did not get the focus"
+  xdotool key ctrl+l
+  xdotool type --delay 5 "$2"
+  xdotool key Return
+  within 10 no_dialog "$1" || fail "the \"$1\" dialog did not take $2"
+}
+answer_prompt() { # TITLE TEXT (typed over the offered answer, or nothing to take it)
+  within 30 has_dialog "$1" || fail "no \"$1\" prompt"
+  within 10 active "$1" || fail "the \"$1\" prompt did not get the focus"
+  if [ -n "${2:-}" ]; then xdotool key ctrl+a; xdotool type --delay 5 "$2"; fi
+  xdotool key Return
+  within 10 no_dialog "$1" || fail "the \"$1\" prompt did not close"
+}
+# Our RTF as "colour<TAB>text" runs, one per line (newlines in text as \n).
+rtf_runs() {
+  python3 - "$1" <<'PY'
+import re, sys
+data = open(sys.argv[1], encoding="latin-1").read()
+colours = [None] + ["%02x%02x%02x" % tuple(int(v) for v in m) for m in re.findall(r"\\red(\d+)\\green(\d+)\\blue(\d+);", data.split("{\\colortbl", 1)[1].split("}", 1)[0])]
+body = data.split("\\fs20 ", 1)[1].rsplit("}", 1)[0]
+runs, colour, text, i = [], None, "", 0
+def flush():
+    global text
+    if text: runs.append((colour, text))
+    text = ""
+while i < len(body):
+    c = body[i]
+    if c == "\\":
+        m = re.match(r"\\([a-z]+)(-?\d+)? ?|\\([\\{}])", body[i:])
+        word, number, literal = m.group(1), m.group(2), m.group(3)
+        i += m.end()
+        if literal: text += literal
+        elif word == "cf": flush(); colour = colours[int(number)]
+        elif word == "par": text += "\n"; i += body[i:i+1] == "\n"
+        elif word == "tab": text += "\t"
+        elif word == "u": text += chr(int(number) % 65536); i += 1
+        continue
+    if c not in "\r\n":
+        text += c
+    i += 1
+flush()
+for c, t in runs:
+    print(f"{c}\t{t!r}")
+PY
+}
+
+# The colour of every character of TEXT's first place in the saved runs (one colour or "mixed").
+colour_of() { # RUNS TEXT
+  python3 -c '
+import ast, sys
+runs = [(l.split("\t", 1)[0], ast.literal_eval(l.split("\t", 1)[1])) for l in sys.argv[1].splitlines()]
+chars = [c for colour, text in runs for c in [colour] * len(text)]
+whole = "".join(text for _, text in runs)
+at = whole.find(sys.argv[2])
+found = set(chars[at:at + len(sys.argv[2])]) if at >= 0 else {"absent"}
+print(found.pop() if len(found) == 1 else "mixed")' "$1" "$2"
+}
+
+site="$XDG_CACHE_HOME/site"
+mkdir -p "$site"
+files="$HOME/files"
+mkdir -p "$files"
+store_options "Maximized=False"
+# Tags red (255), other text green (32768), as the settings keep colours (0x00BBGGRR).
+printf '\n[Page%%20Source%%20Option]\nColor%%20Code=%s\nTag%%20Color=255\nFont%%20Color=32768\n' "${AUTO_COLOUR:-True}" >> "$(settings_file)"
+serve pages "$site"
+cd "$HOME" || fail "no home"
+window=""
+# Starts the program on a page and shows the Page Source tab.
+open_tab() { # PAGE TITLE
+  start_program "http://127.0.0.1:$port/$1"
+  wait_window "$2" 60 >/dev/null || fail "the page did not open; status: $(status_text)"
+  window="Kestrova Vantorell - $2"
+  within 10 active "$window" || fail "the window did not get the focus"
+  xdotool key ctrl+F2
+  within 10 a11y find text "Page source" || fail "Ctrl+F2 did not show the Page Source tab"
+}
+
+case "$case_name" in
+get-source-is-coloured-and-saved-as-rtf)
+  # The root element's markup (not the bytes sent: the doctype goes), tags red, the rest
+  # and scripts green; saved through the Save dialog as RTF with those colours, and as text.
+  printf '<!DOCTYPE html><html><head><title>Src</title></head><body><b>bold</b> there<script>if (a<b) x();</script></body></html>' > "$site/src.html"
+  open_tab src.html Src
+  command_button "Get the source code" || fail "no Get source button"
+  expected='<head><title>Src</title></head><body><b>bold</b> there<script>if (a<b) x();</script></body>'
+  within 30 editor_is "$expected" || fail "the editor does not hold the page's markup: $(editor_text)"
+
+  command_button "Save the content to a file" || fail "no Save button"
+  answer_file_dialog "Save File As..." "$files/source.rtf"
+  within 10 test -s "$files/source.rtf" || fail "nothing was saved"
+  runs=$(rtf_runs "$files/source.rtf")
+  [ "$(colour_of "$runs" "<b>")" = ff0000 ] || fail "the <b> tag is not red: $runs"
+  [ "$(colour_of "$runs" "bold")" = 008000 ] || fail "the text is not green: $runs"
+  [ "$(colour_of "$runs" "<script>if (a<b) x();</script>")" = 008000 ] || fail "the script did not keep its colour: $runs"
+  joined=$(python3 -c 'import sys, ast; print("".join(ast.literal_eval(l.split("\t", 1)[1]) for l in sys.stdin.read().splitlines()), end="")' <<<"$runs")
+  [ "$joined" = "$expected" ] || fail "the RTF's text differs: $joined"
+
+  command_button "Save the content to a file" || fail "no Save button"
+  answer_file_dialog "Save File As..." "$files/source.html"
+  within 10 test -s "$files/source.html" || fail "nothing was saved as text"
+  [ "$(cat "$files/source.html")" = "$expected" ] || fail "the text file differs: $(head -c 200 "$files/source.html")"
+  ;;
+an-htm-file-opens-coloured-find-walks-and-erase-asks)
+  # Colour coding is off, yet an .HTM file is coloured on opening; Find walks through the
+  # matches case-insensitively and stops at the last; Erase asks, Cancel keeps the text.
+  AUTO_COLOUR=False
+  sed -i 's/^Color%20Code=True/Color%20Code=False/' "$(settings_file)"
+  printf '<html><head><title>Empty</title></head><body></body></html>' > "$site/empty.html"
+  printf '<i>xABCyabc</i>' > "$files/Page.HTM"
+  open_tab empty.html Empty
+  command_button "Open a file" || fail "no Open button"
+  answer_file_dialog "Find File to Open" "$files/Page.HTM"
+  within 10 editor_is '<i>xABCyabc</i>' || fail "the file is not in the editor: $(editor_text)"
+  command_button "Save the content to a file" || fail "no Save button"
+  answer_file_dialog "Save File As..." "$files/page.rtf"
+  within 10 test -s "$files/page.rtf" || fail "nothing was saved"
+  runs=$(rtf_runs "$files/page.rtf")
+  [ "$(colour_of "$runs" "<i>")" = ff0000 ] || fail "the .HTM file was not coloured: $runs"
+  [ "$(colour_of "$runs" "xABCyabc")" = None ] || fail "the text between the tags was coloured: $runs"
+
+  selection_is() { [ "$(a11y selection text "Page source")" = "$1" ]; }
+  command_button "Find a string in the current file"
+  answer_prompt "Find a string" "abc"
+  within 10 selection_is "4 7" || fail "the first match is not selected: $(a11y selection text "Page source")"
+  command_button "Find a string in the current file"
+  answer_prompt "Find a string" # the offered ABC finds the next
+  within 10 selection_is "8 11" || fail "the next match is not selected: $(a11y selection text "Page source")"
+  command_button "Find a string in the current file"
+  answer_prompt "Find a string"
+  no_dialog "Find a string" || fail "a message came for no more matches"
+  selection_is "8 11" || fail "the selection moved although nothing more was found: $(a11y selection text "Page source")"
+
+  command_button "Erase the content"
+  within 30 has_dialog "Clear all text" || fail "Erase did not ask"
+  within 10 active "Clear all text" || fail "the question did not get the focus"
+  xdotool key Escape
+  within 10 no_dialog "Clear all text" || fail "Esc did not close the question"
+  editor_is '<i>xABCyabc</i>' || fail "Cancel lost the text"
+  command_button "Erase the content"
+  within 30 has_dialog "Clear all text" || fail "Erase did not ask again"
+  within 10 active "Clear all text" || fail "the question did not get the focus again"
+  xdotool key alt+n
+  within 10 editor_is '' || fail "No did not clear the text: $(editor_text)"
+  ;;
+prints-to-a-pdf-inside-the-margins-with-copies-and-pages)
+  # Through the desktop's print dialog to a PDF file: the first word lies inside the 15 mm
+  # margins, three copies give three times the pages, "Pages: 2" gives one.
+  printf '<html><head><title>Empty</title></head><body></body></html>' > "$site/empty.html"
+  for i in $(seq 1 200); do echo "line $i"; done > "$files/lines.txt"
+  open_tab empty.html Empty
+  command_button "Open a file"
+  answer_file_dialog "Find File to Open" "$files/lines.txt"
+  within 10 a11y shown "line 200" || fail "the file is not in the editor"
+  print_with() { # KEYS... (typed into the dialog before Print)
+    command_button "Print the content" || fail "no Print button"
+    within 30 has_dialog "Print" || fail "no print dialog"
+    within 20 click_named "Print" label "Print to File" || fail "the print dialog offers no Print to File"
+    within 10 a11y shown "~/output.pdf" || fail "Print to File does not write ~/output.pdf"
+    "$@"
+    xdotool key alt+p
+    within 10 no_dialog "Print" || fail "the print dialog did not close"
+    within 30 test -s "$HOME/output.pdf" || fail "no PDF was written"
+    within 10 pdfinfo "$HOME/output.pdf" >/dev/null 2>&1 || fail "the PDF is not whole"
+  }
+  pages() { pdfinfo "$1" | awk '/^Pages:/ {print $2}'; }
+  print_with true
+  mv "$HOME/output.pdf" "$files/one.pdf"
+  one=$(pages "$files/one.pdf")
+  [ "$one" -gt 1 ] || fail "200 lines took $one page"
+  # The first word's box, in points from the paper's top left corner: 15 mm is 42.5 pt.
+  read -r word x y <<<"$(pdftotext -bbox -f 1 -l 1 "$files/one.pdf" - | sed -n 's/.*xMin="\([0-9.]*\)" yMin="\([0-9.]*\)".*>\(.*\)<\/word>/\3 \1 \2/p' | head -1)"
+  [ "$word" = line ] || fail "the first printed word is \"$word\""
+  awk -v x="$x" -v y="$y" 'BEGIN {exit !(x >= 42 && y >= 42)}' || fail "the first word lies at $x, $y pt: inside the 15 mm margin"
+  print_with xdotool key alt+s ctrl+a type 3
+  mv "$HOME/output.pdf" "$files/three.pdf"
+  [ "$(pages "$files/three.pdf")" = $((3 * one)) ] || fail "three copies gave $(pages "$files/three.pdf") pages for $one"
+  # The dialog offers the last print's choices again: one copy this time, of page 2.
+  one_copy_of_page_two() { xdotool key alt+s ctrl+a type 1; xdotool key alt+e type 2; }
+  print_with one_copy_of_page_two
+  mv "$HOME/output.pdf" "$files/two.pdf"
+  [ "$(pages "$files/two.pdf")" = 1 ] || fail "\"Pages: 2\" gave $(pages "$files/two.pdf") pages"
+  pdftotext "$files/two.pdf" - | grep -qx "line 1" && fail "page 2 holds the first line"
+  ;;
+typed-text-goes-up-into-the-page)
+  # Text typed into the editor goes into the page's body as markup; a script in it never runs.
+  printf '<html><head><title>Target</title></head><body><p>before</p></body></html>' > "$site/target.html"
+  open_tab target.html Target
+  click_named "$window" text "Page source" || fail "no editor to click"
+  xdotool type --delay 5 '<h1>Typed here</h1><script>document.title="ran"</script>'
+  within 10 a11y shown "Typed here" || fail "the typed text is not in the editor"
+  command_button "Upload the source code to the current web browser" || fail "no Upload button"
+  xdotool key ctrl+F1
+  within 20 a11y find heading "Typed here" || within 5 a11y shown "Typed here" || fail "the page does not show the typed heading"
+  browser_window Target >/dev/null || fail "the page's script ran (its title changed)"
+  ;;
+*) fail "no such case: $case_name" ;;
+esac
+echo "PASS: $case_name"
