@@ -113,13 +113,16 @@ struct PageSourceTab::Work {
     bool scanned = false;     // the scanner has nothing more
     std::optional<CharacterCounter> characters;
     Glib::RefPtr<Gtk::TextTag> font, tag;
+    Glib::RefPtr<Gtk::TextBuffer> target; // where the text goes, or is coloured
+    Glib::RefPtr<Gtk::TextBuffer> old;    // the text a fill replaces, emptied before it goes
 };
 
 PageSourceTab::PageSourceTab(Gtk::Window &window, HtmlView &page)
     : Gtk::Box(Gtk::Orientation::HORIZONTAL, 8)
     , m_window(window)
     , m_page(page)
-    , m_buffer(Gtk::TextBuffer::create())
+    , m_tags(Gtk::TextTagTable::create())
+    , m_buffer(Gtk::TextBuffer::create(m_tags))
 {
     set_name("tabPageSource");
     set_margin(6);
@@ -140,18 +143,7 @@ PageSourceTab::PageSourceTab(Gtk::Window &window, HtmlView &page)
     }
     append(VmnuPageSource);
 
-    RTBPageSource.set_name("RTBPageSource");
-    RTBPageSource.set_buffer(m_buffer);
-    RTBPageSource.set_monospace(true);
-    RTBPageSource.set_wrap_mode(Gtk::WrapMode::NONE);
-    RTBPageSource.set_left_margin(4);
-    gtk_accessible_update_property(GTK_ACCESSIBLE(RTBPageSource.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Page source", -1);
-    // The chosen text and tag colours are meant for a white page, whatever the desktop's
-    // theme: a dark theme's base would leave black text on near-black.
-    auto paper = Gtk::CssProvider::create();
-    paper->load_from_data("textview, textview text { background-color: white; color: black; }");
-    RTBPageSource.get_style_context()->add_provider(paper, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    m_scroll.set_child(RTBPageSource);
+    showBuffer(m_buffer);
     m_scroll.set_hexpand(true);
     m_scroll.set_vexpand(true);
     m_area.set_child(m_scroll);
@@ -185,14 +177,42 @@ PageSourceTab::~PageSourceTab()
     m_slices.disconnect();
 }
 
+void PageSourceTab::showBuffer(const Glib::RefPtr<Gtk::TextBuffer> &buffer)
+{
+    // A text of megabytes goes into a new editor rather than into the shown one: putting
+    // it into a shown editor has the whole text announced to assistive technologies at once
+    // (and laid out again), which holds the window up for a tenth of a second and more.
+    auto *editor = Gtk::make_managed<Gtk::TextView>(buffer);
+    editor->set_name("RTBPageSource");
+    editor->set_monospace(true);
+    editor->set_wrap_mode(Gtk::WrapMode::NONE);
+    editor->set_left_margin(4);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(editor->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Page source", -1);
+    // The chosen text and tag colours are meant for a white page, whatever the desktop's
+    // theme: a dark theme's base would leave black text on near-black.
+    static const Glib::RefPtr<Gtk::CssProvider> paper = [] {
+        auto css = Gtk::CssProvider::create();
+        css->load_from_data("textview, textview text { background-color: white; color: black; }");
+        return css;
+    }();
+    editor->get_style_context()->add_provider(paper, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    const bool hadFocus = RTBPageSource && RTBPageSource->has_focus();
+    m_scroll.set_child(*editor); // the old editor goes, and its text with it
+    RTBPageSource = editor;
+    m_buffer = buffer;
+    if (hadFocus)
+        editor->grab_focus();
+}
+
 Glib::RefPtr<Gtk::TextTag> PageSourceTab::colourTag(uint32_t rgb)
 {
     auto &tag = m_colours[rgb];
     if (!tag) {
         char name[16];
         std::snprintf(name, sizeof name, "#%06X", rgb & 0xFFFFFF);
-        tag = m_buffer->create_tag(name);
+        tag = Gtk::TextTag::create(name);
         tag->property_foreground() = name;
+        m_tags->add(tag);
     }
     return tag;
 }
@@ -227,16 +247,17 @@ std::vector<TextRun> PageSourceTab::Runs() const
 
 void PageSourceTab::SetRuns(const std::vector<TextRun> &runs)
 {
-    clearText();
-    m_buffer->set_enable_undo(false);
+    auto buffer = Gtk::TextBuffer::create(m_tags);
+    buffer->set_enable_undo(false);
     for (const TextRun &run : runs) {
         if (run.coloured)
-            m_buffer->insert_with_tag(m_buffer->end(), run.text, colourTag(run.colour));
+            buffer->insert_with_tag(buffer->end(), run.text, colourTag(run.colour));
         else
-            m_buffer->insert(m_buffer->end(), run.text);
+            buffer->insert(buffer->end(), run.text);
     }
-    m_buffer->set_enable_undo(true);
-    m_buffer->place_cursor(m_buffer->begin());
+    buffer->set_enable_undo(true);
+    buffer->place_cursor(buffer->begin());
+    showBuffer(buffer);
 }
 
 void PageSourceTab::clearText()
@@ -248,7 +269,7 @@ void PageSourceTab::PageSourceCommand(int command)
 {
     if (m_work && command != 6)
         return; // the strip is greyed meanwhile; a menu key that comes anyway does nothing
-    auto clipboard = RTBPageSource.get_clipboard();
+    auto clipboard = RTBPageSource->get_clipboard();
     switch (command) {
     case 1: open(); break;
     case 2: save(true, nullptr); break;
@@ -279,7 +300,11 @@ void PageSourceTab::beginWork(std::unique_ptr<Work> work, const std::string &cap
     lblProgrss.set_text(caption);
     PBColorHTMLTags.set_fraction(0);
     m_progress.set_visible(true);
-    m_scroll.set_sensitive(false);
+    // The cover takes the clicks; the keys cannot reach an editor that takes no focus.
+    // (Greying the editor out instead would restyle, and so lay out again, all its text.)
+    if (RTBPageSource->has_focus())
+        VmnuPageSourceMenuItem[5].grab_focus();
+    RTBPageSource->set_focusable(false);
     for (int i = 0; i < 8; ++i)
         VmnuPageSourceMenuItem[i].set_sensitive(i == 5);
     m_buffer->set_enable_undo(false); // what the program puts in is not undone piece by piece
@@ -291,7 +316,7 @@ void PageSourceTab::endWork()
     m_work.reset();
     m_buffer->set_enable_undo(true);
     m_progress.set_visible(false);
-    m_scroll.set_sensitive(true);
+    RTBPageSource->set_focusable(true);
     for (Gtk::Button &button : VmnuPageSourceMenuItem)
         button.set_sensitive(true);
 }
@@ -331,14 +356,21 @@ void PageSourceTab::GetPageSource()
             fetching->kind = Work::Kind::Fill;
             fetching->colour = ::State().AutoColorCode;
             fetching->font = colourTag(rgbOf(::State().FontColor));
-            fetching->font->set_priority(int(m_buffer->get_tag_table()->get_size()) - 1);
+            fetching->font->set_priority(int(m_tags->get_size()) - 1);
             if (fetching->colour) {
                 PlayCue(CueCategory::PageSource, "/colorCode.wav");
                 fetching->tag = colourTag(rgbOf(::State().TagColor));
-                fetching->tag->set_priority(int(m_buffer->get_tag_table()->get_size()) - 1);
+                fetching->tag->set_priority(int(m_tags->get_size()) - 1);
             }
             fetching->characters.emplace(fetching->text);
-            clearText();
+            fetching->target = Gtk::TextBuffer::create(m_tags);
+            fetching->target->set_enable_undo(false);
+            // Behind the cover an empty editor stands in; the old text, shown nowhere now,
+            // is emptied in slices.
+            fetching->old = m_buffer;
+            fetching->old->set_enable_undo(false);
+            showBuffer(Gtk::TextBuffer::create(m_tags));
+            RTBPageSource->set_focusable(false);
             m_slices = Glib::signal_idle().connect(sigc::mem_fun(*this, &PageSourceTab::workSlice), Glib::PRIORITY_DEFAULT_IDLE);
         });
 }
@@ -353,7 +385,8 @@ void PageSourceTab::ColorCodeTags()
     work->text = m_buffer->get_text(true);
     work->colour = true;
     work->tag = colourTag(rgbOf(::State().TagColor));
-    work->tag->set_priority(int(m_buffer->get_tag_table()->get_size()) - 1);
+    work->tag->set_priority(int(m_tags->get_size()) - 1);
+    work->target = m_buffer;
     beginWork(std::move(work), "Now ColorCoding HTML Source...");
     m_work->characters.emplace(m_work->text);
     m_slices = Glib::signal_idle().connect(sigc::mem_fun(*this, &PageSourceTab::workSlice), Glib::PRIORITY_DEFAULT_IDLE);
@@ -363,7 +396,7 @@ void PageSourceTab::applyTag(Work &work, TagSpan span)
 {
     const int from = int(work.characters->at(span.start));
     const int to = int(work.characters->at(span.start + span.length));
-    m_buffer->apply_tag(work.tag, m_buffer->get_iter_at_offset(from), m_buffer->get_iter_at_offset(to));
+    work.target->apply_tag(work.tag, work.target->get_iter_at_offset(from), work.target->get_iter_at_offset(to));
 }
 
 void PageSourceTab::colourUpTo(Work &work, size_t end)
@@ -391,7 +424,7 @@ void PageSourceTab::colourUpTo(Work &work, size_t end)
 void PageSourceTab::fillSlice(Work &work)
 {
     const size_t end = sliceEnd(work.text, work.inserted);
-    m_buffer->insert_with_tag(m_buffer->end(), work.text.data() + work.inserted, work.text.data() + end, work.font);
+    work.target->insert_with_tag(work.target->end(), work.text.data() + work.inserted, work.text.data() + end, work.font);
     work.inserted = end;
     if (work.colour)
         colourUpTo(work, end);
@@ -404,17 +437,29 @@ bool PageSourceTab::workSlice()
     Work &work = *m_work;
     const auto until = std::chrono::steady_clock::now() + SliceTime;
     bool finished = false;
-    if (work.kind == Work::Kind::Fill) {
-        // One slice of text a turn: the editor lays it out before the next.
-        fillSlice(work);
+    if (work.kind == Work::Kind::Fill && work.old) {
+        // The old text goes first, a piece at a time: freeing megabytes of text and
+        // colours at once would hold the window up.
+        while (work.old->get_char_count() > 0 && std::chrono::steady_clock::now() < until) {
+            Gtk::TextIter end = work.old->end();
+            work.old->erase(work.old->get_iter_at_offset(std::max(0, end.get_offset() - 262144)), end);
+        }
+        if (work.old->get_char_count() == 0)
+            work.old.reset();
+    } else if (work.kind == Work::Kind::Fill) {
+        // Into an editor nobody sees yet: as much as the slice's time allows.
+        do
+            fillSlice(work);
+        while (work.inserted < work.text.size() && std::chrono::steady_clock::now() < until);
         finished = work.inserted >= work.text.size();
         PBColorHTMLTags.set_fraction(0.5 + 0.5 * double(work.inserted) / double(std::max<size_t>(1, work.text.size())));
     } else {
-        const size_t from = work.scanner.scanPosition();
-        while (!work.scanned && std::chrono::steady_clock::now() < until && work.scanner.scanPosition() < from + SliceBytes)
-            colourUpTo(work, work.text.size());
-        if (work.scanned)
-            colourUpTo(work, work.text.size());
+        // The scan goes on a few thousand bytes at a time until the slice's time is up.
+        size_t end = work.scanner.scanPosition();
+        do {
+            end = std::min(work.text.size(), end + 4096);
+            colourUpTo(work, end);
+        } while (!(work.scanned && !work.waiting) && std::chrono::steady_clock::now() < until);
         finished = work.scanned && !work.waiting;
         PBColorHTMLTags.set_fraction(double(work.scanner.scanPosition()) / double(std::max<size_t>(1, work.text.size())));
     }
@@ -422,6 +467,10 @@ bool PageSourceTab::workSlice()
         return true;
     const bool filled = work.kind == Work::Kind::Fill;
     const bool coloured = work.colour;
+    if (filled) {
+        work.target->set_enable_undo(true);
+        showBuffer(work.target);
+    }
     endWork();
     Gtk::TextIter start = m_buffer->begin();
     if (!filled && m_buffer->get_char_count() > 0)
@@ -442,7 +491,7 @@ int PageSourceTab::Find(const std::string &text, int start)
     if (!from.forward_search(text, Gtk::TextSearchFlags::CASE_INSENSITIVE, matchStart, matchEnd))
         return -1;
     m_buffer->select_range(matchStart, matchEnd);
-    RTBPageSource.scroll_to(matchStart, 0.1);
+    RTBPageSource->scroll_to(matchStart, 0.1);
     return matchStart.get_offset();
 }
 

@@ -46,7 +46,7 @@ public:
 
     Gtk::Box VmnuPageSource{Gtk::Orientation::VERTICAL, 4};
     Gtk::Button VmnuPageSourceMenuItem[8];
-    Gtk::TextView RTBPageSource;
+    Gtk::TextView *RTBPageSource = nullptr; // a new one for each text that is put in whole
     Gtk::ProgressBar PBColorHTMLTags;
     Gtk::Label lblProgrss;
 
@@ -75,9 +75,11 @@ private:
     void colourUpTo(Work &work, size_t end);
     void applyTag(Work &work, TagSpan span);
     Glib::RefPtr<Gtk::TextTag> colourTag(uint32_t rgb);
+    void showBuffer(const Glib::RefPtr<Gtk::TextBuffer> &buffer);
 
     Gtk::Window &m_window;
     HtmlView &m_page;
+    Glib::RefPtr<Gtk::TextTagTable> m_tags; // the colours, shared by every text
     Glib::RefPtr<Gtk::TextBuffer> m_buffer;
     std::map<uint32_t, Glib::RefPtr<Gtk::TextTag>> m_colours;
     Gtk::Overlay m_area;

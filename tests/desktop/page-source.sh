@@ -25,12 +25,23 @@ click_named() { # WINDOW-TITLE ROLE NAME
   # The tool tip of the button clicked before may stand over this one: it goes once the
   # pointer has moved on.
   xdotool mousemove $((ox + x)) $((oy + y))
-  within 5 no_tooltip || return 1
+  within 5 uncovered $((ox + x)) $((oy + y)) || return 1
   xdotool click 1
 }
-no_tooltip() { [ -z "$(xdotool search --onlyvisible --name '^kestrova-vantorell$' 2>/dev/null)" ]; }
+# No tool tip (a small window of the program's, named after it) stands over the point.
+uncovered() {
+  local id gx gy gw gh
+  for id in $(xdotool search --onlyvisible --name '^kestrova-vantorell$' 2>/dev/null); do
+    read -r gx gy gw gh <<<"$(xwininfo -id "$id" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')"
+    [ "$1" -ge "$gx" ] && [ "$1" -lt $((gx + gw)) ] && [ "$2" -ge "$gy" ] && [ "$2" -lt $((gy + gh)) ] && return 1
+  done
+  return 0
+}
 # The strip's buttons take clicks once long work (fetching, colouring) is over.
-command_button() { within 30 a11y ready "push button" "$1" && click_named "$window" "push button" "$1"; }
+command_button() {
+  within 30 a11y ready "push button" "$1" || { echo "the button \"$1\" is not there or takes no input: $(a11y dump | grep "push button | $1")"; return 1; }
+  click_named "$window" "push button" "$1" || { echo "the button \"$1\" could not be clicked; windows: $(xdotool search --onlyvisible --name . getwindowname %@ | tr '\n' ' ')"; return 1; }
+}
 # Answers the desktop's file dialog with a full path.
 answer_file_dialog() { # TITLE PATH
   within 30 has_dialog "$1" || fail "no \"$1\" dialog"
