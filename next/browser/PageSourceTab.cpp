@@ -115,6 +115,7 @@ struct PageSourceTab::Work {
     Glib::RefPtr<Gtk::TextTag> font, tag;
     Glib::RefPtr<Gtk::TextBuffer> target; // where the text goes, or is coloured
     Glib::RefPtr<Gtk::TextBuffer> old;    // the text a fill replaces, emptied before it goes
+    int copied = -1;                      // a pass: characters copied into target so far
 };
 
 PageSourceTab::PageSourceTab(Gtk::Window &window, HtmlView &page)
@@ -386,7 +387,10 @@ void PageSourceTab::ColorCodeTags()
     work->colour = true;
     work->tag = colourTag(rgbOf(::State().TagColor));
     work->tag->set_priority(int(m_tags->get_size()) - 1);
-    work->target = m_buffer;
+    // Coloured in a copy nobody sees, laid out once when it is shown.
+    work->target = Gtk::TextBuffer::create(m_tags);
+    work->target->set_enable_undo(false);
+    work->copied = 0;
     beginWork(std::move(work), "Now ColorCoding HTML Source...");
     m_work->characters.emplace(m_work->text);
     m_slices = Glib::signal_idle().connect(sigc::mem_fun(*this, &PageSourceTab::workSlice), Glib::PRIORITY_DEFAULT_IDLE);
@@ -453,6 +457,13 @@ bool PageSourceTab::workSlice()
         while (work.inserted < work.text.size() && std::chrono::steady_clock::now() < until);
         finished = work.inserted >= work.text.size();
         PBColorHTMLTags.set_fraction(0.5 + 0.5 * double(work.inserted) / double(std::max<size_t>(1, work.text.size())));
+    } else if (work.copied >= 0 && work.copied < m_buffer->get_char_count()) {
+        // The text with its colours, into the copy.
+        while (work.copied < m_buffer->get_char_count() && std::chrono::steady_clock::now() < until) {
+            const int next = std::min(m_buffer->get_char_count(), work.copied + 262144);
+            work.target->insert(work.target->end(), m_buffer->get_iter_at_offset(work.copied), m_buffer->get_iter_at_offset(next));
+            work.copied = next;
+        }
     } else {
         // The scan goes on a few thousand bytes at a time until the slice's time is up.
         size_t end = work.scanner.scanPosition();
@@ -467,7 +478,7 @@ bool PageSourceTab::workSlice()
         return true;
     const bool filled = work.kind == Work::Kind::Fill;
     const bool coloured = work.colour;
-    if (filled) {
+    if (work.target != m_buffer) {
         work.target->set_enable_undo(true);
         showBuffer(work.target);
     }

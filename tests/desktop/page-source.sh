@@ -241,6 +241,28 @@ typed-text-goes-up-into-the-page)
   within 20 a11y find heading "Typed here" || within 5 a11y shown "Typed here" || fail "the page does not show the typed heading"
   browser_window Target >/dev/null || fail "the page's script ran (its title changed)"
   ;;
+a-long-page-comes-whole)
+  # 1.4 MB of markup comes from the page in several pieces and goes into the editor in
+  # slices: letters beyond 16 bits (split in two in the page's own text) are never cut, and
+  # the saved text is the page's markup to the byte.
+  python3 - "$site/long.html" <<'PY'
+import sys
+head = '<head><meta charset="utf-8"><title>Long</title></head><body>'
+# The page comes in pieces of 524,288 UTF-16 units: a letter beyond 16 bits stands right
+# across the first boundary, on a line far longer than a slice of the editor's fill.
+filler = "a" * (524287 - len(head))
+lines = "".join(f"<div><span>line {i} \u00e9{'' if i % 64 else chr(0x1F600)}</span></div>\n" for i in range(40000))
+open(sys.argv[1], "w", encoding="utf-8").write(f"<html>{head}{filler}{chr(0x1F600)}\n{lines}</body></html>")
+PY
+  python3 -c 'import sys; t = open(sys.argv[1], encoding="utf-8").read(); sys.stdout.write(t[len("<html>"):-len("</html>")])' "$site/long.html" > "$files/expected.txt"
+  open_tab long.html Long
+  command_button "Get the source code" || fail "no Get source button"
+  # The strip takes clicks again once the text is all in.
+  command_button "Save the content to a file" || fail "no Save button"
+  answer_file_dialog "Save File As..." "$files/long.txt"
+  within 20 test -s "$files/long.txt" || fail "nothing was saved"
+  cmp "$files/expected.txt" "$files/long.txt" || fail "the text in the editor differs from the page's markup"
+  ;;
 *) fail "no such case: $case_name" ;;
 esac
 echo "PASS: $case_name"
