@@ -142,7 +142,13 @@ PageSourceTab::PageSourceTab(Gtk::Window &window, HtmlView &page)
         button.signal_clicked().connect([this, i] { PageSourceCommand(i + 1); });
         VmnuPageSource.append(button);
     }
-    append(VmnuPageSource);
+    // In a short window the strip scrolls rather than making the window taller.
+    auto *strip = Gtk::make_managed<Gtk::ScrolledWindow>();
+    strip->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    strip->set_propagate_natural_width(true);
+    strip->set_propagate_natural_height(true);
+    strip->set_child(VmnuPageSource);
+    append(*strip);
 
     showBuffer(m_buffer);
     m_scroll.set_hexpand(true);
