@@ -257,10 +257,11 @@ void PageSourceTab::SetRuns(const std::vector<TextRun> &runs)
     auto buffer = Gtk::TextBuffer::create(m_tags);
     buffer->set_enable_undo(false);
     for (const TextRun &run : runs) {
+        const std::string text = editorText(run.text); // a file's NULs cannot go in
         if (run.coloured)
-            buffer->insert_with_tag(buffer->end(), run.text, colourTag(run.colour));
+            buffer->insert_with_tag(buffer->end(), text, colourTag(run.colour));
         else
-            buffer->insert(buffer->end(), run.text);
+            buffer->insert(buffer->end(), text);
     }
     buffer->set_enable_undo(true);
     buffer->place_cursor(buffer->begin());
@@ -536,7 +537,7 @@ void PageSourceTab::open()
         if (LooksLikeRtf(*bytes))
             SetRuns(ReadRtf(*bytes));
         else
-            SetRuns({{editorText(std::move(*bytes)), false, 0}});
+            SetRuns({{std::move(*bytes), false, 0}});
         if (containsNoCase(*path, ".HTM"))
             ColorCodeTags();
     });
