@@ -155,8 +155,7 @@ PageSourceTab::PageSourceTab(Gtk::Window &window, HtmlView &page)
     m_scroll.set_vexpand(true);
     m_area.set_child(m_scroll);
 
-    // While long work runs, a label and a bar stand over the editor, which keeps its place
-    // (and lays out the text as it comes).
+    // While long work runs, a label and a bar stand over the editor and take its clicks.
     lblProgrss.set_name("lblProgrss");
     PBColorHTMLTags.set_name("PBColorHTMLTags");
     m_progress.set_name("progressCover");

@@ -1,7 +1,5 @@
 #include "frmTabs.h"
 
-#include "frmNewWindow.h"
-
 #include "AppPath.h"
 #include "BrowserSession.h"
 #include "BuildSetting.h"
