@@ -38,7 +38,7 @@ fail() {
     if grep -q "ERROR: .*Sanitizer" "$XDG_CACHE_HOME/program.log"; then
       sed -n '/ERROR: .*Sanitizer/,/^SUMMARY/p' "$XDG_CACHE_HOME/program.log" | head -n 60
     else
-      tail -n 15 "$XDG_CACHE_HOME/program.log"
+      tail -n ${KV_LOG_LINES:-15} "$XDG_CACHE_HOME/program.log"
     fi
   fi
   for id in $(xdotool search --name "Kestrova Vantorell - " 2>/dev/null); do
