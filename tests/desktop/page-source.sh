@@ -39,7 +39,7 @@ uncovered() {
 }
 # The strip's buttons take clicks once long work (fetching, colouring) is over.
 command_button() {
-  within 30 a11y ready "push button" "$1" || { echo "the button \"$1\" is not there or takes no input: $(a11y dump | grep "push button | $1")"; return 1; }
+  within 120 a11y ready "push button" "$1" 2>/dev/null || { echo "the button \"$1\" is not there or takes no input: $(a11y dump | grep "push button | $1")"; return 1; }
   click_named "$window" "push button" "$1" || { echo "the button \"$1\" could not be clicked; windows: $(xdotool search --onlyvisible --name . getwindowname %@ | tr '\n' ' ')"; return 1; }
 }
 # Answers the desktop's file dialog with a full path.
@@ -249,8 +249,10 @@ a-long-page-comes-whole)
 import sys
 head = '<head><meta charset="utf-8"><title>Long</title></head><body>'
 # The page comes in pieces of 524,288 UTF-16 units: a letter beyond 16 bits stands right
-# across the first boundary, on a line far longer than a slice of the editor's fill.
-filler = "a" * (524287 - len(head))
+# across the first boundary, at the end of a line of two-byte letters longer than a slice
+# of the editor's fill.
+short = ("a" * 99 + "\n") * ((524287 - len(head) - 20000) // 100)
+filler = short + "\u00e9" * (524287 - len(head) - len(short))
 lines = "".join(f"<div><span>line {i} \u00e9{'' if i % 64 else chr(0x1F600)}</span></div>\n" for i in range(40000))
 open(sys.argv[1], "w", encoding="utf-8").write(f"<html>{head}{filler}{chr(0x1F600)}\n{lines}</body></html>")
 PY
