@@ -7,16 +7,7 @@ build=${1:-build}
 here=$(cd "$(dirname "$0")/.." && pwd)
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-if [ -z "${KV_BENCH_DISPLAY_INNER:-}" ]; then
-  command -v Xvfb >/dev/null || { echo "Xvfb is needed"; exit 1; }
-  displayfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$displayfile" >/dev/null 2>&1 &
-  xvfb=$!
-  trap 'kill $xvfb 2>/dev/null; rm -f "$displayfile"' EXIT
-  until grep -q '[0-9]' "$displayfile"; do sleep 0.1; done
-  DISPLAY=":$(tr -dc 0-9 <"$displayfile")" KV_BENCH_DISPLAY_INNER=1 "$0" "$@"
-  exit $?
-fi
+source "$(dirname "$0")/own-display.sh"
 export GDK_BACKEND=x11 NO_AT_BRIDGE=1
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT

@@ -267,11 +267,6 @@ void PageSourceTab::SetRuns(const std::vector<TextRun> &runs)
     showBuffer(buffer);
 }
 
-void PageSourceTab::clearText()
-{
-    m_buffer->set_text("");
-}
-
 void PageSourceTab::PageSourceCommand(int command)
 {
     if (m_work && command != 6)
@@ -612,7 +607,7 @@ void PageSourceTab::erase()
             return;
         auto clear = [this] {
             PlayCue(CueCategory::PageSource, "/eraseCode.wav");
-            clearText();
+            m_buffer->set_text("");
         };
         if (answer == Answer::No)
             clear();

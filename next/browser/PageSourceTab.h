@@ -67,7 +67,6 @@ private:
     void find();
     void erase();
     void upload();
-    void clearText();
     void beginWork(std::unique_ptr<Work> work, const std::string &caption);
     void endWork();
     bool workSlice();

@@ -168,12 +168,8 @@ GtkPageSetup *SessionPageSetup()
 
 void SetSessionPageSetup(GtkPageSetup *setup)
 {
-    if (!setup || setup == pageSetup)
-        return;
-    g_object_ref(setup);
-    if (pageSetup)
-        g_object_unref(pageSetup);
-    pageSetup = setup;
+    if (setup)
+        g_set_object(&pageSetup, setup);
 }
 
 GtkPrintSettings *SessionPrintSettings()
@@ -183,12 +179,8 @@ GtkPrintSettings *SessionPrintSettings()
 
 void SetSessionPrintSettings(GtkPrintSettings *settings)
 {
-    if (!settings || settings == printSettings)
-        return;
-    g_object_ref(settings);
-    if (printSettings)
-        g_object_unref(printSettings);
-    printSettings = settings;
+    if (settings)
+        g_set_object(&printSettings, settings);
 }
 
 void PrintRichText(Gtk::Window *owner, std::vector<TextRun> runs, std::function<void(const std::string &)> done,

@@ -109,7 +109,7 @@ files="$HOME/files"
 mkdir -p "$files"
 store_options "Maximized=False"
 # Tags red (255), other text green (32768), as the settings keep colours (0x00BBGGRR).
-printf '\n[Page%%20Source%%20Option]\nColor%%20Code=%s\nTag%%20Color=255\nFont%%20Color=32768\n' "${AUTO_COLOUR:-True}" >> "$(settings_file)"
+printf '\n[Page%%20Source%%20Option]\nColor%%20Code=True\nTag%%20Color=255\nFont%%20Color=32768\n' >> "$(settings_file)"
 serve pages "$site"
 cd "$HOME" || fail "no home"
 window=""
@@ -151,7 +151,6 @@ get-source-is-coloured-and-saved-as-rtf)
 an-htm-file-opens-coloured-find-walks-and-erase-asks)
   # Colour coding is off, yet an .HTM file is coloured on opening; Find walks through the
   # matches case-insensitively and stops at the last; Erase asks, Cancel keeps the text.
-  AUTO_COLOUR=False
   sed -i 's/^Color%20Code=True/Color%20Code=False/' "$(settings_file)"
   printf '<html><head><title>Empty</title></head><body></body></html>' > "$site/empty.html"
   printf '<i>xABCyabc</i>' > "$files/Page.HTM"
@@ -178,16 +177,16 @@ an-htm-file-opens-coloured-find-walks-and-erase-asks)
   no_dialog "Find a string" || fail "a message came for no more matches"
   selection_is "8 11" || fail "the selection moved although nothing more was found: $(a11y selection text "Page source")"
 
-  command_button "Erase the content"
-  within 30 has_dialog "Clear all text" || fail "Erase did not ask"
-  within 10 active "Clear all text" || fail "the question did not get the focus"
-  xdotool key Escape
+  erase_answering() { # KEY
+    command_button "Erase the content" || fail "no Erase button"
+    within 30 has_dialog "Clear all text" || fail "Erase did not ask"
+    within 10 active "Clear all text" || fail "the question did not get the focus"
+    xdotool key "$1"
+  }
+  erase_answering Escape
   within 10 no_dialog "Clear all text" || fail "Esc did not close the question"
   editor_is '<i>xABCyabc</i>' || fail "Cancel lost the text"
-  command_button "Erase the content"
-  within 30 has_dialog "Clear all text" || fail "Erase did not ask again"
-  within 10 active "Clear all text" || fail "the question did not get the focus again"
-  xdotool key alt+n
+  erase_answering alt+n
   within 10 editor_is '' || fail "No did not clear the text: $(editor_text)"
   ;;
 prints-to-a-pdf-inside-the-margins-with-copies-and-pages)
