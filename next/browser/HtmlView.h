@@ -68,6 +68,13 @@ public:
                                std::function<void(const std::string &piece, bool last)> piece);
     // Replaces the body's markup with the text, given to the page as a value (never as
     // script); done(false) when the page has no body to take it.
+    // Runs a function body in the program's own script world, where the page's script cannot
+    // see or replace it; `done` gets the result (nothing when the call failed), only while
+    // this view lives.
+    void RunInOwnWorld(const char *body, std::function<void(JSCValue *result)> done)
+    {
+        callInOwnWorld(body, nullptr, std::move(done));
+    }
     void SetBodyInnerHtml(const std::string &text, std::function<void(bool ok)> done);
 
     // Events, in the names the windows know them by.

@@ -2,6 +2,7 @@
 #include "frmTabs.h"
 
 #include "ClearDataDialog.h"
+#include "frmCheckForUpdates.h"
 #include "PageSourceTab.h"
 
 #include "BrowserSession.h"
@@ -105,6 +106,7 @@ void frmTabs::buildMenus()
     plain("mnuEditPageSourceNotePad", [this] { m_pageCommandHelper->ShowPageSource(); });
     plain("mnuOptionsInternetOptions", [this] { m_pageCommandHelper->ShowInternetOptions(); });
     plain("mnuOptionsSitePermissions", [this] { ShowSitePermissions(*this); });
+    plain("mnuHelpVersionUpdate", [this] { frmCheckForUpdates::Show(*this); });
     plain("mnuFileCloseAll", [] { BrowserSession::instance().UnloadApplication(); });
     add_action_bool("mnuFileWorkOffline", [this] { OfflineBrowsing(); }, false);
     plain("mnuEditCut", [this] { EditCommand(EditCut); });
@@ -294,6 +296,7 @@ void frmTabs::buildKeys()
         {"<Alt>Right", "win.mnuActionForward"},   {"F5", "win.mnuActionRefreshNow"},
         {"<Control>s", "win.mnuFileSave"},        {"<Control>p", "win.mnuFilePrint"},
         {"<Control>i", "win.mnuOptionsInternetOptions"}, {"<Control>f", "win.mnuEditFind"},
+        {"<Control>u", "win.mnuHelpVersionUpdate"},
         {"F3", "win.findNext"}, {"<Shift>F3", "win.findPrevious"},
         {"<Control>plus", "win.zoomIn"}, {"<Control>equal", "win.zoomIn"}, {"<Control>KP_Add", "win.zoomIn"},
         {"<Control><Shift>plus", "win.zoomIn"}, {"<Control>minus", "win.zoomOut"}, {"<Control>KP_Subtract", "win.zoomOut"},

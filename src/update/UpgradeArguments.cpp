@@ -5,7 +5,8 @@
 
 std::optional<UpgradeArguments> CheckUpgradeArguments(const QString &url, const QString &sizeKb)
 {
-    static const QRegularExpression wholeNumber(QStringLiteral("^[0-9]{1,5}$"));
+    // \z, not $: a "$" would also match before a final line break.
+    static const QRegularExpression wholeNumber(QStringLiteral("\\A[0-9]{1,5}\\z"));
     if (!wholeNumber.match(sizeKb).hasMatch())
         return std::nullopt;
     const int size = sizeKb.toInt();

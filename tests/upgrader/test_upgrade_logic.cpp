@@ -30,6 +30,7 @@ private slots:
         QTest::newRow("leading number") << QStringList{"http://127.0.0.1/k", "12abc"} << false;
         QTest::newRow("fraction") << QStringList{"http://127.0.0.1/k", "2.5"} << false;
         QTest::newRow("negative") << QStringList{"http://127.0.0.1/k", "-5"} << false;
+        QTest::newRow("size with a trailing line break") << QStringList{"http://127.0.0.1/k", "7\n"} << false;
         QTest::newRow("-platform vnc") << QStringList{"-platform", "vnc"} << false;
         QTest::newRow("-platformpluginpath") << QStringList{"-platformpluginpath", "/tmp/evil"} << false;
         QTest::newRow("option after the two") << QStringList{"http://127.0.0.1/k", "7", "-platform", "vnc"} << false;

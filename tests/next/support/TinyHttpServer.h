@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <netinet/in.h>
@@ -20,6 +21,13 @@ public:
         std::string contentType = "text/html; charset=utf-8";
         std::string body;
         bool hang = false; // never answers
+        // Instead of the above: these bytes as they are (status line and headers
+        // included), then `repeat` sent again and again, `pauseMs` apart, `times` times
+        // (-1: until the client goes).
+        std::string raw;
+        std::string repeat;
+        int pauseMs = 0;
+        long times = 0;
     };
 
     TinyHttpServer()
@@ -115,6 +123,16 @@ private:
         }
         if (answer.hang)
             return; // left open until the server goes
+        if (!answer.raw.empty()) {
+            bool open = sendAll(fd, answer.raw);
+            for (long i = 0; open && !m_stopping && (answer.times < 0 || i < answer.times); ++i) {
+                if (answer.pauseMs > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(answer.pauseMs));
+                open = sendAll(fd, answer.repeat);
+            }
+            ::shutdown(fd, SHUT_WR);
+            return;
+        }
         std::string reply = "HTTP/1.1 " + std::to_string(answer.status) + " X\r\nContent-Type: " + answer.contentType
             + "\r\nContent-Length: " + std::to_string(answer.status == 204 ? 0 : answer.body.size())
             + "\r\nConnection: close\r\n\r\n" + (answer.status == 204 ? std::string() : answer.body);
@@ -126,6 +144,18 @@ private:
             sent += size_t(n);
         }
         ::shutdown(fd, SHUT_WR);
+    }
+
+    static bool sendAll(int fd, const std::string &bytes)
+    {
+        size_t sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            sent += size_t(n);
+        }
+        return true;
     }
 
     int m_listener = -1;

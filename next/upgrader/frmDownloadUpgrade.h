@@ -1,0 +1,39 @@
+// The upgrade downloader's window: fetches the new program file, checks its signature,
+// puts it in place of the browser's program file and offers to start it.
+#pragma once
+
+#include "UpgradeDownload.h"
+#include "UpgradeLogic.h"
+
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+#include <gtkmm/progressbar.h>
+#include <gtkmm/window.h>
+#include <sigc++/connection.h>
+
+class frmDownloadUpgrade : public Gtk::Window {
+public:
+    frmDownloadUpgrade(const UpgradeArguments &arguments, const std::string &targetProgramPath);
+    ~frmDownloadUpgrade() override;
+
+    void StartDownload();
+    void Launch();
+    void displayTick();
+
+    Gtk::Label Label1;
+    Gtk::ProgressBar ProgressBar1;
+    Gtk::Label Label2;
+    Gtk::Button btnStartDL{"_Download!", true};
+    Gtk::Button cmdLaunch{"_Launch Kestrova Vantorell", true};
+
+private:
+    void finished(bool replaced, const std::string &text);
+
+    Gtk::Box m_column{Gtk::Orientation::VERTICAL, 8};
+    Gtk::Box m_buttons{Gtk::Orientation::HORIZONTAL, 8};
+    std::string TargetProgramPath;
+    UpgradeDownload m_download;
+    RateMeter m_rate;
+    sigc::connection Timer1;
+};
