@@ -56,10 +56,11 @@ std::string &frmCheckForUpdates::LocationUrl()
     return text;
 }
 
-void frmCheckForUpdates::Show(Gtk::Window &parent)
+frmCheckForUpdates *frmCheckForUpdates::Show(Gtk::Window &parent)
 {
     auto *dialog = new frmCheckForUpdates(parent);
     dialog->present();
+    return dialog;
 }
 
 frmCheckForUpdates::frmCheckForUpdates(Gtk::Window &parent) : m_parent(parent)
@@ -150,6 +151,7 @@ void frmCheckForUpdates::showError()
 {
     m_checking = false;
     showResult("There was an error retrieving version information.  Please check for update information latter.");
+    Checked.emit();
 }
 
 void frmCheckForUpdates::pageArrived()
@@ -174,35 +176,41 @@ void frmCheckForUpdates::pageArrived()
                 break;
         }
         return out;)js",
-                              [this](JSCValue *rows) {
-                                  if (!rows) {
-                                      lblUpdate.set_text("");
-                                      return;
-                                  }
-                                  m_checking = false;
-                                  try {
-                                      const VersionPageResult page = ReadVersionPage(elementsOf(rows), FileSize(), LocationUrl());
-                                      if (page.outcome == VersionPageResult::Error) {
-                                          showError();
-                                          return;
-                                      }
-                                      if (!page.valuesFound)
-                                          return;
-                                      if (!IsNewerThanRunning(page.major, page.minor, page.revision)) {
-                                          showResult("No new version information found.  Please check for a new version latter.");
-                                          return;
-                                      }
-                                      std::string found = "New version information found.\nVersion Found: "
-                                          + VersionText(page.major, page.minor, page.revision);
-                                      // Files the package manager owns are replaced by the package manager only.
-                                      if (IsPackageManaged())
-                                          found += std::string("\n") + PackageManagedText;
-                                      showResult(found);
-                                      cmdUpdate.set_sensitive(!IsPackageManaged());
-                                  } catch (const std::exception &) {
-                                      lblUpdate.set_text("");
-                                  }
-                              });
+                              [this](JSCValue *rows) { readPage(rows); });
+}
+
+void frmCheckForUpdates::readPage(JSCValue *rows)
+{
+    m_checking = false;
+    if (!rows) {
+        lblUpdate.set_text("");
+        Checked.emit();
+        return;
+    }
+    try {
+        const VersionPageResult page = ReadVersionPage(elementsOf(rows), FileSize(), LocationUrl());
+        if (page.outcome == VersionPageResult::Error) {
+            showError();
+            return;
+        }
+        if (!page.valuesFound) {
+            Checked.emit();
+            return;
+        }
+        if (!IsNewerThanRunning(page.major, page.minor, page.revision)) {
+            showResult("No new version information found.  Please check for a new version latter.");
+        } else {
+            std::string found = "New version information found.\nVersion Found: " + VersionText(page.major, page.minor, page.revision);
+            // Files the package manager owns are replaced by the package manager only.
+            if (IsPackageManaged())
+                found += std::string("\n") + PackageManagedText;
+            showResult(found);
+            cmdUpdate.set_sensitive(!IsPackageManaged());
+        }
+    } catch (const std::exception &) {
+        lblUpdate.set_text("");
+    }
+    Checked.emit();
 }
 
 void frmCheckForUpdates::UpdateNow()

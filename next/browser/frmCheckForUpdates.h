@@ -16,7 +16,7 @@
 class frmCheckForUpdates : public Gtk::Window {
 public:
     // Shown over its browser window, modal; it deletes itself when closed.
-    static void Show(Gtk::Window &parent);
+    static frmCheckForUpdates *Show(Gtk::Window &parent);
 
     void CheckForUpdate();
     void UpdateNow();
@@ -33,9 +33,13 @@ public:
     static std::string &FileSize();
     static std::string &LocationUrl();
 
+    // A check has been handled, whatever it found.
+    sigc::signal<void()> Checked;
+
 private:
     explicit frmCheckForUpdates(Gtk::Window &parent);
     void pageArrived();
+    void readPage(JSCValue *rows);
     void showError();
     void showResult(const std::string &text);
 

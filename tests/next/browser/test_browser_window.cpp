@@ -9,6 +9,7 @@
 #include "browser/OpenDialog.h"
 #include "browser/PageCommands.h"
 #include "browser/SoundCues.h"
+#include "browser/frmCheckForUpdates.h"
 #include "browser/frmTabs.h"
 #include "modDefenitions.h"
 #include "modSaveSettings.h"
@@ -375,6 +376,83 @@ TEST_F(BrowserWindow, TheDialogsFollowTheFontToo)
         settle();
     }
     Gtk::Settings::get_default()->reset_property("gtk-font-name");
+}
+
+TEST_F(BrowserWindow, TheVersionCheckReadsThePageAndShowsWhatItFoundWhole)
+{
+    TinyHttpServer server;
+    const std::string title = "<title>Kestrova Vantorell - Version Information</title>";
+    auto version = [](const std::string &major, const std::string &minor, const std::string &revision) {
+        return "<meta name=MAJOR content='" + major + "'><meta name=minor content='" + minor + "'><meta name=Revision content='"
+            + revision + "'><meta name=FILESIZE content=500><meta name=LOCATIONURL content='http://127.0.0.1/K.bin'>";
+    };
+    const std::string none = "No new version information found.  Please check for a new version latter.";
+    const std::string error = "There was an error retrieving version information.  Please check for update information latter.";
+    const struct {
+        const char *what, *head;
+        std::string page, shown;
+        bool update;
+        const char *appPath = nullptr;
+    } cases[] = {
+        {"newer", "", title + version("1", "0", "7"), "New version information found.\nVersion Found: 1.0.7", true},
+        {"same", "", title + version("1", "0", "6"), none, false},
+        {"0.9.9 is older", "", title + version("0", "9", "9"), none, false},
+        {"title in other letters, halves to even", "", "<title>KESTROVA vantorell - version information</title>" + version("1", "0", "6.5"), none, false},
+        {"another title", "", "<title>Index of /</title>" + version("9", "9", "9"), error, false},
+        {"a number beyond 16 bits", "", title + version("40000", "0", "0"), "", false},
+        {"packaged copy", "", title + version("2", "0", "0"),
+         "New version information found.\nVersion Found: 2.0.0\nThis copy was installed by your system's package manager: "
+         "updates come through the package manager.", false, "/usr/lib/kestrova-vantorell"},
+    };
+    frmTabs *w = open();
+    for (int points : {9, 18}) {
+        Gtk::Settings::get_default()->property_gtk_font_name() = "DejaVu Sans " + std::to_string(points);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(points) + " pt");
+            server.set("/VersionInfo.html", {200, "text/html", "<html><head>" + c.page + "</head><body>x</body></html>"});
+            OverrideBuildSetting(BuildSetting::VersionPageURL, server.url("/VersionInfo.html"));
+            if (c.appPath)
+                SetAppPathOverride(c.appPath);
+            frmCheckForUpdates *dialog = frmCheckForUpdates::Show(*w);
+            bool checked = false;
+            dialog->Checked.connect([&] { checked = true; });
+            ASSERT_TRUE(waitFor([&] { return dialog->get_mapped() && dialog->get_width() > 0; }));
+            settle(100);
+            EXPECT_EQ(dialog->ProgressBar1.get_fraction(), 0.0); // empty before a check
+            EXPECT_FALSE(dialog->lblUpdate.get_visible());
+            EXPECT_FALSE(dialog->cmdUpdate.get_sensitive());
+            EXPECT_EQ(std::string(dialog->lblVersion.get_text()), "Current Version: 1.0.6");
+            dialog->CheckForUpdate();
+            ASSERT_TRUE(waitFor([&] { return checked; }));
+            settle(100);
+            EXPECT_EQ(std::string(dialog->lblUpdate.get_text()), c.shown);
+            EXPECT_EQ(dialog->cmdUpdate.get_sensitive(), c.update);
+            // The whole text shows, and the button beside it keeps the width its caption needs,
+            // once the window has been laid out for the new text.
+            auto *caption = dynamic_cast<Gtk::Label *>(dialog->cmdUpdate.get_child());
+            ASSERT_TRUE(caption);
+            int textWidth = 0, textHeight = 0, captionWidth = 0, captionHeight = 0;
+            auto whole = [&] {
+                dialog->lblUpdate.get_layout()->get_pixel_size(textWidth, textHeight);
+                caption->get_layout()->get_pixel_size(captionWidth, captionHeight);
+                return (!dialog->lblUpdate.get_visible()
+                        || (textHeight <= dialog->lblUpdate.get_height() && textWidth <= dialog->lblUpdate.get_width()))
+                    && captionWidth <= caption->get_width();
+            };
+            waitFor(whole, 3000);
+            if (dialog->lblUpdate.get_visible()) {
+                EXPECT_LE(textHeight, dialog->lblUpdate.get_height());
+                EXPECT_LE(textWidth, dialog->lblUpdate.get_width());
+            }
+            EXPECT_LE(captionWidth, caption->get_width());
+            EXPECT_FALSE(overlap(boundsIn(dialog->lblUpdate, *dialog), boundsIn(dialog->cmdUpdate, *dialog)));
+            SetAppPathOverride(std::getenv("KV_NEXT_STAGE_DIR"));
+            dialog->close();
+            settle();
+        }
+    }
+    Gtk::Settings::get_default()->reset_property("gtk-font-name");
+    EXPECT_EQ(frmCheckForUpdates::FileSize(), "500");
 }
 
 TEST_F(BrowserWindow, ACustomRefreshPeriodReloadsThePage)
