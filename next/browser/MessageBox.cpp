@@ -45,6 +45,24 @@ struct Box : Gtk::Window {
 };
 }
 
+void PlainAccessibleNames(std::initializer_list<Gtk::Button *> buttons)
+{
+    for (Gtk::Button *button : buttons) {
+        std::string plain;
+        const std::string caption = button->get_label();
+        for (size_t i = 0; i < caption.size(); ++i) {
+            if (caption[i] == '_' && button->get_use_underline()) {
+                if (i + 1 < caption.size() && caption[i + 1] == '_')
+                    plain += caption[++i];
+                continue;
+            }
+            plain += caption[i];
+        }
+        gtk_accessible_reset_relation(GTK_ACCESSIBLE(button->gobj()), GTK_ACCESSIBLE_RELATION_LABELLED_BY);
+        gtk_accessible_update_property(GTK_ACCESSIBLE(button->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, plain.c_str(), -1);
+    }
+}
+
 void CloseOnEscape(Gtk::Window &window)
 {
     auto keys = Gtk::EventControllerKey::create();

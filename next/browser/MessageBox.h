@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <gtkmm/button.h>
+#include <initializer_list>
 #include <optional>
 #include <gtkmm/window.h>
 #include <string>
@@ -11,6 +13,10 @@ std::string ProgramTitle();
 
 // Esc closes the window, as in every dialog of the program.
 void CloseOnEscape(Gtk::Window &window);
+
+// Buttons with an access key: screen readers get the caption without its underscore (GTK
+// 4.8 reads "_Save Save" otherwise).
+void PlainAccessibleNames(std::initializer_list<Gtk::Button *> buttons);
 
 // A message with an OK button and no icon.
 void ShowMessage(Gtk::Window *parent, const std::string &text, const std::string &title);

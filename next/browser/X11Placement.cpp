@@ -116,3 +116,44 @@ void ResizeWindow(const Gtk::Window &window, int width, int height)
     XResizeWindow(dpy, gdk_x11_surface_get_xid(surface), unsigned(width), unsigned(height));
     XFlush(dpy);
 }
+
+void MakeFixedDialog(Gtk::Window &dialog)
+{
+    // Move and close only: a dialog minimised on its own would take its window with it
+    // (the window manager minimises a transient's whole family), and a fixed one is never
+    // maximised. Told through the Motif hints, which the window managers of X read.
+    auto apply = [&dialog] {
+        GdkSurface *surface = surfaceOf(dialog);
+        if (!surface || !GDK_IS_X11_SURFACE(surface))
+            return;
+        Display *dpy = displayOf(surface);
+        const Atom hints = XInternAtom(dpy, "_MOTIF_WM_HINTS", False);
+        enum : long { Functions = 1, Decorations = 2 };
+        enum : long { FuncMove = 4, FuncClose = 32 };
+        enum : long { DecorBorder = 2, DecorTitle = 8, DecorMenu = 16 };
+        long value[5] = {Functions | Decorations, FuncMove | FuncClose, DecorBorder | DecorTitle | DecorMenu, 0, 0};
+        XChangeProperty(dpy, gdk_x11_surface_get_xid(surface), hints, hints, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char *>(value), 5);
+    };
+    dialog.set_resizable(false);
+    dialog.signal_realize().connect(apply, true);
+    dialog.signal_map().connect(apply, true);
+    // Window managers that keep offering "minimise" from a menu or a key: the dialog and
+    // its window come straight back.
+    dialog.signal_realize().connect(
+        [&dialog] {
+            GdkSurface *surface = surfaceOf(dialog);
+            if (!surface || !GDK_IS_TOPLEVEL(surface))
+                return;
+            g_signal_connect(surface, "notify::state", G_CALLBACK(+[](GdkSurface *surface, GParamSpec *, gpointer window) {
+                                 if (!(gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) & GDK_TOPLEVEL_STATE_MINIMIZED))
+                                     return;
+                                 auto *dialog = static_cast<GtkWindow *>(window);
+                                 if (GtkWindow *parent = gtk_window_get_transient_for(dialog))
+                                     gtk_window_unminimize(parent);
+                                 gtk_window_unminimize(dialog);
+                             }),
+                             dialog.gobj());
+        },
+        true);
+}

@@ -23,3 +23,7 @@ void MoveWindow(const Gtk::Window &window, int x, int y);
 OuterRect ScreenWorkArea(const Gtk::Window &window);
 // Resizes the window's own area (without the frame).
 void ResizeWindow(const Gtk::Window &window, int width, int height);
+
+// A dialog of fixed size: it can be moved and closed, never minimised on its own or
+// maximised.
+void MakeFixedDialog(Gtk::Window &dialog);

@@ -7,6 +7,7 @@
 #include "MessageBox.h"
 #include "UpgradeArguments.h"
 #include "VersionPage.h"
+#include "X11Placement.h"
 
 #include <glibmm/main.h>
 #include <glibmm/spawn.h>
@@ -69,8 +70,8 @@ frmCheckForUpdates::frmCheckForUpdates(Gtk::Window &parent) : m_parent(parent)
     set_title("Check for Version Updates");
     set_transient_for(parent);
     set_modal(true);
-    set_resizable(false);
     set_hide_on_close(true);
+    MakeFixedDialog(*this);
     static const Glib::RefPtr<Gtk::CssProvider> look = [] {
         auto css = Gtk::CssProvider::create();
         css->load_from_data("#frmCheckForUpdates label { color: rgb(0, 0, 192); } #lblVersion { font-size: 12pt; font-weight: bold; }");
@@ -110,6 +111,7 @@ frmCheckForUpdates::frmCheckForUpdates(Gtk::Window &parent) : m_parent(parent)
     m_grid.attach(cmdUpdate, 1, 4);
     set_child(m_grid);
     set_default_widget(cmdCheck);
+    PlainAccessibleNames({&cmdCheck, &cmdExit, &cmdUpdate});
     CloseOnEscape(*this);
 
     // The bar follows a check only: loading the blank page first leaves it empty.

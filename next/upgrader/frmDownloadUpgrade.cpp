@@ -1,6 +1,8 @@
 #include "frmDownloadUpgrade.h"
 
 #include "UpgradeLogic.h"
+#include "browser/MessageBox.h"
+#include "browser/X11Placement.h"
 
 #include <glibmm/datetime.h>
 #include <glibmm/main.h>
@@ -12,7 +14,7 @@ frmDownloadUpgrade::frmDownloadUpgrade(const UpgradeArguments &arguments, const 
 {
     set_name("frmDownloadUpgrade");
     set_title("Download Kestrova Vantorell Upgrade");
-    set_resizable(false);
+    MakeFixedDialog(*this);
     // Texts wrap inside a width that holds the longest answer whole; the window grows
     // downwards for them and the buttons keep their natural width.
     Label1.set_text("Click on the 'Download' button bellow to download the upgrade for the Kestrova Vantorell.");
@@ -37,6 +39,7 @@ frmDownloadUpgrade::frmDownloadUpgrade(const UpgradeArguments &arguments, const 
     m_column.append(Label2);
     m_column.append(m_buttons);
     set_child(m_column);
+    PlainAccessibleNames({&btnStartDL, &cmdLaunch});
     set_default_widget(btnStartDL);
 
     btnStartDL.signal_clicked().connect(sigc::mem_fun(*this, &frmDownloadUpgrade::StartDownload));

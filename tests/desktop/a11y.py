@@ -9,6 +9,7 @@
 #   a11y.py status               the status bar's text of the browser window (its last label)
 #   a11y.py center ROLE NAME     the middle of a visible object, in its window's coordinates
 #   a11y.py selection ROLE NAME  the first selection of a text object: start end (characters)
+import os
 import sys
 import pyatspi
 
@@ -18,7 +19,7 @@ MAX_DEPTH = 60
 def program():
     desktop = pyatspi.Registry.getDesktop(0)
     for app in desktop:
-        if app is not None and app.name == "kestrova-vantorell":
+        if app is not None and app.name == os.environ.get("KV_A11Y_APP", "kestrova-vantorell"):
             return app
     return None
 
