@@ -22,6 +22,7 @@ int main(int argc, char *argv[])
     const std::optional<UpgradeArguments> arguments = ReadUpgradeArguments(words);
     if (!arguments)
         std::fprintf(stderr, "upgrade-vantorell: Error: This program cannot be run on its own.\n");
+    UseLightRendering();
     auto app = Gtk::Application::create("", Gio::Application::Flags::NON_UNIQUE);
     std::unique_ptr<frmDownloadUpgrade> window;
     app->signal_activate().connect([&] {

@@ -6,7 +6,7 @@
 #include <memory>
 
 int UpgradeDownload::RequestTimeoutMs = 60000;
-size_t UpgradeDownload::ChunkBytes = 64 * 1024;
+size_t UpgradeDownload::ChunkBytes = 1 << 20;
 
 namespace {
 SoupSession *upgradeSession()
@@ -252,6 +252,8 @@ void UpgradeDownload::stageDone()
                  + std::to_string(m_arguments.sizeKb) + " KB arrived.");
             return;
         }
+        if (BodyArrived)
+            BodyArrived();
         fetch(Statement);
         return;
     }

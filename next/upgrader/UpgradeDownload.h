@@ -31,6 +31,8 @@ public:
     // The server answered the release's request: "Downloading <address>...".
     std::function<void(const std::string &shownAddress)> Answered;
     std::function<void()> Progress;
+    // The release's last byte has arrived (its statement and signature are fetched next).
+    std::function<void()> BodyArrived;
     // The end: replaced or not, and the text to show.
     std::function<void(bool replaced, const std::string &text)> Finished;
 

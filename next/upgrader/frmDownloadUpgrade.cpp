@@ -8,6 +8,24 @@
 #include <glibmm/main.h>
 #include <glibmm/spawn.h>
 
+namespace {
+std::vector<std::string> &setByUs()
+{
+    static std::vector<std::string> names;
+    return names;
+}
+}
+
+void UseLightRendering()
+{
+    const struct {
+        const char *name, *value;
+    } settings[] = {{"GSK_RENDERER", "cairo"}, {"GDK_DEBUG", "gl-disable"}};
+    for (const auto &setting : settings)
+        if (!g_getenv(setting.name) && g_setenv(setting.name, setting.value, FALSE))
+            setByUs().push_back(setting.name);
+}
+
 frmDownloadUpgrade::frmDownloadUpgrade(const UpgradeArguments &arguments, const std::string &targetProgramPath)
     : TargetProgramPath(targetProgramPath)
     , m_download(arguments, targetProgramPath)
@@ -95,6 +113,7 @@ void frmDownloadUpgrade::finished(bool replaced, const std::string &text)
     displayTick();
     if (!replaced) {
         btnStartDL.set_sensitive(true);
+        Finished.emit(false);
         return;
     }
     ProgressBar1.set_fraction(1);
@@ -102,11 +121,15 @@ void frmDownloadUpgrade::finished(bool replaced, const std::string &text)
     cmdLaunch.set_visible(true);
     set_default_widget(cmdLaunch);
     cmdLaunch.grab_focus();
+    Finished.emit(true);
 }
 
 void frmDownloadUpgrade::Launch()
 {
-    // Only the file that was verified and written, as a program of its own, no shell.
+    // Only the file that was verified and written, as a program of its own, no shell, with
+    // the environment the downloader was given.
+    for (const std::string &name : setByUs())
+        g_unsetenv(name.c_str());
     try {
         Glib::spawn_async("", std::vector<std::string>{TargetProgramPath}, Glib::SpawnFlags::DEFAULT);
     } catch (const Glib::Error &error) {

@@ -12,10 +12,17 @@
 #include <gtkmm/window.h>
 #include <sigc++/connection.h>
 
+// The downloader draws one small window: without the GPU renderer it holds about 100 MB
+// less while a release is in memory. Called before the toolkit starts; the program it
+// launches gets the environment back as it was.
+void UseLightRendering();
+
 class frmDownloadUpgrade : public Gtk::Window {
 public:
     frmDownloadUpgrade(const UpgradeArguments &arguments, const std::string &targetProgramPath);
     ~frmDownloadUpgrade() override;
+
+    UpgradeDownload &Download() { return m_download; }
 
     void StartDownload();
     void Launch();
@@ -26,6 +33,9 @@ public:
     Gtk::Label Label2;
     Gtk::Button btnStartDL{"_Download!", true};
     Gtk::Button cmdLaunch{"_Launch Kestrova Vantorell", true};
+
+    // A download has ended, the program file replaced or not.
+    sigc::signal<void(bool replaced)> Finished;
 
 private:
     void finished(bool replaced, const std::string &text);
