@@ -136,12 +136,12 @@ void MakeFixedDialog(Gtk::Window &dialog)
                         reinterpret_cast<unsigned char *>(value), 5);
     };
     dialog.set_resizable(false);
-    dialog.signal_realize().connect(apply, true);
     dialog.signal_map().connect(apply, true);
-    // Window managers that keep offering "minimise" from a menu or a key: the dialog and
-    // its window come straight back.
     dialog.signal_realize().connect(
-        [&dialog] {
+        [&dialog, apply] {
+            apply();
+            // Window managers that keep offering "minimise" from a menu or a key: the
+            // dialog and its window come straight back.
             GdkSurface *surface = surfaceOf(dialog);
             if (!surface || !GDK_IS_TOPLEVEL(surface))
                 return;

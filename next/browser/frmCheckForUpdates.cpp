@@ -72,12 +72,13 @@ frmCheckForUpdates::frmCheckForUpdates(Gtk::Window &parent) : m_parent(parent)
     set_modal(true);
     set_hide_on_close(true);
     MakeFixedDialog(*this);
-    static const Glib::RefPtr<Gtk::CssProvider> look = [] {
+    static const bool looked = [this] {
         auto css = Gtk::CssProvider::create();
         css->load_from_data("#frmCheckForUpdates label { color: rgb(0, 0, 192); } #lblVersion { font-size: 12pt; font-weight: bold; }");
-        return css;
+        Gtk::StyleContext::add_provider_for_display(get_display(), css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        return true;
     }();
-    Gtk::StyleContext::add_provider_for_display(get_display(), look, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    (void)looked;
 
     lblVersion.set_name("lblVersion");
     lblVersion.set_text("Current Version: " + VersionText(KV_VERSION_MAJOR, KV_VERSION_MINOR, KV_VERSION_REVISION));

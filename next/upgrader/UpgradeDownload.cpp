@@ -34,7 +34,6 @@ struct UpgradeDownload::Attempt {
     SoupMessage *message = nullptr;
     GInputStream *body = nullptr;
     std::unique_ptr<char[]> buffer;
-    size_t asked = 0;
     explicit Attempt(UpgradeDownload *o) : owner(o), buffer(new char[ChunkBytes]) {}
     ~Attempt()
     {
@@ -193,8 +192,8 @@ void UpgradeDownload::readNext()
     // Never more than one byte past the limit is asked for, so a body that goes on is
     // seen to go on without being held.
     const int64_t room = limitOf(m_stage) - int64_t(bufferOf(m_stage).size()) + 1;
-    m_attempt->asked = size_t(std::max<int64_t>(1, std::min<int64_t>(room, int64_t(ChunkBytes))));
-    g_input_stream_read_async(m_attempt->body, m_attempt->buffer.get(), m_attempt->asked, G_PRIORITY_DEFAULT,
+    const size_t asked = size_t(std::max<int64_t>(1, std::min<int64_t>(room, int64_t(ChunkBytes))));
+    g_input_stream_read_async(m_attempt->body, m_attempt->buffer.get(), asked, G_PRIORITY_DEFAULT,
                               m_attempt->cancellable, onRead, m_attempt);
 }
 

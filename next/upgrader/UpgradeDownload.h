@@ -25,6 +25,7 @@ public:
     bool busy() const { return m_busy; }
     int64_t received() const { return int64_t(m_body.size()); }
     const UpgradeArguments &arguments() const { return m_arguments; }
+    const std::string &target() const { return m_target; }
     // The most the process held for the body at once (the buffer's capacity).
     size_t bodyCapacity() const { return m_body.capacity(); }
 

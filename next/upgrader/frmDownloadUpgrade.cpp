@@ -27,8 +27,7 @@ void UseLightRendering()
 }
 
 frmDownloadUpgrade::frmDownloadUpgrade(const UpgradeArguments &arguments, const std::string &targetProgramPath)
-    : TargetProgramPath(targetProgramPath)
-    , m_download(arguments, targetProgramPath)
+    : m_download(arguments, targetProgramPath)
 {
     set_name("frmDownloadUpgrade");
     set_title("Download Kestrova Vantorell Upgrade");
@@ -131,7 +130,7 @@ void frmDownloadUpgrade::Launch()
     for (const std::string &name : setByUs())
         g_unsetenv(name.c_str());
     try {
-        Glib::spawn_async("", std::vector<std::string>{TargetProgramPath}, Glib::SpawnFlags::DEFAULT);
+        Glib::spawn_async("", std::vector<std::string>{m_download.target()}, Glib::SpawnFlags::DEFAULT);
     } catch (const Glib::Error &error) {
         Label1.set_text("Kestrova Vantorell could not be started: " + std::string(error.what()));
         return;

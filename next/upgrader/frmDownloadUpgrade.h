@@ -42,7 +42,6 @@ private:
 
     Gtk::Box m_column{Gtk::Orientation::VERTICAL, 8};
     Gtk::Box m_buttons{Gtk::Orientation::HORIZONTAL, 8};
-    std::string TargetProgramPath;
     UpgradeDownload m_download;
     RateMeter m_rate;
     sigc::connection Timer1;
