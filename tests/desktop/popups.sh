@@ -19,7 +19,16 @@ active() { [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$1" ]; }
 dialogs() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l; }
 has_dialog() { [ "$(dialogs "$1")" -ge 1 ]; }
 no_dialog() { [ "$(dialogs "$1")" -eq 0 ]; }
-browser_windows() { xdotool search --onlyvisible --name "^Kestrova Vantorell" 2>/dev/null | wc -l; }
+# A search that meets a window being destroyed can come back short, so a count is taken
+# when two readings in a row agree.
+count_browser_windows() { xdotool search --onlyvisible --name "^Kestrova Vantorell" 2>/dev/null | wc -l; }
+browser_windows() {
+  local last now tries=0
+  last=$(count_browser_windows)
+  while now=$(count_browser_windows); [ "$now" != "$last" ] && [ $((tries += 1)) -lt 20 ]; do last=$now; done
+  echo "$now"
+}
+one_window() { [ "$(browser_windows)" = 1 ]; }
 asked() { grep -c "$1" "$XDG_CACHE_HOME/pages.log"; }
 refused() { status_text | sed -n 's/^\([0-9]*\) requests\? from this page w.*/\1/p'; }
 at_least() { [ "$(refused)" -ge "$1" ] 2>/dev/null; }
@@ -49,9 +58,10 @@ HTML
   within 10 active "New Window Request" || fail "the prompt did not get the focus"
   xdotool key Escape
   within 10 no_dialog "New Window Request" || fail "Esc did not close the prompt"
-  [ "$(browser_windows)" = 1 ] || fail "a window opened after Cancel: $(browser_windows)"
+  within 10 one_window || fail "a window opened after Cancel: $(browser_windows)"
   browser_window "Form" >/dev/null || fail "the page did not stay"
   [ "$(asked "POST /echo")" = 0 ] || fail "the form was sent after Cancel"
+  one_window || fail "a window opened after Cancel: $(browser_windows)"
 
   click_page "$w"
   within 30 has_dialog "New Window Request" || fail "the second request was not asked about"
