@@ -4,6 +4,8 @@
 #include "BrowserSession.h"
 #include "BuildSetting.h"
 #include "DownloadManagerTab.h"
+#include "Favorites.h"
+#include "frmFavorites.h"
 #include "PageSourceTab.h"
 #include "frmNewWindow.h"
 #include "PageCommandHelper.h"
@@ -108,6 +110,7 @@ frmTabs::frmTabs(bool privateWindow, HtmlView *opener) : WB(opener, privateWindo
 
 frmTabs::~frmTabs()
 {
+    frmFavorites::CloseIfOpen();
     m_bannerTimer.disconnect();
     m_firstBannerTimer.disconnect();
     m_refreshTimer.disconnect();
@@ -561,6 +564,17 @@ void frmTabs::GoToMakerSite()
 void frmTabs::GoHome()
 {
     WB.Navigate2(BrowserSession::HomeAddress());
+}
+
+void frmTabs::OpenShortcut(const std::string &address)
+{
+    const std::optional<std::string> target = ShortcutTarget(address);
+    if (!target) {
+        setStatus(ShortcutRefusal(address));
+        return;
+    }
+    m_userTarget = *target;
+    WB.Navigate2(*target);
 }
 
 void frmTabs::OfflineBrowsing()

@@ -67,6 +67,8 @@ public:
     void StartAutomaticRefresh(const std::string &entry, const RefreshCountdown &countdown);
     void CustomRefresh();
     void GoHome();
+    // Opens the address of a favorite, or says in the status bar why it does not.
+    void OpenShortcut(const std::string &address);
     const RefreshCountdown &refreshCountdown() const { return m_refresh; }
     const std::string &refreshEntry() const { return m_refreshEntry; }
 

@@ -3,6 +3,7 @@
 
 #include "ClearDataDialog.h"
 #include "frmCheckForUpdates.h"
+#include "frmFavorites.h"
 #include "PageSourceTab.h"
 
 #include "BrowserSession.h"
@@ -107,6 +108,8 @@ void frmTabs::buildMenus()
     plain("mnuOptionsInternetOptions", [this] { m_pageCommandHelper->ShowInternetOptions(); });
     plain("mnuOptionsSitePermissions", [this] { ShowSitePermissions(*this); });
     plain("mnuHelpVersionUpdate", [this] { frmCheckForUpdates::Show(*this); });
+    plain("mnuFavoritesAdd", [this] { ShowAddFavorite(*this); });
+    plain("mnuFavoritesViewFavorites", [this] { frmFavorites::ShowFor(*this); });
     plain("mnuFileCloseAll", [] { BrowserSession::instance().UnloadApplication(); });
     add_action_bool("mnuFileWorkOffline", [this] { OfflineBrowsing(); }, false);
     plain("mnuEditCut", [this] { EditCommand(EditCut); });
@@ -296,7 +299,7 @@ void frmTabs::buildKeys()
         {"<Alt>Right", "win.mnuActionForward"},   {"F5", "win.mnuActionRefreshNow"},
         {"<Control>s", "win.mnuFileSave"},        {"<Control>p", "win.mnuFilePrint"},
         {"<Control>i", "win.mnuOptionsInternetOptions"}, {"<Control>f", "win.mnuEditFind"},
-        {"<Control>u", "win.mnuHelpVersionUpdate"},
+        {"<Control>u", "win.mnuHelpVersionUpdate"}, {"<Control>d", "win.mnuFavoritesAdd"}, {"<Control>e", "win.mnuFavoritesViewFavorites"},
         {"F3", "win.findNext"}, {"<Shift>F3", "win.findPrevious"},
         {"<Control>plus", "win.zoomIn"}, {"<Control>equal", "win.zoomIn"}, {"<Control>KP_Add", "win.zoomIn"},
         {"<Control><Shift>plus", "win.zoomIn"}, {"<Control>minus", "win.zoomOut"}, {"<Control>KP_Subtract", "win.zoomOut"},

@@ -36,7 +36,9 @@ bool MakePath(const std::string &folder, mode_t mode)
 
 std::optional<std::string> WriteWholeFile(const std::string &path, const std::string &bytes, std::optional<mode_t> mode)
 {
-    std::string temp = path + ".XXXXXX";
+    // A short name beside the file: the file's own name may already be as long as a name
+    // can be.
+    std::string temp = folderOf(path) + "/.kv-write-XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return errnoText(errno);

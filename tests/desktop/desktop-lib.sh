@@ -117,3 +117,27 @@ serve() {
 }
 program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
 
+# Clicks a control found in the accessibility tree by role and name, in the window of that
+# title, as a pointer would.
+click_named() { # WINDOW-TITLE ROLE NAME
+  local id x y ox oy
+  id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+  [ -n "$id" ] || return 1
+  read -r x y <<<"$(/usr/bin/python3 "$here/a11y.py" center "$2" "$3")" || return 1
+  [ -n "$x" ] || return 1
+  read -r ox oy <<<"$(xwininfo -id "$id" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}')"
+  # The tool tip of the button clicked before may stand over this one: it goes once the
+  # pointer has moved on.
+  xdotool mousemove $((ox + x)) $((oy + y))
+  within 5 uncovered $((ox + x)) $((oy + y)) || return 1
+  xdotool click 1
+}
+# No tool tip (a small window of the program's, named after it) stands over the point.
+uncovered() {
+  local id gx gy gw gh
+  for id in $(xdotool search --onlyvisible --name '^kestrova-vantorell$' 2>/dev/null); do
+    read -r gx gy gw gh <<<"$(xwininfo -id "$id" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')"
+    [ "$1" -ge "$gx" ] && [ "$1" -lt $((gx + gw)) ] && [ "$2" -ge "$gy" ] && [ "$2" -lt $((gy + gh)) ] && return 1
+  done
+  return 0
+}

@@ -15,28 +15,6 @@ no_dialog() { [ "$(dialogs "$1")" -eq 0 ]; }
 editor_text() { a11y text text "Page source"; }
 editor_is() { [ "$(editor_text)" = "$1" ]; }
 # Clicks the middle of a named object of the window (or dialog) with that title.
-click_named() { # WINDOW-TITLE ROLE NAME
-  local id x y ox oy
-  id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
-  [ -n "$id" ] || return 1
-  read -r x y <<<"$(a11y center "$2" "$3")" || return 1
-  [ -n "$x" ] || return 1
-  read -r ox oy <<<"$(xwininfo -id "$id" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}')"
-  # The tool tip of the button clicked before may stand over this one: it goes once the
-  # pointer has moved on.
-  xdotool mousemove $((ox + x)) $((oy + y))
-  within 5 uncovered $((ox + x)) $((oy + y)) || return 1
-  xdotool click 1
-}
-# No tool tip (a small window of the program's, named after it) stands over the point.
-uncovered() {
-  local id gx gy gw gh
-  for id in $(xdotool search --onlyvisible --name '^kestrova-vantorell$' 2>/dev/null); do
-    read -r gx gy gw gh <<<"$(xwininfo -id "$id" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')"
-    [ "$1" -ge "$gx" ] && [ "$1" -lt $((gx + gw)) ] && [ "$2" -ge "$gy" ] && [ "$2" -lt $((gy + gh)) ] && return 1
-  done
-  return 0
-}
 # The strip's buttons take clicks once long work (fetching, colouring) is over.
 command_button() {
   within 120 a11y ready "push button" "$1" 2>/dev/null || { echo "the button \"$1\" is not there or takes no input: $(a11y dump | grep "push button | $1")"; return 1; }

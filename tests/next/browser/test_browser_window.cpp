@@ -10,6 +10,7 @@
 #include "browser/PageCommands.h"
 #include "browser/SoundCues.h"
 #include "browser/frmCheckForUpdates.h"
+#include "browser/frmFavorites.h"
 #include "browser/frmTabs.h"
 #include "modDefenitions.h"
 #include "modSaveSettings.h"
@@ -24,6 +25,7 @@
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/settings.h>
+#include <gtkmm/stack.h>
 
 namespace {
 class BrowserWindow : public GtkTest {
@@ -337,6 +339,11 @@ void expectLaidOut(Gtk::Window &window)
             controls.push_back(&w);
             return;
         }
+        if (auto *stack = dynamic_cast<Gtk::Stack *>(&w)) { // only the page it shows
+            if (Gtk::Widget *shown = stack->get_visible_child())
+                walk(*shown);
+            return;
+        }
         for (Gtk::Widget *child = w.get_first_child(); child; child = child->get_next_sibling())
             walk(*child);
     };
@@ -360,13 +367,15 @@ TEST_F(BrowserWindow, TheDialogsFollowTheFontToo)
         Gtk::Settings::get_default()->property_gtk_font_name() = "DejaVu Sans " + std::to_string(points);
         ShowOpenDialog(w, [](const std::string &) {});
         AskText(w, "Custom time for refresh", "Please enter the number of seconds between each refresh.", "", [](auto) {});
+        frmFavorites::ShowFor(*w);
+        ShowAddFavorite(*w);
         std::vector<Gtk::Window *> dialogs;
         ASSERT_TRUE(waitFor([&] {
             dialogs.clear();
             for (Gtk::Window *top : Gtk::Window::list_toplevels())
                 if (top != w && top->get_mapped() && top->get_width() > 0)
                     dialogs.push_back(top);
-            return dialogs.size() == 2;
+            return dialogs.size() == 4;
         }));
         settle(200);
         for (Gtk::Window *dialog : dialogs) {
