@@ -31,6 +31,8 @@ public:
     std::optional<DownloadEntries> DownloadListToSave() const;
     void WindowClosed(frmTabs *window);
     bool IsFirstWindow(const frmTabs *window) const { return window == m_first; }
+    // The window start-up opened, while it is open.
+    frmTabs *FirstWindow() const { return m_first; }
 
     // A window opened, closed, moved on to another page: the session file follows soon.
     void SessionChanged();

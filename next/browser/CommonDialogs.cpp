@@ -1,7 +1,11 @@
 #include "CommonDialogs.h"
 
 #include <giomm/file.h>
+#include <glibmm/main.h>
+#include <algorithm>
+#include <cmath>
 #include <glibmm/miscutils.h>
+#include <gtkmm/colorchooserdialog.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/filechoosernative.h>
 
@@ -46,4 +50,51 @@ void ShowSaveFileDialog(Gtk::Window &owner, const std::string &title, const File
                         std::function<void(std::optional<std::string>)> done)
 {
     showFileDialog(owner, title, filters, Gtk::FileChooser::Action::SAVE, std::move(done));
+}
+
+void BrowseForFolder(Gtk::Window &owner, const std::string &title, std::function<void(std::optional<std::string>)> done)
+{
+    auto chooser = Gtk::FileChooserNative::create(title, owner, Gtk::FileChooser::Action::SELECT_FOLDER, "_Select", "_Cancel");
+    const char *desktop = g_get_user_special_dir(G_USER_DIRECTORY_DESKTOP);
+    chooser->set_current_folder(Gio::File::create_for_path(desktop && *desktop ? desktop : Glib::get_home_dir()));
+    chooser->set_modal(true);
+    chooser->signal_response().connect([chooser, done](int response) {
+        std::optional<std::string> folder;
+        if (response == Gtk::ResponseType::ACCEPT)
+            if (auto file = chooser->get_file())
+                if (!file->get_path().empty())
+                    folder = file->get_path();
+        done(folder);
+    });
+    chooser->show();
+}
+
+void ChooseColour(Gtk::Window &owner, std::function<void(std::optional<int32_t>)> done)
+{
+    auto *dialog = new Gtk::ColorChooserDialog("Color", owner);
+    dialog->set_modal(true);
+    dialog->set_use_alpha(false);
+    dialog->set_hide_on_close(true);
+    auto answered = std::make_shared<bool>(false);
+    dialog->signal_response().connect([dialog, done, answered](int response) {
+        if (*answered)
+            return;
+        *answered = true;
+        std::optional<int32_t> colour;
+        if (response == Gtk::ResponseType::OK) {
+            const Gdk::RGBA rgba = dialog->get_rgba();
+            auto part = [](double v) { return int32_t(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+            colour = part(rgba.get_red()) | part(rgba.get_green()) << 8 | part(rgba.get_blue()) << 16;
+        }
+        dialog->hide();
+        done(colour);
+    });
+    dialog->signal_hide().connect([dialog, done, answered] {
+        if (!*answered) {
+            *answered = true;
+            done(std::nullopt);
+        }
+        Glib::signal_idle().connect_once([dialog] { delete dialog; });
+    });
+    dialog->present();
 }

@@ -3,6 +3,7 @@
 // blocks the main loop; `done` gets the chosen path, or nothing when cancelled.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <gtkmm/window.h>
 #include <optional>
@@ -16,3 +17,11 @@ void ShowOpenFileDialog(Gtk::Window &owner, const std::string &title, const File
                         std::function<void(std::optional<std::string> path)> done);
 void ShowSaveFileDialog(Gtk::Window &owner, const std::string &title, const FileFilters &filters,
                         std::function<void(std::optional<std::string> path)> done);
+
+// The folder browser: folders only, starting at the desktop folder; `done` gets the chosen
+// folder's path, or nothing.
+void BrowseForFolder(Gtk::Window &owner, const std::string &title, std::function<void(std::optional<std::string> folder)> done);
+
+// The colour dialog, nothing chosen beforehand; `done` gets the colour as stored
+// (red + green * 256 + blue * 65536), or nothing when cancelled.
+void ChooseColour(Gtk::Window &owner, std::function<void(std::optional<int32_t> colour)> done);

@@ -1,5 +1,6 @@
 #include "DownloadDialog.h"
 
+#include "HelpWindow.h"
 #include "DownloadName.h"
 #include "MessageBox.h"
 #include "PartialFiles.h"
@@ -172,6 +173,7 @@ DownloadDialog::DownloadDialog(Gtk::Window *parent, DownloadOffer offer)
     cmdOpenFolder.signal_clicked().connect([this] { ShowInFolder(m_target); });
     cmdCancel.signal_clicked().connect([this] { close(); });
     CloseOnEscape(*this);
+    AddHelpKey(*this, [] { return std::string("download-manager.html"); });
     signal_close_request().connect(
         [this] {
             cancelAll(); // the close box, Esc and Cancel all stop what is under way

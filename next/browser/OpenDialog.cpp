@@ -1,5 +1,6 @@
 #include "OpenDialog.h"
 
+#include "HelpWindow.h"
 #include "MessageBox.h"
 #include "modDefenitions.h"
 
@@ -46,6 +47,7 @@ public:
         CancelButton.signal_clicked().connect([this] { close(); });
         cmdBrowse.signal_clicked().connect([this] { browse(); });
         CloseOnEscape(*this);
+        AddHelpKey(*this, [] { return std::string("open-dialog.html"); });
         signal_hide().connect([this] {
             const std::string result = ::State().OpenDialogResult;
             if (result != "Canceled")

@@ -1,5 +1,6 @@
 #include "PageCommandHelper.h"
 
+#include "HelpWindow.h"
 #include "AppPath.h"
 #include "ClearDataDialog.h"
 #include "IniFile.h"
@@ -103,6 +104,7 @@ public:
         });
         m_cancel.signal_clicked().connect([this] { close(); });
         CloseOnEscape(*this);
+        AddHelpKey(*this, [] { return std::string("internet-options.html"); });
         signal_hide().connect([this] { Glib::signal_idle().connect_once([this] { delete this; }); });
     }
     ~InternetOptions() override { *m_self = nullptr; }

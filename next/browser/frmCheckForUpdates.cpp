@@ -1,5 +1,6 @@
 #include "frmCheckForUpdates.h"
 
+#include "HelpWindow.h"
 #include "AppPath.h"
 #include "BrowserSession.h"
 #include "BuildSetting.h"
@@ -114,6 +115,7 @@ frmCheckForUpdates::frmCheckForUpdates(Gtk::Window &parent) : m_parent(parent)
     set_default_widget(cmdCheck);
     PlainAccessibleNames({&cmdCheck, &cmdExit, &cmdUpdate});
     CloseOnEscape(*this);
+    AddHelpKey(*this, [] { return std::string("version-updater.html"); });
 
     // The bar follows a check only: loading the blank page first leaves it empty.
     WebBrowser1.ProgressChange.connect([this] {

@@ -2,6 +2,7 @@
 
 #include "AppPath.h"
 #include "Favorites.h"
+#include "HelpWindow.h"
 #include "MessageBox.h"
 #include "Twips.h"
 #include "WholeFile.h"
@@ -103,6 +104,7 @@ frmFavorites::frmFavorites()
     m_content.append(m_fileScroller);
     set_child(m_content);
     CloseOnEscape(*this);
+    AddHelpKey(*this, [] { return std::string("favorites.html#window"); });
 
     // Clicks and the arrow keys alike: the file list follows the folder that is current.
     Dir1.signal_row_selected().connect([this](Gtk::ListBoxRow *row) {
@@ -276,6 +278,7 @@ public:
         set_default_widget(m_ok);
         PlainAccessibleNames({&m_newFolder, &m_ok, &m_cancel});
         CloseOnEscape(*this);
+        AddHelpKey(*this, [] { return std::string("favorites.html#add"); });
         listFolders({});
 
         m_ok.signal_clicked().connect([this] { save(); });

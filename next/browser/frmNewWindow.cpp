@@ -1,5 +1,6 @@
 #include "frmNewWindow.h"
 
+#include "HelpWindow.h"
 #include "MessageBox.h"
 #include "modDefenitions.h"
 
@@ -55,6 +56,7 @@ struct Prompt : Gtk::Window {
         set_child(grid);
         // Neither answer is the default: a stray Enter meant for the page opens nothing.
         CloseOnEscape(*this);
+        AddHelpKey(*this, [] { return std::string("prompts.html#new-window"); });
 
         OKButton.signal_clicked().connect([this] {
             answer.openNew = true;

@@ -1,5 +1,6 @@
 #include "frmPrompForQueue.h"
 
+#include "HelpWindow.h"
 #include "MessageBox.h"
 #include "modDefenitions.h"
 
@@ -75,6 +76,7 @@ struct Prompt : Gtk::Window {
         set_child(grid);
         set_default_widget(OKButton);
         CloseOnEscape(*this);
+        AddHelpKey(*this, [] { return std::string("prompts.html#queue"); });
 
         OKButton.signal_clicked().connect([this] {
             answer.result = "OK";

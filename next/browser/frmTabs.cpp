@@ -403,6 +403,11 @@ void frmTabs::showTitle(bool withPage)
     set_title(title);
 }
 
+std::string frmTabs::ThemeFile(int theme, const char *name)
+{
+    return themeFile(std::clamp(theme, 0, 2), name);
+}
+
 void frmTabs::SetUpTheme(int16_t theme)
 {
     if (theme < 0 || theme > 2)

@@ -47,6 +47,8 @@ public:
 
     void BannerCycle();
     void SetUpTheme(int16_t theme);
+    // A picture of a theme: "Back", "Refresh", "Stop", "Forward", "Go" or "Background".
+    static std::string ThemeFile(int theme, const char *name);
     void OfflineBrowsing();
 
     // Menu commands.

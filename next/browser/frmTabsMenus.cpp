@@ -4,6 +4,8 @@
 #include "ClearDataDialog.h"
 #include "frmCheckForUpdates.h"
 #include "frmFavorites.h"
+#include "frmOptions.h"
+#include "HelpWindow.h"
 #include "PageSourceTab.h"
 
 #include "BrowserSession.h"
@@ -109,6 +111,9 @@ void frmTabs::buildMenus()
     plain("mnuOptionsSitePermissions", [this] { ShowSitePermissions(*this); });
     plain("mnuHelpVersionUpdate", [this] { frmCheckForUpdates::Show(*this); });
     plain("mnuFavoritesAdd", [this] { ShowAddFavorite(*this); });
+    plain("mnuOptionsSettAndPref", [this] { frmOptions::Show(*this); });
+    plain("mnuHelpContents", [this] { ShowHelp(this, HelpPlace::Contents); });
+    plain("mnuHelpIndex", [this] { ShowHelp(this, HelpPlace::Index); });
     plain("mnuFavoritesViewFavorites", [this] { frmFavorites::ShowFor(*this); });
     plain("mnuFileCloseAll", [] { BrowserSession::instance().UnloadApplication(); });
     add_action_bool("mnuFileWorkOffline", [this] { OfflineBrowsing(); }, false);
@@ -300,6 +305,7 @@ void frmTabs::buildKeys()
         {"<Control>s", "win.mnuFileSave"},        {"<Control>p", "win.mnuFilePrint"},
         {"<Control>i", "win.mnuOptionsInternetOptions"}, {"<Control>f", "win.mnuEditFind"},
         {"<Control>u", "win.mnuHelpVersionUpdate"}, {"<Control>d", "win.mnuFavoritesAdd"}, {"<Control>e", "win.mnuFavoritesViewFavorites"},
+        {"<Control>b", "win.mnuOptionsSettAndPref"},
         {"F3", "win.findNext"}, {"<Shift>F3", "win.findPrevious"},
         {"<Control>plus", "win.zoomIn"}, {"<Control>equal", "win.zoomIn"}, {"<Control>KP_Add", "win.zoomIn"},
         {"<Control><Shift>plus", "win.zoomIn"}, {"<Control>minus", "win.zoomOut"}, {"<Control>KP_Subtract", "win.zoomOut"},
@@ -345,6 +351,12 @@ void frmTabs::buildKeys()
                                                  set_cursor(Glib::RefPtr<Gdk::Cursor>());
                                                  return true;
                                              })));
+    // F1: the help's topic of the tab in front.
+    AddHelpKey(*this, [this] {
+        const char *const topics[] = {"web-browser.html", "page-source.html", "download-manager.html", "page-tools.html"};
+        const int tab = TB.get_current_page();
+        return std::string(tab >= 0 && tab < 4 ? topics[tab] : "index.html");
+    });
     add_controller(keys);
 }
 

@@ -9,6 +9,8 @@
 #   a11y.py status               the status bar's text of the browser window (its last label)
 #   a11y.py center ROLE NAME     the middle of a visible object, in its window's coordinates
 #   a11y.py selection ROLE NAME  the first selection of a text object: start end (characters)
+# With KV_A11Y_WINDOW set, dump and the ROLE NAME lookups read only the top-level windows of
+# that name.
 import os
 import sys
 import pyatspi
@@ -59,7 +61,9 @@ def main():
         return 2
     what = sys.argv[1]
     if what == "dump":
-        for depth, node in walk(app):
+        only = os.environ.get("KV_A11Y_WINDOW")
+        roots = [w for w in app if w is not None and w.name == only] if only else [app]
+        for depth, node in (pair for root in roots for pair in walk(root)):
             print("  " * depth + f"{node.getRoleName()} | {node.name} | {','.join(states(node))} | {text_of(node)[:200]!r}")
         return 0
     if what == "focus":
@@ -85,7 +89,10 @@ def main():
                 return 0
         return 1
     role, name = sys.argv[2], sys.argv[3]
-    for _, node in walk(app):
+    only = os.environ.get("KV_A11Y_WINDOW")
+    if only:
+        app = [window for window in app if window is not None and window.name == only]
+    for _, node in (pair for root in ([app] if not only else app) for pair in walk(root)):
         if node.getRoleName() == role and node.name == name:
             if what == "text":
                 print(text_of(node))

@@ -123,7 +123,7 @@ click_named() { # WINDOW-TITLE ROLE NAME
   local id x y ox oy
   id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
   [ -n "$id" ] || return 1
-  read -r x y <<<"$(/usr/bin/python3 "$here/a11y.py" center "$2" "$3")" || return 1
+  read -r x y <<<"$(KV_A11Y_WINDOW="$1" /usr/bin/python3 "$here/a11y.py" center "$2" "$3")" || return 1
   [ -n "$x" ] || return 1
   read -r ox oy <<<"$(xwininfo -id "$id" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}')"
   # The tool tip of the button clicked before may stand over this one: it goes once the

@@ -11,12 +11,15 @@
 #include "browser/SoundCues.h"
 #include "browser/frmCheckForUpdates.h"
 #include "browser/frmFavorites.h"
+#include "browser/frmOptions.h"
+#include "browser/HelpWindow.h"
 #include "browser/frmTabs.h"
 #include "modDefenitions.h"
 #include "modSaveSettings.h"
 #include "SettingsStore.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <dirent.h>
 #include <filesystem>
@@ -25,7 +28,6 @@
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/settings.h>
-#include <gtkmm/stack.h>
 
 namespace {
 class BrowserWindow : public GtkTest {
@@ -328,34 +330,54 @@ TEST_F(BrowserWindow, PrintPreviewShowsThePagePrintedToPdf)
 } // namespace
 
 namespace {
-// Every control with text in a window: none cut, none over another.
-void expectLaidOut(Gtk::Window &window)
+std::string describe(Gtk::Widget &w)
+{
+    if (auto *label = dynamic_cast<Gtk::Label *>(&w))
+        return "label \"" + std::string(label->get_text()) + "\"";
+    if (auto *entry = dynamic_cast<Gtk::Entry *>(&w))
+        return "entry \"" + std::string(entry->get_text()) + "\"";
+    return G_OBJECT_TYPE_NAME(w.gobj());
+}
+
+// The controls with text a window shows.
+std::vector<Gtk::Widget *> controlsOf(Gtk::Window &window)
 {
     std::vector<Gtk::Widget *> controls;
     std::function<void(Gtk::Widget &)> walk = [&](Gtk::Widget &w) {
-        if (!w.get_visible())
+        if (!w.get_mapped() || !w.get_child_visible()) // hidden, or a page not in front
             return;
         if (dynamic_cast<Gtk::Label *>(&w) || dynamic_cast<Gtk::Entry *>(&w)) {
             controls.push_back(&w);
-            return;
-        }
-        if (auto *stack = dynamic_cast<Gtk::Stack *>(&w)) { // only the page it shows
-            if (Gtk::Widget *shown = stack->get_visible_child())
-                walk(*shown);
             return;
         }
         for (Gtk::Widget *child = w.get_first_child(); child; child = child->get_next_sibling())
             walk(*child);
     };
     walk(window);
+    return controls;
+}
+
+// Every control with text in a window: none cut, none over another (once the window has
+// been laid out for what it shows now).
+void expectLaidOut(Gtk::Window &window)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    for (auto shown = controlsOf(window);
+         !std::all_of(shown.begin(), shown.end(), [](Gtk::Widget *w) { return w->get_height() > 0; })
+         && std::chrono::steady_clock::now() < end;
+         shown = controlsOf(window))
+        if (!g_main_context_iteration(nullptr, FALSE))
+            g_usleep(2000);
+    const std::vector<Gtk::Widget *> controls = controlsOf(window);
     ASSERT_GE(controls.size(), 3u);
     for (size_t i = 0; i < controls.size(); ++i) {
         int width = 0, height = 0;
         controls[i]->create_pango_layout("Åg")->get_pixel_size(width, height);
-        EXPECT_GE(controls[i]->get_height(), height) << window.get_title();
+        EXPECT_GE(controls[i]->get_height(), height) << window.get_title() << ": " << describe(*controls[i]);
         const auto a = boundsIn(*controls[i], window);
         for (size_t j = i + 1; j < controls.size(); ++j)
-            EXPECT_FALSE(overlap(a, boundsIn(*controls[j], window))) << window.get_title();
+            EXPECT_FALSE(overlap(a, boundsIn(*controls[j], window)))
+                << window.get_title() << ": " << describe(*controls[i]) << " over " << describe(*controls[j]);
     }
 }
 
@@ -369,17 +391,27 @@ TEST_F(BrowserWindow, TheDialogsFollowTheFontToo)
         AskText(w, "Custom time for refresh", "Please enter the number of seconds between each refresh.", "", [](auto) {});
         frmFavorites::ShowFor(*w);
         ShowAddFavorite(*w);
+        frmOptions::Show(*w);
+        ShowHelp(w, HelpPlace::Contents);
         std::vector<Gtk::Window *> dialogs;
         ASSERT_TRUE(waitFor([&] {
             dialogs.clear();
             for (Gtk::Window *top : Gtk::Window::list_toplevels())
                 if (top != w && top->get_mapped() && top->get_width() > 0)
                     dialogs.push_back(top);
-            return dialogs.size() == 4;
+            return dialogs.size() == 6;
         }));
         settle(200);
         for (Gtk::Window *dialog : dialogs) {
             expectLaidOut(*dialog);
+            if (auto *options = dynamic_cast<frmOptions *>(dialog)) // every tab of the settings
+                for (const auto &[outer, inner] : std::vector<std::pair<int, int>>{{0, 1}, {0, 2}, {1, 0}, {2, 0}}) {
+                    SCOPED_TRACE("settings tab " + std::to_string(outer) + "." + std::to_string(inner));
+                    options->OptionsTab.set_current_page(outer);
+                    options->SSTab2.set_current_page(inner);
+                    settle(100);
+                    expectLaidOut(*dialog);
+                }
             dialog->close();
         }
         settle();

@@ -4,6 +4,7 @@
 #include "RefreshCountdown.h"
 #include "LeadingNumber.h"
 #include "SettingsValues.h"
+#include "Twips.h"
 #include "modDefenitions.h"
 #include "modIPUtilities.h"
 
@@ -108,3 +109,19 @@ TEST(RefreshCountdown, RefreshesOncePerPeriodStartingOnePeriodAfterTheChoice)
     EXPECT_TRUE(custom.tick());
 }
 } // namespace
+
+TEST(PositionBoxes, ShowPixelsAndTakeTypedPixelsBackAsWholeTwips)
+{
+    SetDotsPerInch(96); // 15 twips per pixel
+    EXPECT_EQ(PixelsText(1500), "100");
+    EXPECT_EQ(PixelsText(1508), "100.533");
+    EXPECT_EQ(PixelsText(-30), "-2");
+    const struct {
+        const char *typed;
+        std::optional<int16_t> twips;
+    } cases[] = {{"100", 1500}, {"100.5", 1508}, {" 100.5 ", 1508}, {"100.3", 1504}, {"-2", -30}, {"2184.4", 32766},
+                 {"2185", std::nullopt}, {"", std::nullopt}, {"x", std::nullopt}, {"12px", std::nullopt},
+                 {"nan", std::nullopt}, {"inf", std::nullopt}, {"1e9", std::nullopt}};
+    for (const auto &c : cases)
+        EXPECT_EQ(TwipsFromPixelsText(c.typed), c.twips) << c.typed;
+}

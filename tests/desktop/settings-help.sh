@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# Settings and Preferences and the help in the GTK program, as a person meets them: Ctrl+B
+# opens the dialog on its first tabs, Cancel keeps nothing, Save Settings stores what was
+# chosen, bad input is told and keeps the dialog; F1 opens the help at the topic of the
+# window in front, the help takes clicks while the modal dialog that asked for it is open,
+# and the index opens with its search box ready. State is read from X, the accessibility
+# tree and the stored settings.
+#   settings-help.sh <stage folder> <case>
+source "$(dirname "$0")/desktop-lib.sh"
+
+a11y() { /usr/bin/python3 "$here/a11y.py" "$@"; }
+active() { [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$1" ]; }
+dialog_id() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+has_dialog() { [ -n "$(dialog_id "$1")" ]; }
+no_dialog() { [ -z "$(dialog_id "$1")" ]; }
+# ini_value SECTION KEY: a value of the stored options, as written (blanks stored as %20).
+ini_value() {
+  python3 - "$(settings_file)" "$1" "$2" <<'PY'
+import sys
+path, section, key = sys.argv[1], sys.argv[2].replace(" ", "%20"), sys.argv[3].replace(" ", "%20")
+current = None
+for line in open(path, encoding="utf-8"):
+    line = line.rstrip("\n")
+    if line.startswith("["):
+        current = line[1:-1]
+    elif current == section and line.split("=", 1)[0] == key:
+        print(line.split("=", 1)[1])
+PY
+}
+# The contents entry the help shows as its current topic.
+help_topic() { KV_A11Y_WINDOW="Kestrova Vantorell Help" a11y dump | sed -n 's/^ *list item | \([^|]*\) | [^|]*selected.*/\1/p' | head -1 | sed 's/ *$//'; }
+topic_is() { [ "$(help_topic)" = "$1" ]; }
+click() { click_named "$@" || fail "\"$3\" could not be clicked in \"$1\""; }
+settings="Settings and Preferences"
+# The dialog's own message boxes carry its title: one window of that name is the dialog alone.
+dialog_alone() { [ "$(xdotool search --onlyvisible --name "^$settings\$" 2>/dev/null | wc -l)" = 1 ]; }
+store_options "Maximized=False"
+
+case "$case_name" in
+ctrl-b-cancel-keeps-nothing-save-stores-and-bad-input-is-told)
+  start_program "$page"
+  w=$(wait_window "First page" 60) || fail "the first window did not open"
+  within 10 active "Kestrova Vantorell - First page" || fail "the window did not get the focus"
+  xdotool key ctrl+b
+  within 20 has_dialog "$settings" || fail "Ctrl+B did not open the settings"
+  d=$(dialog_id "$settings")
+  xprop -id "$d" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL || fail "the settings are not modal"
+  within 10 active "$settings" || fail "the settings did not get the focus"
+  within 10 a11y find "check box" "Toggle Sounds On/Off" || fail "the dialog did not open on General Settings / System"
+  before=$(md5sum < "$(settings_file)")
+  # Cancel stores nothing, whatever was changed.
+  click "$settings" label "Download Manager"
+  click "$settings" "check box" "Never queue downloads"
+  xdotool key Escape
+  within 10 no_dialog "$settings" || fail "Esc did not close the settings"
+  [ "$(md5sum < "$(settings_file)")" = "$before" ] || fail "Cancel stored the settings"
+
+  # Save Settings stores the queue mode, a new file type and the theme.
+  within 10 active "Kestrova Vantorell - First page" || fail "the window did not get the focus back"
+  xdotool key ctrl+b
+  within 20 active "$settings" || fail "the settings did not open again"
+  within 10 a11y find "check box" "Toggle Sounds On/Off" || fail "the dialog did not open on its first tab again"
+  click "$settings" label "Download Manager"
+  click "$settings" "check box" "Do not prompt but queue downloads"
+  click "$settings" "text" "File type to add"
+  xdotool type ".iso"
+  xdotool key Return
+  within 10 a11y find "list item" ".iso" || fail "Enter did not add the file type"
+  xdotool type "elevenchars"
+  xdotool key Return
+  within 20 has_dialog "Add File Type" || fail "a file type of 11 characters was taken"
+  within 10 a11y shown "The length of the file type cannot be greater that 10." || fail "the length message is not shown"
+  xdotool key Return
+  within 10 no_dialog "Add File Type" || fail "the message did not close"
+  click "$settings" label "Themes"
+  click "$settings" "list item" "Space Theme"
+  # A launch place that fits on no screen is refused and nothing is stored.
+  click "$settings" label "General Settings"
+  click "$settings" label "Launch Options"
+  click "$settings" "check box" "Always launch browser at this position"
+  click "$settings" "text" "X:"
+  xdotool key ctrl+a
+  xdotool type "2000"
+  click "$settings" "push button" "Save Settings"
+  within 20 has_dialog "Settings and Preferences" || fail "the settings closed"
+  within 10 a11y shown "fits on no screen of this desktop." || fail "the place off the screens was not refused"
+  [ "$(md5sum < "$(settings_file)")" = "$before" ] || fail "a refused place stored the settings"
+  xdotool key Return
+  within 10 dialog_alone || fail "the message did not close"
+  # A number that will not go in 16 bits of twips is told too.
+  click "$settings" "text" "X:"
+  xdotool key ctrl+a
+  xdotool type "5000"
+  click "$settings" "push button" "Save Settings"
+  within 10 a11y shown "The X box needs a number of pixels that fits on a screen." || fail "a place beyond 16 bits was not refused"
+  xdotool key Return
+  within 10 dialog_alone || fail "the message did not close"
+  click "$settings" "text" "X:"
+  xdotool key ctrl+a
+  xdotool type "10"
+  click "$settings" "push button" "Save Settings"
+  within 10 no_dialog "$settings" || fail "Save Settings did not close the dialog"
+  [ "$(ini_value "Download Manager Options" "Prompt")" = False ] && [ "$(ini_value "Download Manager Options" "Queue")" = True ] || fail "the queue mode was not stored: $(cat "$(settings_file)")"
+  grep -q '^File%20Type%200=".iso      "$' "$(settings_file)" || fail "the file type was not stored: $(cat "$(settings_file)")"
+  [ "$(ini_value "System Options" "Theme")" = 1 ] || fail "the theme was not stored"
+  [ "$(ini_value "Launch Options" "X Position")" = 150 ] || fail "the X position was not stored in twips: $(ini_value "Launch Options" "X Position")"
+  ;;
+
+f1-opens-the-topic-in-front-and-the-help-works-over-a-modal-dialog)
+  start_program "$page"
+  w=$(wait_window "First page" 60) || fail "the first window did not open"
+  within 10 active "Kestrova Vantorell - First page" || fail "the window did not get the focus"
+  xdotool key F1
+  within 20 has_dialog "Kestrova Vantorell Help" || fail "F1 did not open the help"
+  within 20 topic_is "The Web Browser tab" || fail "F1 in the browser window opened \"$(help_topic)\""
+  xdotool key Escape
+  within 10 no_dialog "Kestrova Vantorell Help" || fail "Esc did not close the help"
+
+  # From the modal settings: F1 and its Help button; the help takes clicks meanwhile.
+  within 10 active "Kestrova Vantorell - First page" || fail "the window did not get the focus back"
+  xdotool key ctrl+b
+  within 20 active "$settings" || fail "the settings did not open"
+  click "$settings" label "Themes"
+  xdotool key F1
+  within 20 has_dialog "Kestrova Vantorell Help" || fail "F1 in the settings did not open the help"
+  within 20 topic_is "The Settings and Preferences dialog" || fail "F1 in the settings opened \"$(help_topic)\""
+  click "Kestrova Vantorell Help" "list item" "Keys"
+  within 10 topic_is "Keys" || fail "one click on a contents entry did not open it while the settings are open: \"$(help_topic)\""
+  has_dialog "$settings" || fail "the settings closed"
+  xdotool windowactivate --sync "$(dialog_id "$settings")" 2>/dev/null
+  click "$settings" "push button" "Help"
+  within 10 topic_is "The Settings and Preferences dialog" || fail "the Help button did not open the settings' topic"
+  [ "$(xdotool search --onlyvisible --name '^Kestrova Vantorell Help$' | wc -l)" = 1 ] || fail "a second help window opened"
+  xdotool windowactivate --sync "$(dialog_id "$settings")" 2>/dev/null
+  within 10 active "$settings" || fail "the settings did not get the focus back"
+  xdotool key Escape
+  within 10 no_dialog "$settings" || fail "Esc did not close the settings"
+
+  # Help > Index: the search box has the focus and Enter opens the first keyword found.
+  xdotool windowactivate --sync "$w" 2>/dev/null
+  within 10 active "Kestrova Vantorell - First page" || fail "the window did not get the focus for the menu"
+  xdotool key alt+p i
+  within 10 active "Kestrova Vantorell Help" || fail "Help > Index did not bring up the help"
+  within 10 sh -c "/usr/bin/python3 '$here/a11y.py' focus | grep -q 'Type in the keyword to find'" || fail "the search box has no focus: $(a11y focus)"
+  xdotool type "Add Fav"
+  xdotool key Return
+  within 10 topic_is "Favorites" || fail "Enter in the index did not open the keyword's topic: \"$(help_topic)\""
+  ;;
+*) fail "no such case: $case_name" ;;
+esac
+echo "PASS: $case_name"
