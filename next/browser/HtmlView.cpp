@@ -359,6 +359,19 @@ void HtmlView::SetBodyInnerHtml(const std::string &text, std::function<void(bool
                    [done](JSCValue *value) { done(value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value)); });
 }
 
+void HtmlView::SetBodyInnerText(const std::string &text, std::function<void(bool)> done)
+{
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert(&arguments, "text", "s", text.c_str());
+    // One text node shown with its line breaks: what innerText shows, without a line element
+    // per line to lay out.
+    callInOwnWorld("if (!document.body) return false; document.body.style.whiteSpace = 'pre-wrap'; "
+                   "document.body.textContent = text; return true;",
+                   g_variant_dict_end(&arguments),
+                   [done](JSCValue *value) { done(value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value)); });
+}
+
 void HtmlView::LeaveFullScreen()
 {
     // In a world of our own: a page cannot replace the function that lets the user out.

@@ -75,7 +75,16 @@ public:
     {
         callInOwnWorld(body, nullptr, std::move(done));
     }
+    // The same with arguments, which the body sees as variables of their names (a
+    // floating GVariant dictionary, taken).
+    void RunInOwnWorld(const char *body, GVariant *arguments, std::function<void(JSCValue *result)> done)
+    {
+        callInOwnWorld(body, arguments, std::move(done));
+    }
     void SetBodyInnerHtml(const std::string &text, std::function<void(bool ok)> done);
+    // Shows the text as plain text in the body (its markup is not read as markup); done(false)
+    // when there is no body yet.
+    void SetBodyInnerText(const std::string &text, std::function<void(bool ok)> done);
 
     // Events, in the names the windows know them by.
     // A navigation of the main frame is about to start; set cancel to stop it.

@@ -7,6 +7,7 @@
 #include "Favorites.h"
 #include "frmFavorites.h"
 #include "PageSourceTab.h"
+#include "PageToolsTab.h"
 #include "frmNewWindow.h"
 #include "PageCommandHelper.h"
 #include "CommandLine.h"
@@ -27,7 +28,6 @@
 
 namespace {
 const char *const TabCaptions[] = {" Web Browser", " Page Source", " Download Manager", " Page Tools"};
-const char *const TabLater[] = {nullptr, nullptr, nullptr, "Page Tools come to this window in a coming version."};
 
 // The window's image list, by position from 1.
 std::string imageListFile(int position)
@@ -206,10 +206,8 @@ void frmTabs::buildControls()
             TB.append_page(*m_downloadTab, *caption);
             continue;
         }
-        auto *later = Gtk::make_managed<Gtk::Label>(TabLater[tab]);
-        later->set_wrap(true);
-        later->set_margin(24);
-        TB.append_page(*later, *caption);
+        pageToolsTab = Gtk::make_managed<PageToolsTab>(WB, [this](const std::string &text) { setStatus(text); });
+        TB.append_page(*pageToolsTab, *caption);
     }
     TB.signal_switch_page().connect([this](Gtk::Widget *, guint) {
         if (get_visible())

@@ -96,6 +96,7 @@ public:
     HtmlView WB;
     HtmlView WBBanner{&WB}; // in the page's own web process
     class PageSourceTab *pageSourceTab = nullptr;
+    class PageToolsTab *pageToolsTab = nullptr;
     Gtk::Entry txtURL;
     Gtk::Label SB;
     Gtk::Label privateMark; // at the end of the status bar of a private window

@@ -7,6 +7,7 @@
 #include "frmOptions.h"
 #include "HelpWindow.h"
 #include "PageSourceTab.h"
+#include "PageToolsTab.h"
 
 #include "BrowserSession.h"
 #include "LeadingNumber.h"
@@ -298,8 +299,8 @@ void frmTabs::buildKeys()
         const char *trigger;
         const char *action;
     } commands[] = {
-        {"<Control>q", "win.mnuFileCloseWindow"}, {"<Control>n", "win.ctrlN"}, {"<Control><Shift>p", "win.mnuFileNewPrivate"}, {"<Control>h", "win.mnuActionHistory"}, {"<Control><Shift>Delete", "win.mnuOptionsClearData"},
-        {"<Control>o", "win.mnuFileOpen"},        {"<Control>t", "win.mnuViewToolBarOn"},
+        {"<Control>q", "win.mnuFileCloseWindow"}, {"<Control><Shift>p", "win.mnuFileNewPrivate"}, {"<Control>h", "win.mnuActionHistory"}, {"<Control><Shift>Delete", "win.mnuOptionsClearData"},
+        {"<Control>t", "win.mnuViewToolBarOn"},
         {"<Alt>h", "win.mnuActionHome"},          {"<Alt>Left", "win.mnuActionBack"},
         {"<Alt>Right", "win.mnuActionForward"},   {"F5", "win.mnuActionRefreshNow"},
         {"<Control>s", "win.mnuFileSave"},        {"<Control>p", "win.mnuFilePrint"},
@@ -314,6 +315,17 @@ void frmTabs::buildKeys()
     };
     for (const auto &c : commands)
         keys->add_shortcut(Gtk::Shortcut::create(Gtk::ShortcutTrigger::parse_string(c.trigger), Gtk::NamedAction::create(c.action)));
+    // Ctrl+N and Ctrl+O open windows and files, except from the Page Tools preview, where
+    // they are switched off.
+    for (const auto &[trigger, action] : {std::pair{"<Control>n", "ctrlN"}, std::pair{"<Control>o", "mnuFileOpen"}})
+        keys->add_shortcut(Gtk::Shortcut::create(Gtk::ShortcutTrigger::parse_string(trigger),
+                                                 Gtk::CallbackAction::create([this, action = std::string(action)](Gtk::Widget &, const Glib::VariantBase &) {
+                                                     Gtk::Widget *focus = get_focus();
+                                                     if (pageToolsTab && focus && (focus == &pageToolsTab->WB2.widget() || focus->is_ancestor(pageToolsTab->WB2.widget())))
+                                                         return true; // taken, and nothing done
+                                                     activate_action("win." + action);
+                                                     return true;
+                                                 })));
     // The permission bar's access keys, while it asks.
     for (const char *trigger : {"<Alt>a", "<Alt>d", "<Alt>r"})
         keys->add_shortcut(Gtk::Shortcut::create(Gtk::ShortcutTrigger::parse_string(trigger),

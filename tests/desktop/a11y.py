@@ -8,6 +8,7 @@
 #   a11y.py shown TEXT           0 when a visible object's name or text holds TEXT
 #   a11y.py status               the status bar's text of the browser window (its last label)
 #   a11y.py center ROLE NAME     the middle of a visible object, in its window's coordinates
+#   a11y.py box ROLE NAME        x y width height of a visible object, in its window's coordinates
 #   a11y.py selection ROLE NAME  the first selection of a text object: start end (characters)
 # With KV_A11Y_WINDOW set, dump and the ROLE NAME lookups read only the top-level windows of
 # that name.
@@ -102,6 +103,11 @@ def main():
                 x, y, width, height = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
                 if width > 0 and height > 0:
                     print(x + width // 2, y + height // 2)
+                    return 0
+            if what == "box" and "visible" in states(node):
+                x, y, width, height = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+                if width > 0 and height > 0:
+                    print(x, y, width, height)
                     return 0
             if what == "selection":
                 text = node.queryText()
