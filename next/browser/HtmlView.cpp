@@ -364,10 +364,24 @@ void HtmlView::SetBodyInnerText(const std::string &text, std::function<void(bool
     GVariantDict arguments;
     g_variant_dict_init(&arguments, nullptr);
     g_variant_dict_insert(&arguments, "text", "s", text.c_str());
-    // One text node shown with its line breaks: what innerText shows, without a line element
-    // per line to lay out.
-    callInOwnWorld("if (!document.body) return false; document.body.style.whiteSpace = 'pre-wrap'; "
-                   "document.body.textContent = text; return true;",
+    // The text with its line breaks, as innerText shows it, in a preformatted block: cut at
+    // line ends into blocks the engine lays out only when they come into view, so that the
+    // markup of a whole large page shows at once.
+    callInOwnWorld(R"(
+        if (!document.body) return false;
+        const pre = document.createElement('pre');
+        for (let at = 0; at < text.length;) {
+            let end = text.indexOf('\n', Math.min(text.length, at + 32768));
+            end = end < 0 ? text.length : end + 1;
+            const block = document.createElement('div');
+            block.style.contentVisibility = 'auto';
+            block.style.containIntrinsicSize = 'auto 40em';
+            block.textContent = text.slice(at, end);
+            pre.appendChild(block);
+            at = end;
+        }
+        document.body.replaceChildren(pre);
+        return true;)",
                    g_variant_dict_end(&arguments),
                    [done](JSCValue *value) { done(value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value)); });
 }

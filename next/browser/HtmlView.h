@@ -82,8 +82,8 @@ public:
         callInOwnWorld(body, arguments, std::move(done));
     }
     void SetBodyInnerHtml(const std::string &text, std::function<void(bool ok)> done);
-    // Shows the text as plain text in the body (its markup is not read as markup); done(false)
-    // when there is no body yet.
+    // Shows the text as plain text in the body, in a preformatted block (its markup is not
+    // read as markup); done(false) when there is no body yet.
     void SetBodyInnerText(const std::string &text, std::function<void(bool ok)> done);
 
     // Events, in the names the windows know them by.

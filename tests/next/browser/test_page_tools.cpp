@@ -132,8 +132,12 @@ TEST_F(PageTools, MarkupListingsKeepValuesInStepAndTheRootPreviewsThePage)
     tools->Select(0);
     ASSERT_TRUE(waitFor([&] { return shown; }));
     c.disconnect();
-    EXPECT_EQ(script(tools->WB2, "return document.body.innerText;"), root);
-    EXPECT_EQ(script(tools->WB2, "return document.body.children.length;"), "0"); // text, not markup
+    EXPECT_EQ(script(tools->WB2, "return document.body.firstChild.textContent;"), root);
+    // Text, not markup: one preformatted block whose parts hold one text node each.
+    EXPECT_EQ(script(tools->WB2, "const pre = document.body.firstChild; return document.body.children.length + ' ' + pre.tagName + ' ' "
+                                 "+ Array.prototype.every.call(pre.children, b => b.childNodes.length === 1 && b.firstChild.nodeType === 3) "
+                                 "+ ' ' + (pre.querySelectorAll('*').length === pre.children.length);"),
+              "1 PRE true true");
 
     // Values stay what they were when the listing ran, whatever the page does later; a links
     // listing leaves them alone.
