@@ -5,6 +5,7 @@
 #include "frmCheckForUpdates.h"
 #include "frmFavorites.h"
 #include "frmOptions.h"
+#include "frmSnowScreenSaver.h"
 #include "HelpWindow.h"
 #include "PageSourceTab.h"
 #include "PageToolsTab.h"
@@ -113,6 +114,7 @@ void frmTabs::buildMenus()
     plain("mnuHelpVersionUpdate", [this] { frmCheckForUpdates::Show(*this); });
     plain("mnuFavoritesAdd", [this] { ShowAddFavorite(*this); });
     plain("mnuOptionsSettAndPref", [this] { frmOptions::Show(*this); });
+    plain("mnuOptionsSSS", [] { frmSnowScreenSaver::Show(); });
     plain("mnuHelpContents", [this] { ShowHelp(this, HelpPlace::Contents); });
     plain("mnuHelpIndex", [this] { ShowHelp(this, HelpPlace::Index); });
     plain("mnuFavoritesViewFavorites", [this] { frmFavorites::ShowFor(*this); });
@@ -306,7 +308,7 @@ void frmTabs::buildKeys()
         {"<Control>s", "win.mnuFileSave"},        {"<Control>p", "win.mnuFilePrint"},
         {"<Control>i", "win.mnuOptionsInternetOptions"}, {"<Control>f", "win.mnuEditFind"},
         {"<Control>u", "win.mnuHelpVersionUpdate"}, {"<Control>d", "win.mnuFavoritesAdd"}, {"<Control>e", "win.mnuFavoritesViewFavorites"},
-        {"<Control>b", "win.mnuOptionsSettAndPref"},
+        {"<Control>b", "win.mnuOptionsSettAndPref"}, {"<Control>r", "win.mnuOptionsSSS"},
         {"F3", "win.findNext"}, {"<Shift>F3", "win.findPrevious"},
         {"<Control>plus", "win.zoomIn"}, {"<Control>equal", "win.zoomIn"}, {"<Control>KP_Add", "win.zoomIn"},
         {"<Control><Shift>plus", "win.zoomIn"}, {"<Control>minus", "win.zoomOut"}, {"<Control>KP_Subtract", "win.zoomOut"},

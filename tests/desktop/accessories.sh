@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The snow screen saver and the splash screen of the GTK program, as a person meets them:
+# Ctrl+R covers the screen with falling snow that settles at the bottom, moving the mouse
+# leaves it running and a key or a click ends it. Read from X: the windows and the pixels
+# the X server shows.
+#   accessories.sh <stage folder> <case>
+source "$(dirname "$0")/desktop-lib.sh"
+
+active() { [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$1" ]; }
+dialog_id() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+has_dialog() { [ -n "$(dialog_id "$1")" ]; }
+no_dialog() { [ -z "$(dialog_id "$1")" ]; }
+pixels() { /usr/bin/python3 "$here/screen-pixels.py" "$@"; } # X Y WIDTH HEIGHT: lit brightest
+store_options "Maximized=False"
+read -r screen_width screen_height <<<"$(xdotool getdisplaygeometry)"
+
+case "$case_name" in
+ctrl-r-snows-over-the-whole-screen-and-a-key-or-click-ends-it)
+  start_program "$page"
+  w=$(wait_window "First page" 60) || fail "the first window did not open"
+  for ending in key click; do
+    xdotool windowactivate --sync "$w" 2>/dev/null
+    within 10 active "Kestrova Vantorell - First page" || fail "the window did not get the focus"
+    xdotool key ctrl+r
+    within 20 has_dialog "Snow Screen Saver" || fail "Ctrl+R did not start the snow"
+    s=$(dialog_id "Snow Screen Saver")
+    whole() { xwininfo -id "$s" | grep -q -- "-geometry ${screen_width}x${screen_height}+0+0"; }
+    within 10 whole || fail "the snow does not cover the screen: $(xwininfo -id "$s" | grep geometry)"
+    # Flakes fall: grey dots in the middle of the screen, and snow settles along the bottom.
+    falling() { read -r lit brightest <<<"$(pixels 0 200 "$screen_width" 400)"; [ "$lit" -ge 20 ] && [ "$brightest" -ge 20 ] && [ "$brightest" -le 255 ]; }
+    within 20 falling || fail "no flakes fall: $(pixels 0 200 "$screen_width" 400)"
+    settled() { read -r lit _ <<<"$(pixels 0 $((screen_height - 4)) "$screen_width" 4)"; [ "$lit" -ge 10 ]; }
+    within 60 settled || fail "no snow settles at the bottom: $(pixels 0 $((screen_height - 4)) "$screen_width" 4)"
+    read -r lit _ <<<"$(pixels 0 0 "$screen_width" "$screen_height")"
+    [ "$lit" -lt $((screen_width * screen_height / 20)) ] || fail "the screen is not black with dots: $lit pixels lit"
+    # Moving the mouse leaves it running.
+    xdotool mousemove 100 100 mousemove 600 500
+    xdotool mousemove 700 600
+    has_dialog "Snow Screen Saver" || fail "moving the mouse ended the snow"
+    if [ "$ending" = key ]; then xdotool key x; else xdotool click 1; fi
+    within 10 no_dialog "Snow Screen Saver" || fail "a $ending did not end the snow"
+    browser_window "First page" >/dev/null || fail "the browser window went with the snow"
+  done
+  ;;
+*) fail "no such case: $case_name" ;;
+esac
+echo "PASS: $case_name"
