@@ -1,4 +1,5 @@
 #include "BrowserSession.h"
+#include "frmSplash.h"
 
 #include "AppPath.h"
 #include "BuildSetting.h"
@@ -209,9 +210,14 @@ void BrowserSession::Main(const std::vector<std::string> &arguments, const std::
     if (!m_storedList)
         m_storedList = DownloadEntries{};
     const SavedSession last = SessionFile(SessionFile::DefaultPath()).Read();
-    m_first = OpenWindow();
+    // With the splash screen, the first window's page loads behind it; the window shows when
+    // the splash closes.
+    const bool splash = state.LaunchSplashScreen;
+    m_first = OpenWindow(nullptr, false, nullptr, !splash);
     if (m_first)
         m_first->downloadList = m_storedList; // the Download Manager tab shows it when opened
+    if (splash && m_first)
+        frmSplash::Present();
     // What a killed run left half-written goes, and files kept for opening after a day.
     Glib::signal_idle().connect_once([] {
         RemoveLeftoverPartials();
@@ -234,12 +240,18 @@ void BrowserSession::openHandedOver(const std::vector<std::string> &arguments, c
     }
 }
 
-frmTabs *BrowserSession::OpenWindow(Gtk::Window *parent, bool privateWindow, HtmlView *opener)
+frmTabs *BrowserSession::OpenFirstWindow()
+{
+    m_first = OpenWindow();
+    return m_first;
+}
+
+frmTabs *BrowserSession::OpenWindow(Gtk::Window *parent, bool privateWindow, HtmlView *opener, bool show)
 {
     try {
         auto *window = new frmTabs(privateWindow, opener);
         m_app->add_window(*window);
-        if (!opener) // a page's window waits for the user's answer
+        if (!opener && show) // a page's window waits for the user's answer
             window->present();
         return window;
     } catch (const std::exception &error) {

@@ -26,7 +26,10 @@ public:
 
     // A new browser window, shown; nothing when it could not be made (the user was told).
     // With an opener: the window a page asked for, in the opener's session, left hidden.
-    frmTabs *OpenWindow(Gtk::Window *parent = nullptr, bool privateWindow = false, class HtmlView *opener = nullptr);
+    frmTabs *OpenWindow(Gtk::Window *parent = nullptr, bool privateWindow = false, class HtmlView *opener = nullptr,
+                        bool show = true);
+    // A new first window, shown, in place of one that has closed.
+    frmTabs *OpenFirstWindow();
     // Where the window's download list goes when it closes (only the first window's counts).
     std::optional<DownloadEntries> DownloadListToSave() const;
     void WindowClosed(frmTabs *window);

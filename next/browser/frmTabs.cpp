@@ -6,6 +6,7 @@
 #include "DownloadManagerTab.h"
 #include "Favorites.h"
 #include "frmFavorites.h"
+#include "frmSplash.h"
 #include "PageSourceTab.h"
 #include "PageToolsTab.h"
 #include "frmNewWindow.h"
@@ -111,6 +112,7 @@ frmTabs::frmTabs(bool privateWindow, HtmlView *opener) : WB(opener, privateWindo
 frmTabs::~frmTabs()
 {
     frmFavorites::CloseIfOpen();
+    frmSplash::CloseForBrowser();
     m_bannerTimer.disconnect();
     m_firstBannerTimer.disconnect();
     m_refreshTimer.disconnect();

@@ -6,6 +6,7 @@
 #include "frmFavorites.h"
 #include "frmOptions.h"
 #include "frmSnowScreenSaver.h"
+#include "frmSplash.h"
 #include "HelpWindow.h"
 #include "PageSourceTab.h"
 #include "PageToolsTab.h"
@@ -115,6 +116,10 @@ void frmTabs::buildMenus()
     plain("mnuFavoritesAdd", [this] { ShowAddFavorite(*this); });
     plain("mnuOptionsSettAndPref", [this] { frmOptions::Show(*this); });
     plain("mnuOptionsSSS", [] { frmSnowScreenSaver::Show(); });
+    plain("mnuAbout", [this] {
+        ::State().SplashAutoClose = false;
+        frmSplash::Present(this);
+    });
     plain("mnuHelpContents", [this] { ShowHelp(this, HelpPlace::Contents); });
     plain("mnuHelpIndex", [this] { ShowHelp(this, HelpPlace::Index); });
     plain("mnuFavoritesViewFavorites", [this] { frmFavorites::ShowFor(*this); });

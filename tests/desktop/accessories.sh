@@ -42,6 +42,41 @@ ctrl-r-snows-over-the-whole-screen-and-a-key-or-click-ends-it)
     browser_window "First page" >/dev/null || fail "the browser window went with the snow"
   done
   ;;
+the-splash-shows-while-the-page-loads-closes-by-itself-and-about-stays)
+  site="$XDG_CACHE_HOME/site"
+  mkdir -p "$site"
+  printf '<html><head><title>Page</title></head><body>page</body></html>' > "$site/page.html"
+  serve pages "$site"
+  sed -i 's/^Launch%20Splash%20Screen=False$/Launch%20Splash%20Screen=True/' "$(settings_file)"
+  splash() { xdotool search --onlyvisible --name "^Kestrova Vantorell\$" 2>/dev/null | head -1; }
+  has_splash() { [ -n "$(splash)" ]; }
+  no_splash() { [ -z "$(splash)" ]; }
+  start_program "http://127.0.0.1:$port/page.html"
+  within 30 has_splash || fail "no splash screen at start-up"
+  started=$(date +%s%N)
+  browser_window "Page" >/dev/null && fail "the browser window shows over the splash screen"
+  loaded() { grep -q "GET /page.html" "$XDG_CACHE_HOME/pages.log"; }
+  within 10 loaded || fail "the page did not load behind the splash screen"
+  within 15 no_splash || fail "the splash screen did not close by itself"
+  shown=$((($(date +%s%N) - started) / 1000000))
+  [ "$shown" -ge 2000 ] || fail "the splash screen closed after $shown ms, not 3 seconds"
+  w=$(wait_window "Page" 20) || fail "the first browser window did not show after the splash screen"
+  # About: the same screen over the window, which stays until a key.
+  xdotool windowactivate --sync "$w" 2>/dev/null
+  within 10 active "Kestrova Vantorell - Page" || fail "the window did not get the focus"
+  xdotool key alt+p Up Return
+  within 20 has_splash || fail "About did not show the screen"
+  s=$(splash)
+  xprop -id "$s" WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' "$w")" || fail "About is not over its window"
+  shown_for() { [ $((SECONDS - $1)) -ge 5 ]; }
+  t=$SECONDS
+  within 10 shown_for "$t"
+  has_splash || fail "About closed by itself"
+  xdotool windowactivate --sync "$s" 2>/dev/null
+  xdotool key space
+  within 10 no_splash || fail "a key did not close About"
+  browser_window "Page" >/dev/null || fail "the browser window went with About"
+  ;;
 *) fail "no such case: $case_name" ;;
 esac
 echo "PASS: $case_name"

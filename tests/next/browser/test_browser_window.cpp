@@ -12,6 +12,7 @@
 #include "browser/frmCheckForUpdates.h"
 #include "browser/frmFavorites.h"
 #include "browser/frmOptions.h"
+#include "browser/frmSplash.h"
 #include "browser/HelpWindow.h"
 #include "browser/frmTabs.h"
 #include "modDefenitions.h"
@@ -393,17 +394,31 @@ TEST_F(BrowserWindow, TheDialogsFollowTheFontToo)
         ShowAddFavorite(*w);
         frmOptions::Show(*w);
         ShowHelp(w, HelpPlace::Contents);
+        State().SplashAutoClose = false;
+        frmSplash *splash = frmSplash::Present(w);
+        splash->ShowCredits();
+        std::string credits; // all of them at once, as the last tick before the end shows them
+        for (const std::string &block : frmSplash::CreditBlocks())
+            if (block != "END")
+                credits += block + "\r\n\r\n";
+        splash->lblCredits.set_text(credits);
         std::vector<Gtk::Window *> dialogs;
         ASSERT_TRUE(waitFor([&] {
             dialogs.clear();
             for (Gtk::Window *top : Gtk::Window::list_toplevels())
                 if (top != w && top->get_mapped() && top->get_width() > 0)
                     dialogs.push_back(top);
-            return dialogs.size() == 6;
+            return dialogs.size() == 7;
         }));
         settle(200);
         for (Gtk::Window *dialog : dialogs) {
             expectLaidOut(*dialog);
+            if (auto *shown = dynamic_cast<frmSplash *>(dialog)) { // the credits' heading whole
+                int width = 0, height = 0;
+                shown->lblCredits.get_layout()->get_pixel_size(width, height);
+                EXPECT_LE(width, shown->lblCredits.get_width());
+                EXPECT_LE(height, shown->lblCredits.get_height());
+            }
             if (auto *options = dynamic_cast<frmOptions *>(dialog)) // every tab of the settings
                 for (const auto &[outer, inner] : std::vector<std::pair<int, int>>{{0, 1}, {0, 2}, {1, 0}, {2, 0}}) {
                     SCOPED_TRACE("settings tab " + std::to_string(outer) + "." + std::to_string(inner));
