@@ -18,6 +18,7 @@
 #include "modDefenitions.h"
 #include "modSaveSettings.h"
 #include "SettingsStore.h"
+#include "Twips.h"
 
 #include <algorithm>
 #include <chrono>
@@ -574,5 +575,43 @@ TEST(CertificatePage, SaysWhyAndShowsTheCertificatesNamesAsText)
     EXPECT_NE(strict.find("no exception can be made"), std::string::npos);
     g_object_unref(certificate);
     std::filesystem::remove_all(folder);
+}
+} // namespace
+
+namespace {
+TEST_F(BrowserWindow, TheLocalBannersKeepTheirTextInsideAndHaveNoDeadLinks)
+{
+    // The strip as the window shows it: a view of the banner's size.
+    Gtk::Window strip;
+    HtmlView banner;
+    banner.widget().set_size_request(TwipsToPixels(frmTabs::BannerWidth), TwipsToPixels(frmTabs::BannerHeight));
+    strip.set_child(banner.widget());
+    strip.present();
+    WebKitSettings *settings = webkit_web_view_get_settings(banner.view());
+    for (int minimum : {0, 14}) { // the desktop's smallest font can be larger than the banner's
+        webkit_settings_set_minimum_font_size(settings, guint32(minimum));
+        for (const char *page : {"/Kestrova_Banner1.html", "/Kestrova_Banner2.html"}) {
+            SCOPED_TRACE(std::string(page) + " at a minimum of " + std::to_string(minimum) + " px");
+            const std::string uri = "file://" + DataPath() + page;
+            banner.Navigate2(DataPath() + page);
+            ASSERT_TRUE(waitFor([&] { return banner.LocationURL() == uri && !banner.Busy(); }));
+            std::string answer;
+            banner.RunInOwnWorld(R"(
+                const ad = document.querySelector('.ad').getBoundingClientRect();
+                const inside = Array.prototype.every.call(document.querySelectorAll('.ad *'), e => {
+                    const r = e.getBoundingClientRect();
+                    return r.width === 0 || (r.left >= ad.left - 0.5 && r.right <= ad.right + 0.5 && r.top >= ad.top - 0.5 && r.bottom <= ad.bottom + 0.5);
+                });
+                const dead = Array.prototype.filter.call(document.links, a => !/^https?:\/\/[^/]/.test(a.href)).length;
+                return inside + ' ' + dead;)",
+                                     [&](JSCValue *value) {
+                                         gchar *text = value ? jsc_value_to_string(value) : nullptr;
+                                         answer = text ? text : "<nothing>";
+                                         g_free(text);
+                                     });
+            ASSERT_TRUE(waitFor([&] { return !answer.empty(); }));
+            EXPECT_EQ(answer, "true 0"); // everything inside the strip; no link that goes nowhere
+        }
+    }
 }
 } // namespace
