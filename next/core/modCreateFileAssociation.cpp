@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <glib.h>
+#include <glib/gstdio.h>
 
 namespace {
 // Whether this start changed any registration file (the desktop's caches need a refresh then).
@@ -71,6 +72,17 @@ void refreshCaches()
 std::string iconPath()
 {
     return DataPath() + "/Images/kestrova-vantorell.svg";
+}
+
+// The entry the package installs: a copy the package manager installed registers through
+// it, so that nothing of the user's points at the program once the package is removed.
+constexpr const char *PackagedEntry = "kestrova-vantorell.desktop";
+
+// Takes away a registration file an earlier start wrote, when it is there.
+void removeFile(const std::string &path)
+{
+    if (::g_remove(path.c_str()) == 0)
+        registrationChanged = true;
 }
 }
 
@@ -174,7 +186,11 @@ void registerShellFileType(const ShellFileType &type, bool makeDefault)
     if (!actions.empty())
         entry += "Actions=" + text::Join(actions, ";") + ";\n";
     entry += "NoDisplay=true\nTerminal=false\n" + actionGroups;
-    writeFile(DesktopEntryPath(type.ClassName), entry);
+    const bool packaged = IsPackageManaged();
+    if (packaged)
+        removeFile(DesktopEntryPath(type.ClassName)); // the packaged entry opens the type
+    else
+        writeFile(DesktopEntryPath(type.ClassName), entry);
 
     if (type.ContentType.empty())
         return;
@@ -188,7 +204,7 @@ void registerShellFileType(const ShellFileType &type, bool makeDefault)
               "  </mime-type>\n"
               "</mime-info>\n");
     if (makeDefault)
-        setDefaultHandler(type.ContentType, entryName(type.ClassName));
+        setDefaultHandler(type.ContentType, packaged ? PackagedEntry : entryName(type.ClassName));
 }
 }
 
@@ -230,20 +246,29 @@ void RegisterOpenNewCommand(const std::function<void(const std::string &)> &repo
         {"mhtmlfile", "multipart/related;application/x-mimearchive;message/rfc822;",
          "Error: mhtmlfile\\shell\\opennew\\command - not successful"},
     };
+    const bool packaged = IsPackageManaged();
     for (const auto &c : commands) {
         const bool html = std::string(c.className) == "htmlfile";
+        // Never shown in the menu: the program's own menu entry is the packaged one, or none
+        // for a copy of the user's, which is started from where it lies.
         const std::string entry = "[Desktop Entry]\nType=Application\nName=Kestrova Vantorell\n"
                                   "Comment=Web browser with page source, download manager and page tools\n"
                                   "Exec=" + OpenCommand() + "\nIcon=" + iconPath() + "\nMimeType=" + c.contentTypes
-            + "\nCategories=Network;WebBrowser;\nActions=new-window;\nTerminal=false\n" + (html ? "" : "NoDisplay=true")
+            + "\nCategories=Network;WebBrowser;\nActions=new-window;\nTerminal=false\nNoDisplay=true"
             + "\n\n[Desktop Action new-window]\nName=Open in New Window\nExec=" + ExecArgument(ProgramFile()) + "\n";
         // An id of its own for the HTML entry: the packaged entry is kestrova-vantorell.desktop,
         // and a user entry of the same id would hide it from the desktop.
         const std::string path =
             html ? DataHome() + "/applications/kestrova-vantorell-user.desktop" : DesktopEntryPath(c.className);
+        if (packaged) {
+            removeFile(path); // the packaged entry carries the action
+            continue;
+        }
         if (!writeFile(path, entry) && report)
             report(c.message);
     }
+    if (packaged)
+        setDefaultHandler("application/xhtml+xml", PackagedEntry);
     // Start-up writes the HTML types first and these last: the desktop's caches are told
     // once everything is written.
     refreshCaches();

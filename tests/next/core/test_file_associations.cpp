@@ -65,12 +65,36 @@ TEST_F(FileAssociations, WritesEntriesPackagesAndTheDefaultHandlerKeepingOtherLi
     EXPECT_NE(list.find("[Added Associations]\ntext/plain=editor.desktop;\n"), std::string::npos);
     const std::string user = read(home.file("data/applications/kestrova-vantorell-user.desktop"));
     EXPECT_NE(user.find("[Desktop Action new-window]"), std::string::npos);
+    EXPECT_NE(user.find("\nNoDisplay=true\n"), std::string::npos) << "the menu would show the program twice";
 
     // A second start writes nothing: every file is as it should be already.
     const auto before = snapshot();
     RegisterHtmlAssociations();
     RegisterOpenNewCommand({});
     EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(FileAssociations, APackagedCopyRegistersThroughItsPackagedEntryAndLeavesNothingPointingAtIt)
+{
+    // An earlier start of a copy of the user's left its entries; now the package runs.
+    RegisterHtmlAssociations();
+    RegisterOpenNewCommand({});
+    ASSERT_TRUE(IsFile(home.file("data/applications/kestrova-vantorell-user.desktop")));
+    SetAppPathOverride("/usr/lib/kestrova-vantorell");
+    ASSERT_TRUE(IsPackageManaged());
+    RegisterHtmlAssociations();
+    RegisterOpenNewCommand({});
+    for (const auto &entry : std::filesystem::directory_iterator(home.file("data/applications")))
+        if (entry.path().extension() == ".desktop") // the desktop's own caches aside
+            ADD_FAILURE() << entry.path() << " is left: it would outlive the package";
+    const std::string list = read(MimeAppsListPath());
+    EXPECT_NE(list.find("text/html=kestrova-vantorell.desktop\n"), std::string::npos) << list;
+    EXPECT_NE(list.find("application/xhtml+xml=kestrova-vantorell.desktop\n"), std::string::npos) << list;
+    EXPECT_NE(read(MimePackagePath("HTML_Document_PLG")).find("*.plg"), std::string::npos); // the extensions stay known
+    // Every start takes the association back.
+    ASSERT_FALSE(WriteWholeFile(MimeAppsListPath(), "[Default Applications]\ntext/html=other.desktop\n"));
+    RegisterHtmlAssociations();
+    EXPECT_NE(read(MimeAppsListPath()).find("text/html=kestrova-vantorell.desktop\n"), std::string::npos);
 }
 
 TEST_F(FileAssociations, AnUnwritableFolderIsToldAndTheStartGoesOn)
