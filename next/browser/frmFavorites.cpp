@@ -221,8 +221,9 @@ void frmFavorites::DeleteSelected()
         return;
     }
     const std::string path = m_folder + "/" + name;
-    AskYesNo(this, "Are you sure you want to delete: \n" + name, "Delete Favorites", [this, path](bool yes) {
-        if (!yes)
+    AskYesNo(this, "Are you sure you want to delete: \n" + name, "Delete Favorites",
+             [this, path, alive = std::weak_ptr<bool>(m_alive)](bool yes) {
+        if (!yes || alive.expired())
             return;
         if (!InsideFavorites(path)) {
             ShowMessage(this, path + " points outside your Favorites and was not deleted.", "Delete Favorites");

@@ -9,6 +9,7 @@
 #include <gtkmm/listbox.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,7 @@ private:
     std::vector<std::string> m_folders; // the path of each row of Dir1
     std::vector<std::string> m_files;   // the name of each row of File1
     bool m_listing = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // for the answers of its questions
 };
 
 // The Add Favorite dialog for a browser window's page: name, folder, New Folder; writes the

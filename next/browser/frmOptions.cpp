@@ -116,7 +116,14 @@ frmOptions::frmOptions(frmTabs &owner) : m_owner(owner)
     cmdCancel.signal_clicked().connect([this] { close(); });
     cmdHelp.signal_clicked().connect([this] { ShowHelp(this, HelpPlace::Topic, SettingsDialogHelpTopic); });
     signal_hide().connect([this] { Glib::signal_idle().connect_once([this] { delete this; }); });
+    // A page may close the window the dialog belongs to: the dialog goes with it.
+    m_ownerGoes = owner.signal_hide().connect([this] { close(); });
     loadFromState();
+}
+
+frmOptions::~frmOptions()
+{
+    m_ownerGoes.disconnect();
 }
 
 Gtk::Widget &frmOptions::buildSystemTab()
@@ -166,8 +173,8 @@ Gtk::Widget &frmOptions::buildPageSourceTab()
         row->append(sample);
         page.append(*row);
         button.signal_clicked().connect([this, i] {
-            ChooseColour(*this, [this, i](std::optional<int32_t> colour) {
-                if (colour)
+            ChooseColour(*this, [this, i, alive = std::weak_ptr<bool>(m_alive)](std::optional<int32_t> colour) {
+                if (colour && !alive.expired())
                     setSample(i, *colour);
             });
         });
@@ -181,8 +188,9 @@ Gtk::Widget &frmOptions::buildPageSourceTab()
     row->append(cmdBrowse);
     page.append(*row);
     cmdBrowse.signal_clicked().connect([this] {
-        BrowseForFolder(*this, "Find a folder to use as Default Save Folder...", [this](std::optional<std::string> folder) {
-            if (folder)
+        BrowseForFolder(*this, "Find a folder to use as Default Save Folder...",
+                        [this, alive = std::weak_ptr<bool>(m_alive)](std::optional<std::string> folder) {
+            if (folder && !alive.expired())
                 txtDefaultSaveDirectory.set_text(text::Left(*folder, 260));
         });
     });

@@ -14,6 +14,8 @@
 #include <gtkmm/picture.h>
 #include <gtkmm/window.h>
 #include <array>
+#include <memory>
+#include <sigc++/connection.h>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -63,6 +65,7 @@ public:
 
 private:
     explicit frmOptions(frmTabs &owner);
+    ~frmOptions() override;
     Gtk::Widget &buildSystemTab();
     Gtk::Widget &buildPageSourceTab();
     Gtk::Widget &buildLaunchTab();
@@ -78,6 +81,8 @@ private:
     frmTabs *referenceWindow() const;
 
     frmTabs &m_owner;
+    sigc::connection m_ownerGoes;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // for the answers of its dialogs
     std::array<int32_t, 2> m_colours{};
     std::vector<std::string> m_types; // the rows of lstFileTypes
     Gtk::Box m_content{Gtk::Orientation::VERTICAL, 8};

@@ -155,6 +155,7 @@ frmSnowScreenSaver::~frmSnowScreenSaver()
 {
     m_ticks.disconnect();
     m_repaints.disconnect();
+    m_directStart.disconnect();
 }
 
 void frmSnowScreenSaver::start(int width, int height)
@@ -176,9 +177,10 @@ void frmSnowScreenSaver::start(int width, int height)
     m_dirtyMark.assign(m_screen.size(), 0);
     // Straight onto the window once it shows (its first frame is the black background).
     m_snow->signal_map().connect([this] {
-        Glib::signal_timeout().connect_once([this] {
+        m_directStart.disconnect();
+        m_directStart = Glib::signal_timeout().connect([this] {
             if (m_ending)
-                return;
+                return false;
             m_direct = Direct::For(*this);
             if (m_direct)
                 m_direct->labelBottom = Label1.get_height();
@@ -189,6 +191,7 @@ void frmSnowScreenSaver::start(int width, int height)
                     m_dirty.push_back(place);
                 }
             m_lit.clear();
+            return false;
         }, 100);
     });
     tick();
@@ -259,6 +262,7 @@ void frmSnowScreenSaver::End()
     m_ending = true;
     m_ticks.disconnect();
     m_repaints.disconnect();
+    m_directStart.disconnect();
     m_direct.reset();
     DisableCAD(false);
     close();

@@ -2,6 +2,8 @@
 
 #include "UpgradeLogic.h"
 
+#include <gio/gio.h>
+
 #include <algorithm>
 #include <memory>
 
@@ -19,6 +21,15 @@ SoupSession *upgradeSession()
         return made;
     }();
     return session;
+}
+
+// The network's pieces a first request would load (the session, the proxy resolver, the TLS
+// backend): loaded before the user asks, so the transfer does not wait for them.
+void prepareNetwork()
+{
+    upgradeSession();
+    g_object_unref(g_object_ref(g_proxy_resolver_get_default()));
+    g_tls_backend_get_default();
 }
 
 const char *suffixOf(int stage)
@@ -44,6 +55,11 @@ struct UpgradeDownload::Attempt {
         g_object_unref(cancellable);
     }
 };
+
+void UpgradeDownload::Prepare()
+{
+    prepareNetwork();
+}
 
 UpgradeDownload::UpgradeDownload(UpgradeArguments arguments, std::string targetProgramPath)
     : m_arguments(std::move(arguments))
@@ -184,6 +200,7 @@ void UpgradeDownload::answer(Attempt *attempt)
     }
     if (m_stage == Body && Answered)
         Answered(DisplayedAddress(m_arguments.url));
+    m_lastProgress = 0;
     readNext();
 }
 
@@ -191,10 +208,27 @@ void UpgradeDownload::readNext()
 {
     // Never more than one byte past the limit is asked for, so a body that goes on is
     // seen to go on without being held.
-    const int64_t room = limitOf(m_stage) - int64_t(bufferOf(m_stage).size()) + 1;
-    const size_t asked = size_t(std::max<int64_t>(1, std::min<int64_t>(room, int64_t(ChunkBytes))));
-    g_input_stream_read_async(m_attempt->body, m_attempt->buffer.get(), asked, G_PRIORITY_DEFAULT,
-                              m_attempt->cancellable, onRead, m_attempt);
+    auto asked = [this] {
+        const int64_t room = limitOf(m_stage) - int64_t(bufferOf(m_stage).size()) + 1;
+        return size_t(std::max<int64_t>(1, std::min<int64_t>(room, int64_t(ChunkBytes))));
+    };
+    // What has arrived already is taken at once, without a turn of the main loop for each
+    // piece; a bounded number of pieces at a time, so the window still gets its turns.
+    if (G_IS_POLLABLE_INPUT_STREAM(m_attempt->body) && g_pollable_input_stream_can_poll(G_POLLABLE_INPUT_STREAM(m_attempt->body))) {
+        for (int piece = 0; piece < 64; ++piece) {
+            GError *error = nullptr;
+            const gssize n = g_pollable_input_stream_read_nonblocking(G_POLLABLE_INPUT_STREAM(m_attempt->body),
+                                                                      m_attempt->buffer.get(), asked(), m_attempt->cancellable, &error);
+            if (n < 0 && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK)) {
+                g_clear_error(&error);
+                break;
+            }
+            if (!readDone(n, error))
+                return;
+        }
+    }
+    g_input_stream_read_async(m_attempt->body, m_attempt->buffer.get(), asked(), G_PRIORITY_DEFAULT, m_attempt->cancellable,
+                              onRead, m_attempt);
 }
 
 void UpgradeDownload::onRead(GObject *source, GAsyncResult *result, gpointer data)
@@ -208,39 +242,52 @@ void UpgradeDownload::onRead(GObject *source, GAsyncResult *result, gpointer dat
         delete attempt;
         return;
     }
-    if (n < 0) {
-        const bool cutShort = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_PARTIAL_INPUT);
-        const std::string reason = error ? error->message : "read error";
-        g_clear_error(&error);
-        if (self->m_stage != Body)
-            self->fail("The download's signature could not be fetched; the program was not changed.");
-        else if (cutShort)
-            self->fail("The download was incomplete: " + std::to_string(self->received()) + " bytes of about "
-                       + std::to_string(self->m_arguments.sizeKb) + " KB arrived.");
-        else
-            self->fail("The download failed: " + WithoutUserInfo(reason, self->m_arguments.url));
-    } else if (n == 0) {
-        self->stageDone();
-    } else {
-        self->chunkArrived(attempt->buffer.get(), size_t(n));
-    }
+    if (self->readDone(n, error))
+        self->readNext();
     // Still owned means the next read is under way; otherwise this attempt is over.
     if (!attempt->owner)
         delete attempt;
 }
 
-void UpgradeDownload::chunkArrived(const char *bytes, size_t n)
+bool UpgradeDownload::readDone(gssize n, GError *error)
+{
+    if (n < 0) {
+        const bool cutShort = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_PARTIAL_INPUT);
+        const std::string reason = error ? error->message : "read error";
+        g_clear_error(&error);
+        if (m_stage != Body)
+            fail("The download's signature could not be fetched; the program was not changed.");
+        else if (cutShort)
+            fail("The download was incomplete: " + std::to_string(received()) + " bytes of about "
+                 + std::to_string(m_arguments.sizeKb) + " KB arrived.");
+        else
+            fail("The download failed: " + WithoutUserInfo(reason, m_arguments.url));
+        return false;
+    }
+    g_clear_error(&error);
+    if (n == 0) {
+        stageDone();
+        return false;
+    }
+    return chunkArrived(m_attempt->buffer.get(), size_t(n));
+}
+
+bool UpgradeDownload::chunkArrived(const char *bytes, size_t n)
 {
     std::string &buffer = bufferOf(m_stage);
     if (int64_t(buffer.size() + n) > limitOf(m_stage)) {
         fail(tooMuchText(m_stage));
-        return;
+        return false;
     }
     buffer.append(bytes, n);
     armIdleWatch();
-    if (m_stage == Body && Progress)
+    // The window hears of progress about twenty times a second, and of the last piece.
+    const gint64 now = g_get_monotonic_time();
+    if (m_stage == Body && Progress && (now - m_lastProgress >= 50000 || (m_announced >= 0 && int64_t(buffer.size()) >= m_announced))) {
+        m_lastProgress = now;
         Progress();
-    readNext();
+    }
+    return true;
 }
 
 void UpgradeDownload::stageDone()

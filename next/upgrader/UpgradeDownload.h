@@ -14,6 +14,8 @@
 
 class UpgradeDownload {
 public:
+    // Loads what a first request needs; the window calls it once it shows.
+    static void Prepare();
     UpgradeDownload(UpgradeArguments arguments, std::string targetProgramPath);
     ~UpgradeDownload(); // stops a transfer under way; the program file stays as it was
     UpgradeDownload(const UpgradeDownload &) = delete;
@@ -48,7 +50,9 @@ private:
     static void onRead(GObject *, GAsyncResult *, gpointer attempt);
     void fetch(Stage stage);
     void readNext();
-    void chunkArrived(const char *bytes, size_t n);
+    // What a read gave (n bytes, 0 at the end, -1 with error): false when the attempt is over.
+    bool readDone(gssize n, GError *error);
+    bool chunkArrived(const char *bytes, size_t n);
     void stageDone();
     void answer(Attempt *attempt);
     void armIdleWatch();
@@ -68,4 +72,5 @@ private:
     bool m_busy = false;
     unsigned m_deadline = 0;
     unsigned m_idle = 0;
+    gint64 m_lastProgress = 0; // when the window last heard of progress
 };

@@ -74,6 +74,8 @@ frmDownloadUpgrade::frmDownloadUpgrade(const UpgradeArguments &arguments, const 
             return false;
         },
         false);
+    // Once the window shows, the network's pieces load, so that Download! starts at once.
+    signal_map().connect([] { Glib::signal_idle().connect_once([] { UpgradeDownload::Prepare(); }); });
     Timer1 = Glib::signal_timeout().connect(
         [this] {
             displayTick();
