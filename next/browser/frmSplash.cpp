@@ -83,7 +83,7 @@ frmSplash::frmSplash(Gtk::Window *parent)
     }();
     (void)looked;
 
-    // The spec's size is the smallest; a larger font makes the screen larger, and the
+    // The drawn size is the smallest; a larger font makes the screen larger, and the
     // labels stand in rows of their own, so none covers another.
     m_background.set_filename(DataPath() + "/Images/PelmarDock.gif"); // a missing picture is no picture
     m_background.set_content_fit(Gtk::ContentFit::COVER);

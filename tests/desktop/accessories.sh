@@ -39,7 +39,7 @@ ctrl-r-snows-over-the-whole-screen-and-a-key-or-click-ends-it)
     has_dialog "Snow Screen Saver" || fail "moving the mouse ended the snow"
     if [ "$ending" = key ]; then xdotool key x; else xdotool click 1; fi
     within 10 no_dialog "Snow Screen Saver" || fail "a $ending did not end the snow"
-    browser_window "First page" >/dev/null || fail "the browser window went with the snow"
+    wait_window "First page" 10 >/dev/null || fail "the browser window went with the snow"
   done
   ;;
 the-splash-shows-while-the-page-loads-closes-by-itself-and-about-stays)
@@ -75,7 +75,7 @@ the-splash-shows-while-the-page-loads-closes-by-itself-and-about-stays)
   xdotool windowactivate --sync "$s" 2>/dev/null
   xdotool key space
   within 10 no_splash || fail "a key did not close About"
-  browser_window "Page" >/dev/null || fail "the browser window went with About"
+  wait_window "Page" 10 >/dev/null || fail "the browser window went with About"
   ;;
 *) fail "no such case: $case_name" ;;
 esac

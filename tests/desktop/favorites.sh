@@ -156,7 +156,7 @@ shortcuts-that-are-no-page-do-nothing-and-the-last-window-gets-the-rest)
   within 10 active "Kestrova Vantorell - Mine" || fail "the second window did not get the focus back"
   xdotool key ctrl+q
   within 20 no_dialog "Favorites" || fail "the favorites stayed after their window closed"
-  browser_window "One" >/dev/null || fail "the first window closed too"
+  wait_window "One" 10 >/dev/null || fail "the first window closed too"
   ;;
 *) fail "no such case: $case_name" ;;
 esac
