@@ -111,8 +111,6 @@ frmTabs::frmTabs(bool privateWindow, HtmlView *opener) : WB(opener, privateWindo
 
 frmTabs::~frmTabs()
 {
-    frmFavorites::CloseIfOpen();
-    frmSplash::CloseForBrowser();
     m_bannerTimer.disconnect();
     m_firstBannerTimer.disconnect();
     m_refreshTimer.disconnect();
@@ -716,6 +714,10 @@ void frmTabs::CloseBrowserWindow()
             closingSteps();
     } catch (...) {
         std::_Exit(1); // a failure while closing ends the program at once
+    }
+    if (!m_awaitingAnswer) { // a window that showed: the Favorites window and the splash go with it
+        frmFavorites::CloseIfOpen();
+        frmSplash::CloseForBrowser();
     }
     m_bannerTimer.disconnect();
     m_firstBannerTimer.disconnect();
