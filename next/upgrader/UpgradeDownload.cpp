@@ -3,6 +3,7 @@
 #include "UpgradeLogic.h"
 
 #include <gio/gio.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <memory>
@@ -197,6 +198,16 @@ void UpgradeDownload::answer(Attempt *attempt)
                                              : tooMuchText(m_stage));
             return;
         }
+    }
+    if (m_stage == Body && m_announced > 0) {
+        // Filled page by page, the buffer costs a page fault every 4 KB; the kernel may back
+        // the part the announced body fills with 2 MB pages instead (whole ones only, so
+        // nothing beyond the body is made resident).
+        constexpr uintptr_t HugePage = uintptr_t(2) << 20;
+        const uintptr_t begin = (uintptr_t(m_body.data()) + HugePage - 1) & ~(HugePage - 1);
+        const uintptr_t end = (uintptr_t(m_body.data()) + size_t(m_announced)) & ~(HugePage - 1);
+        if (end > begin)
+            ::madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
     }
     if (m_stage == Body && Answered)
         Answered(DisplayedAddress(m_arguments.url));
