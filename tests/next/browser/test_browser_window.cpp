@@ -17,6 +17,7 @@
 #include "browser/frmTabs.h"
 #include "modDefenitions.h"
 #include "modSaveSettings.h"
+#include "FileTypeTable.h"
 #include "SettingsStore.h"
 #include "Twips.h"
 
@@ -613,5 +614,111 @@ TEST_F(BrowserWindow, TheLocalBannersKeepTheirTextInsideAndHaveNoDeadLinks)
             EXPECT_EQ(answer, "true 0"); // everything inside the strip; no link that goes nowhere
         }
     }
+}
+} // namespace
+
+namespace {
+// The message boxes a dialog shows, by their text; each is closed once read.
+std::vector<std::string> takeMessages(Gtk::Window &over)
+{
+    std::vector<std::string> texts;
+    for (Gtk::Window *top : Gtk::Window::list_toplevels()) {
+        if (top == &over || top->get_transient_for() != &over || !top->get_visible())
+            continue;
+        std::function<void(Gtk::Widget &)> walk = [&](Gtk::Widget &w) {
+            if (auto *label = dynamic_cast<Gtk::Label *>(&w); label && label->get_text().size() > 12)
+                texts.push_back(label->get_text());
+            for (Gtk::Widget *child = w.get_first_child(); child; child = child->get_next_sibling())
+                walk(*child);
+        };
+        walk(*top);
+        top->close();
+    }
+    return texts;
+}
+
+TEST_F(BrowserWindow, SettingsKeepTheirRulesAndOnlySaveSettingsStoresThem)
+{
+    frmTabs *w = open();
+    State().CtrlNAction = "Something else";
+    State().SoundsOn = false;
+    State().TabsSounds = State().OtherSounds = true;
+    State().ThemeIndex = 0;
+    ReplaceAllFileTypes({});
+    frmOptions *dialog = frmOptions::Show(*w);
+    ASSERT_TRUE(waitFor([&] { return dialog->get_mapped(); }));
+    // Sounds off clears the five switches at once, and Cancel does not bring them back.
+    EXPECT_FALSE(State().TabsSounds);
+    EXPECT_TRUE(dialog->chkTabsSounds.get_active()); // the box still shows the stored value
+    EXPECT_FALSE(dialog->chkTabsSounds.get_sensitive());
+    EXPECT_EQ(dialog->cmbCtrlN.get_selected(), GTK_INVALID_LIST_POSITION); // an unknown value selects nothing
+    // File types: ten characters fit, eleven are refused, the 101st is refused whatever it is.
+    const struct {
+        std::string typed;
+        const char *message; // nullptr: taken
+    } types[] = {{"", "You have not typed in a File Type to add."},
+                 {"0123456789", nullptr},
+                 {"01234567890", "The length of the file type cannot be greater that 10."},
+                 {"   ", nullptr}};
+    for (const auto &t : types) {
+        dialog->txtFileType.set_text(t.typed);
+        dialog->AddFileType();
+        settle();
+        const std::vector<std::string> told = takeMessages(*dialog);
+        if (t.message)
+            EXPECT_EQ(told, std::vector<std::string>{t.message}) << "'" << t.typed << "'";
+        else
+            EXPECT_TRUE(told.empty()) << "'" << t.typed << "'";
+    }
+    EXPECT_EQ(dialog->fileTypes(), (std::vector<std::string>{"0123456789", "   "}));
+    while (dialog->fileTypes().size() < 100) {
+        dialog->txtFileType.set_text(".t" + std::to_string(dialog->fileTypes().size()));
+        dialog->AddFileType();
+    }
+    for (const std::string typed : {"", "01234567890", ".ok"}) {
+        dialog->txtFileType.set_text(typed);
+        dialog->AddFileType();
+        settle();
+        EXPECT_EQ(takeMessages(*dialog),
+                  std::vector<std::string>{"There are too many File Types defined, you must remove one before adding another."});
+    }
+    dialog->DeleteFileType();
+    settle();
+    EXPECT_EQ(takeMessages(*dialog), std::vector<std::string>{"No File Type selected."});
+    // A theme picked is only a preview until saved; Cancel keeps everything as it was.
+    dialog->lstThemes.select_row(*dialog->lstThemes.get_row_at_index(1));
+    EXPECT_EQ(State().ThemeIndex, 0);
+    dialog->close();
+    settle();
+    EXPECT_EQ(ListFileTypes().size(), 0u);
+    EXPECT_EQ(State().CtrlNAction, "Something else");
+    EXPECT_FALSE(State().TabsSounds);
+
+    // Save Settings stores what the controls say, and what is stored comes back.
+    dialog = frmOptions::Show(*w);
+    ASSERT_TRUE(waitFor([&] { return dialog->get_mapped(); }));
+    EXPECT_FALSE(dialog->chkTabsSounds.get_active()); // what Cancel left: cleared
+    dialog->chkTabsSounds.set_active(true);
+    dialog->chkSoundsOnOff.set_active(true);
+    EXPECT_TRUE(State().TabsSounds); // the master switch acts at once, with the boxes' values
+    EXPECT_FALSE(State().OtherSounds);
+    dialog->lstThemes.select_row(*dialog->lstThemes.get_row_at_index(2));
+    dialog->optPrompt.set_active(true);
+    dialog->txtFileType.set_text(".iso");
+    dialog->AddFileType();
+    ASSERT_TRUE(dialog->SaveSettingsFromDialog());
+    dialog->close();
+    settle();
+    EXPECT_EQ(State().CtrlNAction, "OpenBlank");
+    EXPECT_EQ(State().ThemeIndex, 2);
+    EXPECT_TRUE(State().SoundsOn && State().DownloadQueue && State().DownloadPrompt);
+    ResetState();
+    SettingsStore store;
+    LoadSettings(store, {});
+    EXPECT_EQ(State().ThemeIndex, 2);
+    EXPECT_EQ(State().CtrlNAction, "OpenBlank");
+    EXPECT_TRUE(State().DownloadPrompt);
+    ASSERT_EQ(ListFileTypes().size(), 1u);
+    EXPECT_EQ(ListFileTypes()[0], ".iso      ");
 }
 } // namespace
