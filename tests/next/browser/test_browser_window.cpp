@@ -722,3 +722,34 @@ TEST_F(BrowserWindow, SettingsKeepTheirRulesAndOnlySaveSettingsStoresThem)
     EXPECT_EQ(ListFileTypes()[0], ".iso      ");
 }
 } // namespace
+
+namespace {
+TEST_F(BrowserWindow, TheCreditsRunThroughAndStartOverAndAboutNeverClosesByItself)
+{
+    frmTabs *w = open();
+    State().SplashAutoClose = true;
+    frmSplash *splash = frmSplash::Present(w);
+    ASSERT_TRUE(waitFor([&] { return splash->get_mapped(); }));
+    EXPECT_TRUE(splash->ClosesByItself());
+    splash->ShowCredits();
+    EXPECT_FALSE(splash->ClosesByItself()); // not while the credits run
+    auto shows = [&](const char *text) { return std::string(splash->lblCredits.get_text()).find(text) != std::string::npos; };
+    ASSERT_TRUE(waitFor([&] { return shows("Help File Editor:\r\n     Petra Lindqvist\r\n\r\n"); }, 10000));
+    EXPECT_EQ(std::string(splash->lblCredits.get_text()).rfind("Kestrova Vantorell Credits\r\n\r\nSoftware Designers:", 0), 0u);
+    EXPECT_FALSE(shows("END"));
+    // The end marker empties the box, starts the three seconds again, and the run starts over.
+    ASSERT_TRUE(waitFor([&] { return splash->lblCredits.get_text().empty(); }, 5000));
+    EXPECT_TRUE(splash->ClosesByItself());
+    splash->ShowCredits(); // a second click keeps one run going
+    ASSERT_TRUE(waitFor([&] { return shows("Kestrova Vantorell Credits"); }, 5000));
+    splash->close();
+    settle();
+
+    State().SplashAutoClose = false; // About
+    splash = frmSplash::Present(w);
+    ASSERT_TRUE(waitFor([&] { return splash->get_mapped(); }));
+    EXPECT_FALSE(splash->ClosesByItself());
+    splash->close();
+    settle();
+}
+} // namespace
