@@ -22,8 +22,8 @@ ctrl-r-snows-over-the-whole-screen-and-a-key-or-click-ends-it)
     xdotool windowactivate --sync "$w" 2>/dev/null
     within 10 active "Kestrova Vantorell - First page" || fail "the window did not get the focus"
     xdotool key ctrl+r
-    within 20 has_dialog "Snow Screen Saver" || fail "Ctrl+R did not start the snow"
-    s=$(dialog_id "Snow Screen Saver")
+    within 20 find_window "Snow Screen Saver" || fail "Ctrl+R did not start the snow"
+    s=$found
     whole() { xwininfo -id "$s" | grep -q -- "-geometry ${screen_width}x${screen_height}+0+0"; }
     within 10 whole || fail "the snow does not cover the screen: $(xwininfo -id "$s" | grep geometry)"
     # Flakes fall: grey dots in the middle of the screen, and snow settles along the bottom.
@@ -65,14 +65,15 @@ the-splash-shows-while-the-page-loads-closes-by-itself-and-about-stays)
   xdotool windowactivate --sync "$w" 2>/dev/null
   within 10 active "Kestrova Vantorell - Page" || fail "the window did not get the focus"
   xdotool key alt+p Up Return
-  within 20 has_splash || fail "About did not show the screen"
-  s=$(splash)
+  within 20 find_window "Kestrova Vantorell" || fail "About did not show the screen"
+  s=$found
   xprop -id "$s" WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' "$w")" || fail "About is not over its window"
   shown_for() { [ $((SECONDS - $1)) -ge 5 ]; }
   t=$SECONDS
   within 10 shown_for "$t"
   has_splash || fail "About closed by itself"
   xdotool windowactivate --sync "$s" 2>/dev/null
+  within 10 active "Kestrova Vantorell" || fail "About did not get the focus"
   xdotool key space
   within 10 no_splash || fail "a key did not close About"
   wait_window "Page" 10 >/dev/null || fail "the browser window went with About"

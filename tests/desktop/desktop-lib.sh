@@ -47,6 +47,9 @@ fail() {
   exit 1
 }
 # Polls a condition (a command) for up to $1 seconds.
+# The visible window of that exact name, its id put in $found once a search finds it (a search
+# that meets a window being destroyed comes back empty).
+find_window() { found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1); [ -n "$found" ]; }
 within() { local limit=$1; shift; local end=$((SECONDS + limit)); until "$@"; do [ $SECONDS -lt $end ] || return 1; sleep 0.2; done; }
 
 # A display of our own: Xvfb picks a free number and writes it once it accepts clients;

@@ -81,8 +81,8 @@ ctrl-d-adds-ctrl-e-lists-and-a-shortcut-opens-and-is-deleted)
   xdotool key Return
   wait_window "Two" 30 >/dev/null || fail "the second page did not open"
   xdotool key ctrl+e
-  within 20 has_dialog "Favorites" || fail "Ctrl+E did not open the favorites"
-  d=$(dialog_id "Favorites")
+  within 20 find_window "Favorites" || fail "Ctrl+E did not open the favorites"
+  d=$found
   xprop -id "$d" WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' "$w")" || fail "the favorites are not over their window"
   within 10 listed "One.url" || fail "the Favorites folder's shortcut is not listed: $(a11y dump | grep 'list item')"
   listed "Work" || fail "the new folder is not in the tree"

@@ -42,8 +42,8 @@ ctrl-b-cancel-keeps-nothing-save-stores-and-bad-input-is-told)
   w=$(wait_window "First page" 60) || fail "the first window did not open"
   within 10 active "Kestrova Vantorell - First page" || fail "the window did not get the focus"
   xdotool key ctrl+b
-  within 20 has_dialog "$settings" || fail "Ctrl+B did not open the settings"
-  d=$(dialog_id "$settings")
+  within 20 find_window "$settings" || fail "Ctrl+B did not open the settings"
+  d=$found
   xprop -id "$d" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL || fail "the settings are not modal"
   within 10 active "$settings" || fail "the settings did not get the focus"
   within 10 a11y find "check box" "Toggle Sounds On/Off" || fail "the dialog did not open on General Settings / System"
