@@ -10,6 +10,17 @@
 #include <gtkmm/filechoosernative.h>
 
 namespace {
+// The chosen file's path, or nothing when the dialog was cancelled or chose no local file.
+std::optional<std::string> chosenPath(const Glib::RefPtr<Gtk::FileChooserNative> &chooser, int response)
+{
+    if (response != Gtk::ResponseType::ACCEPT)
+        return std::nullopt;
+    auto file = chooser->get_file();
+    if (!file || file->get_path().empty())
+        return std::nullopt;
+    return file->get_path();
+}
+
 void showFileDialog(Gtk::Window &owner, const std::string &title, const FileFilters &filters, Gtk::FileChooser::Action action,
                     std::function<void(std::optional<std::string>)> done)
 {
@@ -28,14 +39,7 @@ void showFileDialog(Gtk::Window &owner, const std::string &title, const FileFilt
         chooser->set_filter(first);
     chooser->set_current_folder(Gio::File::create_for_path(Glib::get_current_dir()));
     chooser->set_modal(true);
-    chooser->signal_response().connect([chooser, done](int response) {
-        std::optional<std::string> path;
-        if (response == Gtk::ResponseType::ACCEPT)
-            if (auto file = chooser->get_file())
-                if (!file->get_path().empty())
-                    path = file->get_path();
-        done(path);
-    });
+    chooser->signal_response().connect([chooser, done](int response) { done(chosenPath(chooser, response)); });
     chooser->show();
 }
 }
@@ -58,14 +62,7 @@ void BrowseForFolder(Gtk::Window &owner, const std::string &title, std::function
     const char *desktop = g_get_user_special_dir(G_USER_DIRECTORY_DESKTOP);
     chooser->set_current_folder(Gio::File::create_for_path(desktop && *desktop ? desktop : Glib::get_home_dir()));
     chooser->set_modal(true);
-    chooser->signal_response().connect([chooser, done](int response) {
-        std::optional<std::string> folder;
-        if (response == Gtk::ResponseType::ACCEPT)
-            if (auto file = chooser->get_file())
-                if (!file->get_path().empty())
-                    folder = file->get_path();
-        done(folder);
-    });
+    chooser->signal_response().connect([chooser, done](int response) { done(chosenPath(chooser, response)); });
     chooser->show();
 }
 

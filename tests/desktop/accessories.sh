@@ -6,10 +6,6 @@
 #   accessories.sh <stage folder> <case>
 source "$(dirname "$0")/desktop-lib.sh"
 
-active() { [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$1" ]; }
-dialog_id() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
-has_dialog() { [ -n "$(dialog_id "$1")" ]; }
-no_dialog() { [ -z "$(dialog_id "$1")" ]; }
 pixels() { /usr/bin/python3 "$here/screen-pixels.py" "$@"; } # X Y WIDTH HEIGHT: lit brightest
 store_options "Maximized=False"
 read -r screen_width screen_height <<<"$(xdotool getdisplaygeometry)"

@@ -49,7 +49,7 @@ fail() {
 # Polls a condition (a command) for up to $1 seconds.
 # The visible window of that exact name, its id put in $found once a search finds it (a search
 # that meets a window being destroyed comes back empty).
-find_window() { found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1); [ -n "$found" ]; }
+find_window() { found=$(dialog_id "$1"); [ -n "$found" ]; }
 within() { local limit=$1; shift; local end=$((SECONDS + limit)); until "$@"; do [ $SECONDS -lt $end ] || return 1; sleep 0.2; done; }
 
 # A display of our own: Xvfb picks a free number and writes it once it accepts clients;
@@ -144,3 +144,11 @@ uncovered() {
   done
   return 0
 }
+
+# What the cases ask of the X server and the accessibility tree (a case may define its own).
+a11y() { /usr/bin/python3 "$here/a11y.py" "$@"; }
+status_text() { a11y status; }
+active() { [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$1" ]; }
+dialog_id() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+has_dialog() { [ -n "$(dialog_id "$1")" ]; }
+no_dialog() { [ -z "$(dialog_id "$1")" ]; }

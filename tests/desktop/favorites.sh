@@ -7,13 +7,7 @@
 #   favorites.sh <stage folder> <case>
 source "$(dirname "$0")/desktop-lib.sh"
 
-a11y() { /usr/bin/python3 "$here/a11y.py" "$@"; }
-status_text() { a11y status; }
-active() { [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$1" ]; }
-dialog_id() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
 dialogs() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l; }
-has_dialog() { [ -n "$(dialog_id "$1")" ]; }
-no_dialog() { [ -z "$(dialog_id "$1")" ]; }
 listed() { a11y find "list item" "$1"; }
 not_listed() { ! listed "$1"; }
 favorites="$XDG_DATA_HOME/kestrova-vantorell/Favorites"

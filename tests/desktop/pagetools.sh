@@ -7,9 +7,6 @@
 #   pagetools.sh <stage folder> <case>
 source "$(dirname "$0")/desktop-lib.sh"
 
-a11y() { /usr/bin/python3 "$here/a11y.py" "$@"; }
-status_text() { a11y status; }
-active() { [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$1" ]; }
 asked() { grep -c "$1" "$XDG_CACHE_HOME/pages.log"; }
 asked_once() { [ "$(asked "$1")" -ge 1 ]; }
 listed() { a11y find "list item" "$1"; }

@@ -8,11 +8,6 @@
 #   settings-help.sh <stage folder> <case>
 source "$(dirname "$0")/desktop-lib.sh"
 
-a11y() { /usr/bin/python3 "$here/a11y.py" "$@"; }
-active() { [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$1" ]; }
-dialog_id() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
-has_dialog() { [ -n "$(dialog_id "$1")" ]; }
-no_dialog() { [ -z "$(dialog_id "$1")" ]; }
 # ini_value SECTION KEY: a value of the stored options, as written (blanks stored as %20).
 ini_value() {
   python3 - "$(settings_file)" "$1" "$2" <<'PY'
@@ -30,7 +25,7 @@ PY
 # The contents entry the help shows as its current topic.
 help_topic() { KV_A11Y_WINDOW="Kestrova Vantorell Help" a11y dump | sed -n 's/^ *list item | \([^|]*\) | [^|]*selected.*/\1/p' | head -1 | sed 's/ *$//'; }
 topic_is() { [ "$(help_topic)" = "$1" ]; }
-click() { click_named "$@" || fail "\"$3\" could not be clicked in \"$1\""; }
+click() { within 10 click_named "$@" || fail "\"$3\" could not be clicked in \"$1\""; } # a search that meets a closing window gives up: again
 settings="Settings and Preferences"
 # The dialog's own message boxes carry its title: one window of that name is the dialog alone.
 dialog_alone() { [ "$(xdotool search --onlyvisible --name "^$settings\$" 2>/dev/null | wc -l)" = 1 ]; }
@@ -128,6 +123,7 @@ f1-opens-the-topic-in-front-and-the-help-works-over-a-modal-dialog)
   within 10 topic_is "Keys" || fail "one click on a contents entry did not open it while the settings are open: \"$(help_topic)\""
   has_dialog "$settings" || fail "the settings closed"
   xdotool windowactivate --sync "$(dialog_id "$settings")" 2>/dev/null
+  within 10 active "$settings" || fail "the settings did not come back in front of the help"
   click "$settings" "push button" "Help"
   within 10 topic_is "The Settings and Preferences dialog" || fail "the Help button did not open the settings' topic"
   [ "$(xdotool search --onlyvisible --name '^Kestrova Vantorell Help$' | wc -l)" = 1 ] || fail "a second help window opened"

@@ -7,11 +7,6 @@
 #   upgrade.sh <stage folder> <case>
 source "$(dirname "$0")/desktop-lib.sh"
 
-a11y() { /usr/bin/python3 "$here/a11y.py" "$@"; }
-active() { [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$1" ]; }
-dialog_id() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
-has_dialog() { [ -n "$(dialog_id "$1")" ]; }
-no_dialog() { [ -z "$(dialog_id "$1")" ]; }
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
 store_options "Maximized=False"
 

@@ -1,5 +1,6 @@
 // The browser window with the real engine: layout at every desktop font size, what the
 // address box and the status bar say, and a web process that dies.
+#include "support/BrowserState.h"
 #include "support/GtkTest.h"
 #include "support/TinyHttpServer.h"
 
@@ -37,14 +38,7 @@ class BrowserWindow : public GtkTest {
 protected:
     void SetUp() override
     {
-        SetAppPathOverride(std::getenv("KV_NEXT_STAGE_DIR") ? std::getenv("KV_NEXT_STAGE_DIR") : "");
-        ResetState();
-        SettingsStore store;
-        LoadSettings(store, {});
-        State().LaunchMaximized = false;
-        State().LaunchWidth = 12000;
-        State().LaunchHeight = 9000;
-        State().CommandLineURL = "  \"about:blank\"";
+        FreshBrowserState();
     }
     void TearDown() override
     {

@@ -1,6 +1,7 @@
 // The Page Tools tab with the real engine: listings in document order, markup values that
 // are the engine's own element by element, previews of web addresses only, and pages too
 // large or of another kind.
+#include "support/BrowserState.h"
 #include "support/GtkTest.h"
 #include "support/TinyHttpServer.h"
 
@@ -19,14 +20,7 @@ class PageTools : public GtkTest {
 protected:
     void SetUp() override
     {
-        SetAppPathOverride(std::getenv("KV_NEXT_STAGE_DIR") ? std::getenv("KV_NEXT_STAGE_DIR") : "");
-        ResetState();
-        SettingsStore store;
-        LoadSettings(store, {});
-        State().LaunchMaximized = false;
-        State().LaunchWidth = 12000;
-        State().LaunchHeight = 9000;
-        State().CommandLineURL = "  \"about:blank\"";
+        FreshBrowserState();
         server.set("/page", {200, "text/html; charset=utf-8",
                              "<!DOCTYPE html><html><head><title>P</title><meta name=\"a\" content=\"1\"><meta name=\"b\" content=\"&lt;2&gt;\">"
                              "</head><body><a href=\"/one\">1</a><a href=\"/two\">2</a><a href=\"/one\">1 again</a>"
