@@ -39,6 +39,7 @@ compare() { # LABEL PAGE [MB]
   fi
   echo "$label ($bytes bytes): fill + colour coding ${new_fill} ms, the old program's fill and pass ${old_total} ms: ratio $(ratio "$new_fill" "$old_total") (target 1.2 at 8 MB)"
   echo "$label: longest time between main loop turns: filling $(gap "$n" GetPageSource) ms, scrolling $(gap "$n" scrolling) ms, colouring $(gap "$n" ColorCodeTags) ms (target under 50)"
+  echo "$label: the process's first fill and scroll (untimed; the renderer's one-time set-up): longest time between main loop turns $(gap "$n" "the untimed") ms"
   echo "$label: colouring pass alone ${pass} ms, $(awk -v p="$pass" -v b="$bytes" 'BEGIN {printf "%.0f", p / (b / 1048576)}') ms per MB; fill + colour $(awk -v p="$new_fill" -v b="$bytes" 'BEGIN {printf "%.0f", p / (b / 1048576)}') ms per MB"
   last_pass=$pass
 }

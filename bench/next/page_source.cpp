@@ -123,6 +123,38 @@ int main(int argc, char *argv[])
         }
         bool coloured = false;
         tab->ColorCodingFinished.connect([&] { coloured = true; });
+        // A page of the text a screen at a time, each drawn before the next.
+        const auto scrollThrough = [&](int jumps) {
+            bool drawn = false;
+            const guint tick = tab->RTBPageSource->add_tick_callback([&](const Glib::RefPtr<Gdk::FrameClock> &) {
+                drawn = true;
+                return true;
+            });
+            auto buffer = tab->RTBPageSource->get_buffer();
+            const int lines = buffer->get_line_count();
+            const int screen = std::max(1, lines / jumps);
+            GapWatch gaps;
+            for (int line = 0; line < lines; line += screen) {
+                drawn = false;
+                auto at = buffer->get_iter_at_line(line);
+                tab->RTBPageSource->scroll_to(at, 0.0, 0.0, 0.0);
+                spinUntil([&] { return drawn; }, 5);
+            }
+            tab->RTBPageSource->remove_tick_callback(tick);
+            return gaps.stop();
+        };
+
+        // One fill and a few screens first, untimed: the first drawing of each kind of thing
+        // sets up the renderer once per process (on a display without a graphics card, by
+        // compiling its shaders in software), which is not the editor's time.
+        double coldGap = 0;
+        {
+            GapWatch gaps;
+            tab->GetPageSource();
+            spinUntil([&] { return coloured; });
+            coldGap = gaps.stop();
+            coldGap = std::max(coldGap, scrollThrough(10));
+        }
 
         // Fetched, filled and coloured as it goes, three times: the median, and the longest
         // wait of any run.
@@ -139,27 +171,8 @@ int main(int argc, char *argv[])
         }
         std::sort(fills.begin(), fills.end());
 
-        // Scrolling from the top to the end in 200 jumps, each drawn before the next.
-        double scrollGap = 0;
-        {
-            bool drawn = false;
-            const guint tick = tab->RTBPageSource->add_tick_callback([&](const Glib::RefPtr<Gdk::FrameClock> &) {
-                drawn = true;
-                return true;
-            });
-            auto buffer = tab->RTBPageSource->get_buffer();
-            const int lines = buffer->get_line_count();
-            const int screen = std::max(1, lines / 200);
-            GapWatch gaps;
-            for (int line = 0; line < lines; line += screen) {
-                drawn = false;
-                auto at = buffer->get_iter_at_line(line);
-                tab->RTBPageSource->scroll_to(at, 0.0, 0.0, 0.0);
-                spinUntil([&] { return drawn; }, 5);
-            }
-            scrollGap = gaps.stop();
-            tab->RTBPageSource->remove_tick_callback(tick);
-        }
+        // Scrolling from the top to the end in 200 jumps.
+        const double scrollGap = scrollThrough(200);
 
         // A pass alone over the text as it came, uncoloured, three times.
         std::string text;
@@ -182,8 +195,9 @@ int main(int argc, char *argv[])
         std::sort(passes.begin(), passes.end());
         std::printf("page: %zu bytes\nGetPageSource fills and colours the editor: %.0f ms, longest time between main loop turns: %.1f ms\n"
                     "scrolling through the text: longest time between main loop turns: %.1f ms\n"
-                    "ColorCodeTags: %.0f ms, longest time between main loop turns: %.1f ms\n",
-                    page.size(), fills[1], fillGap, scrollGap, passes[1], passGap);
+                    "ColorCodeTags: %.0f ms, longest time between main loop turns: %.1f ms\n"
+                    "the untimed first fill and scroll of the process: longest time between main loop turns: %.1f ms\n",
+                    page.size(), fills[1], fillGap, scrollGap, passes[1], passGap, coldGap);
         delete view;
         app->quit();
     });

@@ -8,11 +8,13 @@
 #include "modDefenitions.h"
 #include "modPrintTextBox.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <gdkmm/clipboard.h>
 #include <glibmm/main.h>
 #include <gtkmm/cssprovider.h>
+#include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/image.h>
 #include <sys/stat.h>
 
@@ -36,6 +38,15 @@ const struct {
 // editor lays out what changed before the next slice, and that is paid for by the slice.
 constexpr auto SliceTime = std::chrono::milliseconds(8);
 constexpr size_t SliceBytes = 16384;
+// GTK tidies a whole line up after every colour put on it, so colouring a line costs the
+// square of its tags. A line longer than LongLine is therefore coloured in pieces that stand
+// on lines of their own meanwhile, and joined up again afterwards.
+constexpr size_t LongLine = 8192;
+constexpr size_t LongLinePiece = 4096;
+constexpr auto ProgressEvery = std::chrono::milliseconds(100);
+// Slices run after input and drawing but before the text views' own background layout,
+// which for a shown text of megabytes goes on for seconds.
+constexpr int WorkPriority = GDK_PRIORITY_REDRAW + 1;
 constexpr int FetchPieceChars = 1 << 19;
 constexpr size_t LargestFile = size_t(256) << 20;
 
@@ -95,9 +106,32 @@ size_t sliceEnd(const std::string &text, size_t from)
     const size_t lineEnd = text.rfind('\n', end - 1);
     if (lineEnd != std::string::npos && lineEnd >= from)
         return lineEnd + 1;
+    end = from + LongLinePiece; // a long line goes in in short pieces
     while (end > from && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
         --end;
     return end > from ? end : std::min(text.size(), from + SliceBytes);
+}
+
+// Where a pass breaks the long lines of a text for the time being: every LongLinePiece
+// bytes of a line longer than LongLine, never inside a character, as byte offsets.
+std::vector<size_t> longLineBreaks(const std::string &text)
+{
+    std::vector<size_t> breaks;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end - start > LongLine)
+            for (size_t at = start + LongLinePiece; at + LongLinePiece / 4 < end; at += LongLinePiece) {
+                size_t cut = at;
+                while ((static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+                    --cut;
+                if (cut > (breaks.empty() ? start : breaks.back()))
+                    breaks.push_back(cut);
+            }
+        start = end + 1;
+    }
+    return breaks;
 }
 }
 
@@ -109,13 +143,21 @@ struct PageSourceTab::Work {
     size_t inserted = 0;      // bytes of text in the editor (fill)
     bool colour = false;      // colour the tags as the text goes in
     TagScanner scanner;
-    std::optional<TagSpan> waiting; // a tag that reaches past the text put in so far
+    // Tags found but not yet coloured: tags that touch are coloured as one, and one that
+    // reaches past the text put in so far waits for the rest.
+    std::optional<TagSpan> waiting;
     bool scanned = false;     // the scanner has nothing more
     std::optional<CharacterCounter> characters;
+    int colouredTo = 0;       // the character where the last colour ended
+    // Line breaks of our own in the buffer while long lines are coloured: each stands after
+    // that many characters of the text. A fill has one at most, after the text put in so far.
+    std::vector<int> breaks;
+    bool broken = false;      // a pass: its long lines have been broken up
+    std::optional<CharacterCounter> insertedCharacters; // a fill: characters put in so far
     Glib::RefPtr<Gtk::TextTag> font, tag;
     Glib::RefPtr<Gtk::TextBuffer> target; // where the text goes, or is coloured
     Glib::RefPtr<Gtk::TextBuffer> old;    // the text a fill replaces, emptied before it goes
-    int copied = -1;                      // a pass: characters copied into target so far
+    bool hidden = false;                  // a pass: its text is in no editor meanwhile
 };
 
 PageSourceTab::PageSourceTab(Gtk::Window &window, HtmlView &page)
@@ -202,6 +244,12 @@ void PageSourceTab::showBuffer(const Glib::RefPtr<Gtk::TextBuffer> &buffer)
         return css;
     }();
     editor->get_style_context()->add_provider(paper, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    // While long work runs the editor takes no keys. (Making it unfocusable instead costs a
+    // shown text of megabytes a fifth of a second.)
+    auto keys = Gtk::EventControllerKey::create();
+    keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+    keys->signal_key_pressed().connect([this](guint, guint, Gdk::ModifierType) { return bool(m_work); }, false);
+    editor->add_controller(keys);
     const bool hadFocus = RTBPageSource && RTBPageSource->has_focus();
     m_scroll.set_child(*editor); // the old editor goes, and its text with it
     RTBPageSource = editor;
@@ -298,18 +346,37 @@ void PageSourceTab::PageSourceCommand(int command)
 void PageSourceTab::beginWork(std::unique_ptr<Work> work, const std::string &caption)
 {
     m_slices.disconnect();
+    if (m_work && m_work->kind == Work::Kind::Pass && m_work->hidden && m_work->target != m_buffer) {
+        // A pass cut short: its text comes back, coloured as far as it got.
+        joinBreaks(*m_work, std::chrono::steady_clock::time_point::max());
+        showBuffer(m_work->target);
+    }
     m_work = std::move(work);
+    ++m_generation;
     lblProgrss.set_text(caption);
     PBColorHTMLTags.set_fraction(0);
+    m_progressShown = {};
     m_progress.set_visible(true);
-    // The cover takes the clicks; the keys cannot reach an editor that takes no focus.
-    // (Greying the editor out instead would restyle, and so lay out again, all its text.)
+    // The editor under the cover is not drawn: it would cost every frame of the work.
+    m_scroll.set_opacity(0);
+    // The cover takes the clicks and the editor's key guard its keys. (Greying the editor
+    // out instead would restyle, and so lay out again, all its text.)
     if (RTBPageSource->has_focus())
         VmnuPageSourceMenuItem[5].grab_focus();
-    RTBPageSource->set_focusable(false);
     for (int i = 0; i < 8; ++i)
         VmnuPageSourceMenuItem[i].set_sensitive(i == 5);
     m_buffer->set_enable_undo(false); // what the program puts in is not undone piece by piece
+}
+
+void PageSourceTab::showProgress(double fraction)
+{
+    // Every change of the bar is a frame of the whole window: ten a second are enough to
+    // see it move, and leave the rest of the time to the work.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_progressShown < ProgressEvery)
+        return;
+    m_progressShown = now;
+    PBColorHTMLTags.set_fraction(fraction);
 }
 
 void PageSourceTab::endWork()
@@ -318,7 +385,7 @@ void PageSourceTab::endWork()
     m_work.reset();
     m_buffer->set_enable_undo(true);
     m_progress.set_visible(false);
-    RTBPageSource->set_focusable(true);
+    m_scroll.set_opacity(1);
     for (Gtk::Button &button : VmnuPageSourceMenuItem)
         button.set_sensitive(true);
 }
@@ -329,6 +396,37 @@ void PageSourceTab::GetPageSource()
     auto work = std::make_unique<Work>();
     work->kind = Work::Kind::Fetch;
     beginWork(std::move(work), "Now Getting the HTML Source...");
+    // The page is read once the cover has been drawn: drawing it while the web process
+    // works on a large page would hold the window up for both.
+    afterNextFrame(&PageSourceTab::fetchSource);
+}
+
+void PageSourceTab::afterNextFrame(void (PageSourceTab::*then)())
+{
+    // Where the tab shows, after the next frame has been laid out and drawn; where it does
+    // not, at once. A frame that never comes (the window hidden meanwhile) holds the work up
+    // for a tenth of a second at most.
+    std::weak_ptr<bool> alive = m_alive;
+    auto pending = std::make_shared<bool>(true);
+    const auto run = [this, alive, pending, then, generation = m_generation] {
+        if (!*pending || alive.expired() || !m_work || m_generation != generation)
+            return;
+        *pending = false;
+        (this->*then)();
+    };
+    if (!get_mapped()) {
+        run();
+        return;
+    }
+    add_tick_callback([run](const Glib::RefPtr<Gdk::FrameClock> &) {
+        Glib::signal_idle().connect_once(run, WorkPriority);
+        return false;
+    });
+    Glib::signal_timeout().connect_once(run, 100);
+}
+
+void PageSourceTab::fetchSource()
+{
     Work *fetching = m_work.get();
     std::weak_ptr<bool> alive = m_alive;
     // A newer fetch replaces this one in the view, and its answers never come.
@@ -350,7 +448,7 @@ void PageSourceTab::GetPageSource()
             fetching->text += piece;
             fetching->arrived += long(g_utf8_strlen(piece.data(), gssize(piece.size())));
             if (fetching->expected > 0)
-                PBColorHTMLTags.set_fraction(std::min(1.0, double(fetching->arrived) / double(fetching->expected)) / 2);
+                showProgress(std::min(1.0, double(fetching->arrived) / double(fetching->expected)) / 2);
             if (!last)
                 return;
             // All here: into the editor in slices, coloured as it goes when so set.
@@ -365,6 +463,7 @@ void PageSourceTab::GetPageSource()
                 fetching->tag->set_priority(int(m_tags->get_size()) - 1);
             }
             fetching->characters.emplace(fetching->text);
+            fetching->insertedCharacters.emplace(fetching->text);
             fetching->target = Gtk::TextBuffer::create(m_tags);
             fetching->target->set_enable_undo(false);
             // Behind the cover an empty editor stands in; the old text, shown nowhere now,
@@ -372,8 +471,7 @@ void PageSourceTab::GetPageSource()
             fetching->old = m_buffer;
             fetching->old->set_enable_undo(false);
             showBuffer(Gtk::TextBuffer::create(m_tags));
-            RTBPageSource->set_focusable(false);
-            m_slices = Glib::signal_idle().connect(sigc::mem_fun(*this, &PageSourceTab::workSlice), Glib::PRIORITY_DEFAULT_IDLE);
+            m_slices = Glib::signal_idle().connect(sigc::mem_fun(*this, &PageSourceTab::workSlice), WorkPriority);
         });
 }
 
@@ -388,51 +486,106 @@ void PageSourceTab::ColorCodeTags()
     work->colour = true;
     work->tag = colourTag(rgbOf(::State().TagColor));
     work->tag->set_priority(int(m_tags->get_size()) - 1);
-    // Coloured in a copy nobody sees, laid out once when it is shown.
-    work->target = Gtk::TextBuffer::create(m_tags);
-    work->target->set_enable_undo(false);
-    work->copied = 0;
+    // Coloured where it is while no editor shows it (the first slice puts it away), and laid
+    // out once when it is shown again.
+    work->target = m_buffer;
     beginWork(std::move(work), "Now ColorCoding HTML Source...");
     m_work->characters.emplace(m_work->text);
-    m_slices = Glib::signal_idle().connect(sigc::mem_fun(*this, &PageSourceTab::workSlice), Glib::PRIORITY_DEFAULT_IDLE);
+    m_slices = Glib::signal_idle().connect(sigc::mem_fun(*this, &PageSourceTab::workSlice), WorkPriority);
 }
 
-void PageSourceTab::applyTag(Work &work, TagSpan span)
+bool PageSourceTab::colourUpTo(Work &work, size_t end, std::chrono::steady_clock::time_point until)
 {
-    const int from = int(work.characters->at(span.start));
-    const int to = int(work.characters->at(span.start + span.length));
-    work.target->apply_tag(work.tag, work.target->get_iter_at_offset(from), work.target->get_iter_at_offset(to));
-}
-
-void PageSourceTab::colourUpTo(Work &work, size_t end)
-{
-    // Tags wholly inside the text put in so far; one that reaches further waits for the rest.
+    // Where a character of the text stands in the buffer, after the line breaks of our own.
+    const auto place = [&work](int character) {
+        return character + int(std::upper_bound(work.breaks.begin(), work.breaks.end(), character) - work.breaks.begin());
+    };
+    // Tags come in order, so one place in the text moves forward from tag to tag rather
+    // than being looked up from the start each time.
+    int atOffset = place(work.colouredTo);
+    Gtk::TextIter at = work.target->get_iter_at_offset(atOffset);
+    const auto colour = [&](TagSpan span) {
+        const int from = place(int(work.characters->at(span.start))); // forward only: counted as it goes
+        const int end = int(work.characters->at(span.start + span.length));
+        const int to = place(end);
+        at.forward_chars(from - atOffset);
+        Gtk::TextIter stop = at;
+        stop.forward_chars(to - from);
+        work.target->apply_tag(work.tag, at, stop);
+        at = stop;
+        atOffset = to;
+        work.colouredTo = end;
+    };
+    // The clock is read after every colour: on a line of many tags each one costs more
+    // than the last, so a slice is measured in time rather than in text.
     while (true) {
-        if (work.waiting) {
-            if (work.waiting->start + work.waiting->length > end)
-                return;
-            applyTag(work, *work.waiting);
+        if (work.waiting && work.waiting->start + work.waiting->length > end)
+            return true; // wait for the rest of the tag
+        if (work.scanned) {
+            if (work.waiting)
+                colour(*work.waiting);
             work.waiting.reset();
+            return true;
         }
-        if (work.scanned)
-            return;
         const TagScanner::Step step = work.scanner.step(work.text);
-        if (step == TagScanner::Step::Stop)
+        if (step == TagScanner::Step::Stop) {
             work.scanned = true;
-        else if (step == TagScanner::Step::Tag)
-            work.waiting = work.scanner.range();
-        else if (work.scanner.scanPosition() >= end)
-            return;
+        } else if (step == TagScanner::Step::Tag) {
+            const TagSpan next = work.scanner.range();
+            if (work.waiting && work.waiting->start + work.waiting->length == next.start) {
+                work.waiting->length += next.length;
+            } else {
+                const bool coloured = bool(work.waiting);
+                if (coloured)
+                    colour(*work.waiting);
+                work.waiting = next;
+                if (coloured && std::chrono::steady_clock::now() >= until)
+                    return false;
+            }
+        } else if (work.scanner.scanPosition() >= end && end < work.text.size()) {
+            return true;
+        }
     }
 }
 
 void PageSourceTab::fillSlice(Work &work)
 {
+    // A further piece of a long line stands on a line of its own until its tags are
+    // coloured.
+    if (work.colour && work.inserted > 0 && work.text[work.inserted - 1] != '\n') {
+        work.target->insert(work.target->end(), "\n");
+        work.breaks.push_back(int(work.insertedCharacters->at(work.inserted)));
+    }
     const size_t end = sliceEnd(work.text, work.inserted);
     work.target->insert_with_tag(work.target->end(), work.text.data() + work.inserted, work.text.data() + end, work.font);
     work.inserted = end;
-    if (work.colour)
-        colourUpTo(work, end);
+}
+
+void PageSourceTab::breakLongLines(Work &work)
+{
+    CharacterCounter characters(work.text);
+    for (size_t cut : longLineBreaks(work.text)) {
+        const int at = int(characters.at(cut));
+        work.target->insert(work.target->get_iter_at_offset(at + int(work.breaks.size())), "\n");
+        work.breaks.push_back(at);
+    }
+    work.broken = true;
+}
+
+bool PageSourceTab::joinBreaks(Work &work, std::chrono::steady_clock::time_point until)
+{
+    // From the last: each join costs the joined line's length, so a slice stops by time.
+    while (!work.breaks.empty()) {
+        const int at = work.breaks.back() + int(work.breaks.size()) - 1;
+        Gtk::TextIter lineBreak = work.target->get_iter_at_offset(at);
+        Gtk::TextIter after = lineBreak;
+        after.forward_char();
+        work.target->erase(lineBreak, after);
+        work.breaks.pop_back();
+        if (std::chrono::steady_clock::now() >= until)
+            break;
+    }
+    return work.breaks.empty();
 }
 
 bool PageSourceTab::workSlice()
@@ -452,37 +605,44 @@ bool PageSourceTab::workSlice()
         if (work.old->get_char_count() == 0)
             work.old.reset();
     } else if (work.kind == Work::Kind::Fill) {
-        // Into an editor nobody sees yet: as much as the slice's time allows.
-        do
+        // Into an editor nobody sees yet, coloured as it goes: as much as the slice's time
+        // allows.
+        const auto caughtUp = [&] { return !work.colour || (colourUpTo(work, work.inserted, until) && joinBreaks(work, until)); };
+        bool coloured = caughtUp();
+        while (coloured && work.inserted < work.text.size() && std::chrono::steady_clock::now() < until) {
             fillSlice(work);
-        while (work.inserted < work.text.size() && std::chrono::steady_clock::now() < until);
-        finished = work.inserted >= work.text.size();
-        PBColorHTMLTags.set_fraction(0.5 + 0.5 * double(work.inserted) / double(std::max<size_t>(1, work.text.size())));
-    } else if (work.copied >= 0 && work.copied < m_buffer->get_char_count()) {
-        // The text with its colours, into the copy.
-        while (work.copied < m_buffer->get_char_count() && std::chrono::steady_clock::now() < until) {
-            const int next = std::min(m_buffer->get_char_count(), work.copied + 262144);
-            work.target->insert(work.target->end(), m_buffer->get_iter_at_offset(work.copied), m_buffer->get_iter_at_offset(next));
-            work.copied = next;
+            coloured = caughtUp();
         }
+        finished = coloured && work.inserted >= work.text.size();
+        showProgress(0.5 + 0.5 * double(work.inserted) / double(std::max<size_t>(1, work.text.size())));
+    } else if (work.kind == Work::Kind::Pass && !work.hidden) {
+        // Colours put on a shown text are laid out again one by one: an empty editor stands
+        // in behind the cover until the pass is done.
+        showBuffer(Gtk::TextBuffer::create(m_tags));
+        work.hidden = true;
+    } else if (work.kind == Work::Kind::Pass && !work.broken) {
+        breakLongLines(work);
     } else {
-        // The scan goes on a few thousand bytes at a time until the slice's time is up.
-        size_t end = work.scanner.scanPosition();
-        do {
-            end = std::min(work.text.size(), end + 4096);
-            colourUpTo(work, end);
-        } while (!(work.scanned && !work.waiting) && std::chrono::steady_clock::now() < until);
-        finished = work.scanned && !work.waiting;
-        PBColorHTMLTags.set_fraction(double(work.scanner.scanPosition()) / double(std::max<size_t>(1, work.text.size())));
+        finished = colourUpTo(work, work.text.size(), until) && joinBreaks(work, until);
+        showProgress(double(work.scanner.scanPosition()) / double(std::max<size_t>(1, work.text.size())));
     }
     if (!finished)
         return true;
-    const bool filled = work.kind == Work::Kind::Fill;
-    const bool coloured = work.colour;
-    if (work.target != m_buffer) {
-        work.target->set_enable_undo(true);
-        showBuffer(work.target);
+    if (work.target == m_buffer) {
+        finishWork();
+        return false;
     }
+    // The editor lays its lines out in the next frame, behind the cover, and the cover goes
+    // after that: a text of megabytes is not laid out and drawn in one turn.
+    showBuffer(work.target);
+    afterNextFrame(&PageSourceTab::finishWork);
+    return false;
+}
+
+void PageSourceTab::finishWork()
+{
+    const bool filled = m_work->kind == Work::Kind::Fill;
+    const bool coloured = m_work->colour;
     endWork();
     Gtk::TextIter start = m_buffer->begin();
     if (!filled && m_buffer->get_char_count() > 0)
@@ -492,7 +652,6 @@ bool PageSourceTab::workSlice()
         PageSourceFilled.emit();
     if (coloured)
         ColorCodingFinished.emit();
-    return false;
 }
 
 int PageSourceTab::Find(const std::string &text, int start)

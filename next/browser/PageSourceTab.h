@@ -8,6 +8,7 @@
 #include "Rtf.h"
 #include "TagScanner.h"
 
+#include <chrono>
 #include <functional>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -69,10 +70,18 @@ private:
     void upload();
     void beginWork(std::unique_ptr<Work> work, const std::string &caption);
     void endWork();
+    void fetchSource();
+    // Runs a step of the work under way once the next frame is drawn.
+    void afterNextFrame(void (PageSourceTab::*then)());
+    void finishWork();
+    void showProgress(double fraction);
     bool workSlice();
     void fillSlice(Work &work);
-    void colourUpTo(Work &work, size_t end);
-    void applyTag(Work &work, TagSpan span);
+    void breakLongLines(Work &work);
+    bool joinBreaks(Work &work, std::chrono::steady_clock::time_point until);
+    // Colours the tags wholly inside the first end bytes of the work's text until the
+    // time is up; true once nothing more there is left to colour.
+    bool colourUpTo(Work &work, size_t end, std::chrono::steady_clock::time_point until);
     Glib::RefPtr<Gtk::TextTag> colourTag(uint32_t rgb);
     void showBuffer(const Glib::RefPtr<Gtk::TextBuffer> &buffer);
 
@@ -85,6 +94,8 @@ private:
     Gtk::ScrolledWindow m_scroll;
     Gtk::Box m_progress{Gtk::Orientation::VERTICAL, 8};
     std::unique_ptr<Work> m_work;
+    unsigned m_generation = 0; // counts the pieces of work begun, so a late call finds its own
     sigc::connection m_slices;
+    std::chrono::steady_clock::time_point m_progressShown;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -242,6 +242,55 @@ PY
   within 20 test -s "$files/long.txt" || fail "nothing was saved"
   cmp "$files/expected.txt" "$files/long.txt" || fail "the text in the editor differs from the page's markup"
   ;;
+a-long-line-is-coloured-whole)
+  # A minified page: one line of 60 KB with thousands of tags, some of them across the
+  # pieces the editor colours a long line in. Filled and coloured, then coloured again by a
+  # pass: each time the saved text is the page's markup to the byte (no line break of the
+  # editor's own is left in it) and every tag, and nothing else, is red.
+  python3 - "$site/minified.html" <<'PY'
+import sys
+cells = "".join(f'<span class="c{i % 7}" title="{"x" * (i % 40)}">{i}\u00e9</span>' + ("</p><p>" if i % 10 == 9 else "") for i in range(1500))
+open(sys.argv[1], "w", encoding="utf-8").write(f'<html><head><meta charset="utf-8"><title>Minified</title></head><body><p>{cells}</p></body></html>')
+PY
+  python3 -c 'import sys; t = open(sys.argv[1], encoding="utf-8").read(); sys.stdout.write(t[len("<html>"):-len("</html>")])' "$site/minified.html" > "$files/expected.txt"
+  [ "$(wc -l < "$files/expected.txt")" -eq 0 ] && [ "$(wc -c < "$files/expected.txt")" -gt 60000 ] || fail "the page is not one long line"
+  # Each character's colour as the markup says: tags red, the rest green.
+  expected_runs() {
+    python3 -c '
+import re, sys
+t = open(sys.argv[1], encoding="utf-8").read()
+c = ["008000"] * len(t)
+for m in re.finditer(r"<[^>]*>", t):
+    c[m.start():m.end()] = ["ff0000"] * (m.end() - m.start())
+sys.stdout.write("".join("R" if x == "ff0000" else "G" for x in c))' "$files/expected.txt"
+  }
+  saved_colours() { # RTF
+    rtf_runs "$1" | python3 -c '
+import ast, sys
+runs = [(l.split("\t", 1)[0], ast.literal_eval(l.split("\t", 1)[1])) for l in sys.stdin.read().splitlines()]
+sys.stdout.write("".join(("R" if c == "ff0000" else "G" if c == "008000" else "?") * len(t) for c, t in runs))'
+  }
+  saved_text() { # RTF
+    rtf_runs "$1" | python3 -c '
+import ast, sys
+sys.stdout.write("".join(ast.literal_eval(l.split("\t", 1)[1]) for l in sys.stdin.read().splitlines()))'
+  }
+  expected_runs > "$files/expected.colours"
+  open_tab minified.html Minified
+  command_button "Get the source code" || fail "no Get source button"
+  for round in fill pass; do
+    if [ "$round" = pass ]; then
+      command_button "Color code the html source" || fail "no Color code button"
+    fi
+    command_button "Save the content to a file" || fail "no Save button after the $round"
+    answer_file_dialog "Save File As..." "$files/$round.rtf"
+    within 20 test -s "$files/$round.rtf" || fail "nothing was saved after the $round"
+    saved_text "$files/$round.rtf" > "$files/$round.txt"
+    cmp "$files/expected.txt" "$files/$round.txt" || fail "after the $round the editor's text differs from the page's markup"
+    saved_colours "$files/$round.rtf" > "$files/$round.colours"
+    cmp "$files/expected.colours" "$files/$round.colours" || fail "after the $round the colours are not the tags'"
+  done
+  ;;
 *) fail "no such case: $case_name" ;;
 esac
 echo "PASS: $case_name"
