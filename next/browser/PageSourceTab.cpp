@@ -157,7 +157,7 @@ struct PageSourceTab::Work {
     Glib::RefPtr<Gtk::TextTag> font, tag;
     Glib::RefPtr<Gtk::TextBuffer> target; // where the text goes, or is coloured
     Glib::RefPtr<Gtk::TextBuffer> old;    // the text a fill replaces, emptied before it goes
-    bool hidden = false;                  // a pass: its text is in no editor meanwhile
+    bool hidden = false;                  // the text the work replaces or colours is in no editor
 };
 
 PageSourceTab::PageSourceTab(Gtk::Window &window, HtmlView &page)
@@ -466,11 +466,6 @@ void PageSourceTab::fetchSource()
             fetching->insertedCharacters.emplace(fetching->text);
             fetching->target = Gtk::TextBuffer::create(m_tags);
             fetching->target->set_enable_undo(false);
-            // Behind the cover an empty editor stands in; the old text, shown nowhere now,
-            // is emptied in slices.
-            fetching->old = m_buffer;
-            fetching->old->set_enable_undo(false);
-            showBuffer(Gtk::TextBuffer::create(m_tags));
             m_slices = Glib::signal_idle().connect(sigc::mem_fun(*this, &PageSourceTab::workSlice), WorkPriority);
         });
 }
@@ -595,7 +590,14 @@ bool PageSourceTab::workSlice()
     Work &work = *m_work;
     const auto until = std::chrono::steady_clock::now() + SliceTime;
     bool finished = false;
-    if (work.kind == Work::Kind::Fill && work.old) {
+    if (work.kind == Work::Kind::Fill && !work.hidden) {
+        // Behind the cover an empty editor stands in (a turn of its own: the old editor
+        // goes with all its lines); the old text, shown nowhere now, is emptied in slices.
+        work.old = m_buffer;
+        work.old->set_enable_undo(false);
+        showBuffer(Gtk::TextBuffer::create(m_tags));
+        work.hidden = true;
+    } else if (work.kind == Work::Kind::Fill && work.old) {
         // The old text goes first, a piece at a time: freeing megabytes of text and
         // colours at once would hold the window up.
         while (work.old->get_char_count() > 0 && std::chrono::steady_clock::now() < until) {
