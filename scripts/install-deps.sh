@@ -16,7 +16,7 @@ RUN_PACKAGES=(
   libqt6webenginecore6-bin
   libgl1-mesa-dev libxkbcommon-dev
   libssl-dev
-  libgtkmm-4.0-dev libwebkitgtk-6.0-dev libsoup-3.0-dev libsqlite3-dev
+  libgtkmm-4.0-dev libwebkitgtk-6.0-dev libsoup-3.0-dev libsqlite3-dev libepoxy-dev
   libgstreamer1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   dbus dbus-x11
   xvfb xauth fonts-dejavu-core

@@ -17,12 +17,39 @@
 #include "frmTabs.h"
 
 #include <cstdio>
+#include <cstring>
+#include <epoxy/gl.h>
 #include <glib.h>
 #include <gtk/gtk.h>
 #include <glibmm/main.h>
 #include <gtkmm/messagedialog.h>
 
 namespace {
+// GTK draws its windows with OpenGL. Where OpenGL itself is drawn in software (no graphics
+// card: a virtual machine, a remote or virtual display), that costs some 100 MB for the
+// first window and 17 MB for every further one, and its threads take the processor from the
+// window; GTK's cairo renderer draws the same windows for a fraction of it. A renderer the
+// user chose (GSK_RENDERER) stands. Runs before the first window is made.
+void chooseRenderer()
+{
+    GdkDisplay *display = gdk_display_get_default();
+    if (!display || g_getenv("GSK_RENDERER"))
+        return;
+    GError *error = nullptr;
+    GdkGLContext *context = gdk_display_prepare_gl(display, &error) ? gdk_display_create_gl_context(display, &error) : nullptr;
+    bool software = false;
+    if (context && gdk_gl_context_realize(context, &error)) {
+        gdk_gl_context_make_current(context);
+        const auto *name = reinterpret_cast<const char *>(glGetString(GL_RENDERER));
+        software = name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") || std::strstr(name, "Software Rasterizer"));
+        gdk_gl_context_clear_current();
+    }
+    g_clear_error(&error); // without OpenGL at all, GTK falls back by itself
+    g_clear_object(&context);
+    if (software)
+        g_setenv("GSK_RENDERER", "cairo", TRUE);
+}
+
 // A later start waits this long for the running copy to take its command line; the running
 // copy drops a hand-over older than HandOverMaxAgeUs, so an address is never opened twice
 // (once there, once by a start that gave up waiting).
@@ -192,6 +219,7 @@ int BrowserSession::run(int argc, char **argv)
 
 void BrowserSession::Main(const std::vector<std::string> &arguments, const std::string &workingFolder)
 {
+    chooseRenderer();
     ProgramState &state = State();
     state.SplashAutoClose = true;
     state.CommandLineURL = commandLineText(arguments, workingFolder);
