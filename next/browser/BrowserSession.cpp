@@ -24,13 +24,12 @@
 #include <glibmm/main.h>
 #include <gtkmm/messagedialog.h>
 
-namespace {
 // GTK draws its windows with OpenGL. Where OpenGL itself is drawn in software (no graphics
 // card: a virtual machine, a remote or virtual display), that costs some 100 MB for the
 // first window and 17 MB for every further one, and its threads take the processor from the
 // window; GTK's cairo renderer draws the same windows for a fraction of it. A renderer the
-// user chose (GSK_RENDERER) stands. Runs before the first window is made.
-void chooseRenderer()
+// user chose (GSK_RENDERER) stands.
+void ChooseRenderer()
 {
     GdkDisplay *display = gdk_display_get_default();
     if (!display || g_getenv("GSK_RENDERER"))
@@ -50,6 +49,7 @@ void chooseRenderer()
         g_setenv("GSK_RENDERER", "cairo", TRUE);
 }
 
+namespace {
 // A later start waits this long for the running copy to take its command line; the running
 // copy drops a hand-over older than HandOverMaxAgeUs, so an address is never opened twice
 // (once there, once by a start that gave up waiting).
@@ -219,7 +219,7 @@ int BrowserSession::run(int argc, char **argv)
 
 void BrowserSession::Main(const std::vector<std::string> &arguments, const std::string &workingFolder)
 {
-    chooseRenderer();
+    ChooseRenderer();
     ProgramState &state = State();
     state.SplashAutoClose = true;
     state.CommandLineURL = commandLineText(arguments, workingFolder);

@@ -13,6 +13,9 @@
 
 class frmTabs;
 
+// Picks how GTK draws windows on this display; called before the first window is made.
+void ChooseRenderer();
+
 class BrowserSession {
 public:
     static BrowserSession &instance();

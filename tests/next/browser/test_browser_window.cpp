@@ -5,6 +5,7 @@
 #include "support/TinyHttpServer.h"
 
 #include "AppPath.h"
+#include "browser/BrowserSession.h"
 #include "browser/CertificateError.h"
 #include "browser/MessageBox.h"
 #include "browser/OpenDialog.h"
@@ -38,6 +39,7 @@ class BrowserWindow : public GtkTest {
 protected:
     void SetUp() override
     {
+        ChooseRenderer(); // as the program does before its first window
         FreshBrowserState();
     }
     void TearDown() override
@@ -126,6 +128,16 @@ TEST_F(BrowserWindow, NothingOverlapsOrIsCutAtAnyDesktopFontSize)
         settle();
     }
     Gtk::Settings::get_default()->reset_property("gtk-font-name");
+}
+
+// The suite's own X server has no graphics card: OpenGL there is drawn in software, and the
+// windows are drawn with cairo instead.
+TEST_F(BrowserWindow, WithoutAGraphicsCardWindowsAreDrawnWithCairo)
+{
+    frmTabs *w = open();
+    GskRenderer *renderer = gtk_native_get_renderer(GTK_NATIVE(w->gobj()));
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_STREQ(G_OBJECT_TYPE_NAME(renderer), "GskCairoRenderer");
 }
 
 TEST_F(BrowserWindow, APageCannotDressItselfInAnotherAddress)
