@@ -4,6 +4,7 @@
 // each and while scrolling through the whole text a screen at a time.
 // Usage: bench_next_page_source <page.html> [MB] (a generated page is written there first,
 // the same one the old program's bench makes), or bench_next_page_source --real <page.html>.
+#include "browser/BrowserSession.h"
 #include "browser/HtmlView.h"
 #include "browser/PageSourceTab.h"
 #include "modDefenitions.h"
@@ -101,6 +102,7 @@ int main(int argc, char *argv[])
     int status = 0;
     auto app = Gtk::Application::create("org.kestrova.Vantorell.bench.pagesource", Gio::Application::Flags::NON_UNIQUE);
     app->signal_activate().connect([&] {
+        ChooseRenderer(); // drawn as the program draws on this display
         State().TagColor = 255;
         State().AutoColorCode = true;
         auto *window = new Gtk::Window;
