@@ -243,17 +243,18 @@ PY
   cmp "$files/expected.txt" "$files/long.txt" || fail "the text in the editor differs from the page's markup"
   ;;
 a-long-line-is-coloured-whole)
-  # A minified page: one line of 60 KB with thousands of tags, some of them across the
-  # pieces the editor colours a long line in. Filled and coloured, then coloured again by a
+  # A minified page: one line of 22 KB with hundreds of tags, some of them across the
+  # pieces the editor colours a long line in. (Longer lines are laid out slowly by GTK, and
+  # very slowly under the sanitizers.) Filled and coloured, then coloured again by a
   # pass: each time the saved text is the page's markup to the byte (no line break of the
   # editor's own is left in it) and every tag, and nothing else, is red.
   python3 - "$site/minified.html" <<'PY'
 import sys
-cells = "".join(f'<span class="c{i % 7}" title="{"x" * (i % 40)}">{i}\u00e9</span>' + ("</p><p>" if i % 10 == 9 else "") for i in range(1500))
+cells = "".join(f'<span class="c{i % 7}" title="{"x" * (i % 40)}">{i}\u00e9</span>' + ("</p><p>" if i % 10 == 9 else "") for i in range(400))
 open(sys.argv[1], "w", encoding="utf-8").write(f'<html><head><meta charset="utf-8"><title>Minified</title></head><body><p>{cells}</p></body></html>')
 PY
   python3 -c 'import sys; t = open(sys.argv[1], encoding="utf-8").read(); sys.stdout.write(t[len("<html>"):-len("</html>")])' "$site/minified.html" > "$files/expected.txt"
-  [ "$(wc -l < "$files/expected.txt")" -eq 0 ] && [ "$(wc -c < "$files/expected.txt")" -gt 60000 ] || fail "the page is not one long line"
+  [ "$(wc -l < "$files/expected.txt")" -eq 0 ] && [ "$(wc -c < "$files/expected.txt")" -gt 16000 ] || fail "the page is not one long line"
   # Each character's colour as the markup says: tags red, the rest green.
   expected_runs() {
     python3 -c '
