@@ -147,8 +147,8 @@ int main(int argc, char *argv[])
         };
 
         // One fill and a few screens first, untimed: the first drawing of each kind of thing
-        // sets up the renderer once per process (on a display without a graphics card, by
-        // compiling its shaders in software), which is not the editor's time.
+        // sets the renderer up once per process (fonts and glyph caches; with OpenGL drawn in
+        // software, compiled shaders too), which is not the editor's time.
         double coldGap = 0;
         {
             GapWatch gaps;
