@@ -153,7 +153,6 @@ struct PageSourceTab::Work {
     // that many characters of the text. A fill has one at most, after the text put in so far.
     std::vector<int> breaks;
     bool broken = false;      // a pass: its long lines have been broken up
-    std::optional<CharacterCounter> insertedCharacters; // a fill: characters put in so far
     Glib::RefPtr<Gtk::TextTag> font, tag;
     Glib::RefPtr<Gtk::TextBuffer> target; // where the text goes, or is coloured
     Glib::RefPtr<Gtk::TextBuffer> old;    // the text a fill replaces, emptied before it goes
@@ -463,7 +462,6 @@ void PageSourceTab::fetchSource()
                 fetching->tag->set_priority(int(m_tags->get_size()) - 1);
             }
             fetching->characters.emplace(fetching->text);
-            fetching->insertedCharacters.emplace(fetching->text);
             fetching->target = Gtk::TextBuffer::create(m_tags);
             fetching->target->set_enable_undo(false);
             m_slices = Glib::signal_idle().connect(sigc::mem_fun(*this, &PageSourceTab::workSlice), WorkPriority);
@@ -549,7 +547,7 @@ void PageSourceTab::fillSlice(Work &work)
     // coloured.
     if (work.colour && work.inserted > 0 && work.text[work.inserted - 1] != '\n') {
         work.target->insert(work.target->end(), "\n");
-        work.breaks.push_back(int(work.insertedCharacters->at(work.inserted)));
+        work.breaks.push_back(work.target->get_char_count() - 1 - int(work.breaks.size()));
     }
     const size_t end = sliceEnd(work.text, work.inserted);
     work.target->insert_with_tag(work.target->end(), work.text.data() + work.inserted, work.text.data() + end, work.font);
@@ -590,11 +588,14 @@ bool PageSourceTab::workSlice()
     Work &work = *m_work;
     const auto until = std::chrono::steady_clock::now() + SliceTime;
     bool finished = false;
-    if (work.kind == Work::Kind::Fill && !work.hidden) {
-        // Behind the cover an empty editor stands in (a turn of its own: the old editor
-        // goes with all its lines); the old text, shown nowhere now, is emptied in slices.
-        work.old = m_buffer;
-        work.old->set_enable_undo(false);
+    if (!work.hidden) {
+        // Behind the cover an empty editor stands in, in a turn of its own (the old editor
+        // goes with all its lines): colours put on a shown text would be laid out again one
+        // by one. The text a fill replaces, shown nowhere now, is emptied in slices.
+        if (work.kind == Work::Kind::Fill) {
+            work.old = m_buffer;
+            work.old->set_enable_undo(false);
+        }
         showBuffer(Gtk::TextBuffer::create(m_tags));
         work.hidden = true;
     } else if (work.kind == Work::Kind::Fill && work.old) {
@@ -617,11 +618,6 @@ bool PageSourceTab::workSlice()
         }
         finished = coloured && work.inserted >= work.text.size();
         showProgress(0.5 + 0.5 * double(work.inserted) / double(std::max<size_t>(1, work.text.size())));
-    } else if (work.kind == Work::Kind::Pass && !work.hidden) {
-        // Colours put on a shown text are laid out again one by one: an empty editor stands
-        // in behind the cover until the pass is done.
-        showBuffer(Gtk::TextBuffer::create(m_tags));
-        work.hidden = true;
     } else if (work.kind == Work::Kind::Pass && !work.broken) {
         breakLongLines(work);
     } else {
