@@ -38,11 +38,14 @@ const struct {
 // editor lays out what changed before the next slice, and that is paid for by the slice.
 constexpr auto SliceTime = std::chrono::milliseconds(8);
 constexpr size_t SliceBytes = 16384;
-// GTK tidies a whole line up after every colour put on it, so colouring a line costs the
-// square of its tags. A line longer than LongLine is therefore coloured in pieces that stand
-// on lines of their own meanwhile, and joined up again afterwards.
-constexpr size_t LongLine = 8192;
-constexpr size_t LongLinePiece = 4096;
+// A line longer than LongLine is shown, and coloured, in pieces of LongLinePiece on lines of
+// their own. GTK lays a line out as one paragraph whenever it is drawn or the cursor enters
+// it (a tenth of a second for a coloured line of 90,000 characters), and it tidies a whole
+// line up after every colour put on it, so colouring a line costs the square of its tags.
+// The line breaks between the pieces are the editor's own: hidden, and left out of the text
+// wherever it is read (saved, printed, found, copied, put back into the page).
+constexpr int LongLine = 8192;
+constexpr int LongLinePiece = 2048;
 constexpr auto ProgressEvery = std::chrono::milliseconds(100);
 // Slices run after input and drawing but before the text views' own background layout,
 // which for a shown text of megabytes goes on for seconds.
@@ -106,32 +109,30 @@ size_t sliceEnd(const std::string &text, size_t from)
     const size_t lineEnd = text.rfind('\n', end - 1);
     if (lineEnd != std::string::npos && lineEnd >= from)
         return lineEnd + 1;
-    end = from + LongLinePiece; // a long line goes in in short pieces
+    end = from + size_t(LongLinePiece); // a long line goes in in short pieces
     while (end > from && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
         --end;
     return end > from ? end : std::min(text.size(), from + SliceBytes);
 }
 
-// Where a pass breaks the long lines of a text for the time being: every LongLinePiece
-// bytes of a line longer than LongLine, never inside a character, as byte offsets.
-std::vector<size_t> longLineBreaks(const std::string &text)
+// Where the editor breaks the long lines of a text that stands unbroken.
+std::vector<int> longLineBreaks(const std::string &text)
 {
-    std::vector<size_t> breaks;
-    for (size_t start = 0; start < text.size();) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        if (end - start > LongLine)
-            for (size_t at = start + LongLinePiece; at + LongLinePiece / 4 < end; at += LongLinePiece) {
-                size_t cut = at;
-                while ((static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-                    --cut;
-                if (cut > (breaks.empty() ? start : breaks.back()))
-                    breaks.push_back(cut);
-            }
-        start = end + 1;
+    return LongLineBreaks(text, {}, LongLine, LongLinePiece);
+}
+
+// Character offsets of a UTF-8 text as byte offsets, in order.
+std::vector<size_t> byteOffsets(const std::string &text, const std::vector<int> &characters)
+{
+    std::vector<size_t> bytes;
+    const char *at = text.data();
+    int chars = 0;
+    for (int offset : characters) {
+        at = g_utf8_offset_to_pointer(at, offset - chars);
+        chars = offset;
+        bytes.push_back(size_t(at - text.data()));
     }
-    return breaks;
+    return bytes;
 }
 }
 
@@ -141,6 +142,8 @@ struct PageSourceTab::Work {
     long expected = 0;        // UTF-16 units a fetch announced
     long arrived = 0;         // and how many have come
     size_t inserted = 0;      // bytes of text in the editor (fill)
+    std::vector<size_t> cuts; // where the fill breaks long lines, in bytes of the text
+    size_t nextCut = 0;
     bool colour = false;      // colour the tags as the text goes in
     TagScanner scanner;
     // Tags found but not yet coloured: tags that touch are coloured as one, and one that
@@ -149,10 +152,10 @@ struct PageSourceTab::Work {
     bool scanned = false;     // the scanner has nothing more
     std::optional<CharacterCounter> characters;
     int colouredTo = 0;       // the character where the last colour ended
-    // Line breaks of our own in the buffer while long lines are coloured: each stands after
-    // that many characters of the text. A fill has one at most, after the text put in so far.
+    // The editor's own line breaks in the buffer: each stands after that many characters of
+    // the text.
     std::vector<int> breaks;
-    bool broken = false;      // a pass: its long lines have been broken up
+    bool broken = false;      // a pass: every long line is broken up
     Glib::RefPtr<Gtk::TextTag> font, tag;
     Glib::RefPtr<Gtk::TextBuffer> target; // where the text goes, or is coloured
     Glib::RefPtr<Gtk::TextBuffer> old;    // the text a fill replaces, emptied before it goes
@@ -166,6 +169,9 @@ PageSourceTab::PageSourceTab(Gtk::Window &window, HtmlView &page)
     , m_tags(Gtk::TextTagTable::create())
     , m_buffer(Gtk::TextBuffer::create(m_tags))
 {
+    m_softBreak = Gtk::TextTag::create("soft-line-break");
+    m_softBreak->property_invisible() = true;
+    m_tags->add(m_softBreak);
     set_name("tabPageSource");
     set_margin(6);
     auto *heading = Gtk::make_managed<Gtk::Label>("Tools");
@@ -288,7 +294,11 @@ std::vector<TextRun> PageSourceTab::Runs() const
                     run.coloured = true;
                     run.colour = rgb;
                 }
-        run.text = m_buffer->get_text(at, next, true);
+        run.text = m_buffer->get_text(at, next, false); // the editor's own line breaks left out
+        if (run.text.empty()) {
+            at = next;
+            continue;
+        }
         if (!runs.empty() && runs.back().coloured == run.coloured && runs.back().colour == run.colour)
             runs.back().text += run.text;
         else
@@ -309,6 +319,8 @@ void PageSourceTab::SetRuns(const std::vector<TextRun> &runs)
         else
             buffer->insert(buffer->end(), text);
     }
+    std::vector<int> breaks;
+    insertSoftBreaks(buffer, breaks, longLineBreaks(buffer->get_text(false)));
     buffer->set_enable_undo(true);
     buffer->place_cursor(buffer->begin());
     showBuffer(buffer);
@@ -345,11 +357,8 @@ void PageSourceTab::PageSourceCommand(int command)
 void PageSourceTab::beginWork(std::unique_ptr<Work> work, const std::string &caption)
 {
     m_slices.disconnect();
-    if (m_work && m_work->kind == Work::Kind::Pass && m_work->hidden && m_work->target != m_buffer) {
-        // A pass cut short: its text comes back, coloured as far as it got.
-        joinBreaks(*m_work, std::chrono::steady_clock::time_point::max());
-        showBuffer(m_work->target);
-    }
+    if (m_work && m_work->kind == Work::Kind::Pass && m_work->hidden && m_work->target != m_buffer)
+        showBuffer(m_work->target); // a pass cut short: its text comes back, coloured as far as it got
     m_work = std::move(work);
     ++m_generation;
     lblProgrss.set_text(caption);
@@ -462,6 +471,7 @@ void PageSourceTab::fetchSource()
                 fetching->tag->set_priority(int(m_tags->get_size()) - 1);
             }
             fetching->characters.emplace(fetching->text);
+            fetching->cuts = byteOffsets(fetching->text, longLineBreaks(fetching->text));
             fetching->target = Gtk::TextBuffer::create(m_tags);
             fetching->target->set_enable_undo(false);
             m_slices = Glib::signal_idle().connect(sigc::mem_fun(*this, &PageSourceTab::workSlice), WorkPriority);
@@ -475,7 +485,8 @@ void PageSourceTab::ColorCodeTags()
     PlayCue(CueCategory::PageSource, "/colorCode.wav");
     auto work = std::make_unique<Work>();
     work->kind = Work::Kind::Pass;
-    work->text = m_buffer->get_text(true);
+    work->text = m_buffer->get_text(false);
+    work->breaks = softBreaks();
     work->colour = true;
     work->tag = colourTag(rgbOf(::State().TagColor));
     work->tag->set_priority(int(m_tags->get_size()) - 1);
@@ -543,42 +554,49 @@ bool PageSourceTab::colourUpTo(Work &work, size_t end, std::chrono::steady_clock
 
 void PageSourceTab::fillSlice(Work &work)
 {
-    // A further piece of a long line stands on a line of its own until its tags are
-    // coloured.
-    if (work.colour && work.inserted > 0 && work.text[work.inserted - 1] != '\n') {
-        work.target->insert(work.target->end(), "\n");
+    // A further piece of a long line stands on a line of its own.
+    if (work.nextCut < work.cuts.size() && work.cuts[work.nextCut] == work.inserted) {
+        work.target->insert_with_tag(work.target->end(), "\n", m_softBreak);
         work.breaks.push_back(work.target->get_char_count() - 1 - int(work.breaks.size()));
+        ++work.nextCut;
     }
-    const size_t end = sliceEnd(work.text, work.inserted);
+    size_t end = sliceEnd(work.text, work.inserted);
+    if (work.nextCut < work.cuts.size())
+        end = std::min(end, work.cuts[work.nextCut]);
     work.target->insert_with_tag(work.target->end(), work.text.data() + work.inserted, work.text.data() + end, work.font);
     work.inserted = end;
 }
 
-void PageSourceTab::breakLongLines(Work &work)
+void PageSourceTab::insertSoftBreaks(const Glib::RefPtr<Gtk::TextBuffer> &buffer, std::vector<int> &breaks, const std::vector<int> &added)
 {
-    CharacterCounter characters(work.text);
-    for (size_t cut : longLineBreaks(work.text)) {
-        const int at = int(characters.at(cut));
-        work.target->insert(work.target->get_iter_at_offset(at + int(work.breaks.size())), "\n");
-        work.breaks.push_back(at);
+    // In order: a character's place in the buffer is its place in the text plus the breaks
+    // before it.
+    std::vector<int> all;
+    all.reserve(breaks.size() + added.size());
+    auto standing = breaks.begin();
+    for (int at : added) {
+        for (; standing != breaks.end() && *standing < at; ++standing)
+            all.push_back(*standing);
+        buffer->insert_with_tag(buffer->get_iter_at_offset(at + int(all.size())), "\n", m_softBreak);
+        all.push_back(at);
     }
-    work.broken = true;
+    all.insert(all.end(), standing, breaks.end());
+    breaks = std::move(all);
 }
 
-bool PageSourceTab::joinBreaks(Work &work, std::chrono::steady_clock::time_point until)
+std::vector<int> PageSourceTab::softBreaks() const
 {
-    // From the last: each join costs the joined line's length, so a slice stops by time.
-    while (!work.breaks.empty()) {
-        const int at = work.breaks.back() + int(work.breaks.size()) - 1;
-        Gtk::TextIter lineBreak = work.target->get_iter_at_offset(at);
-        Gtk::TextIter after = lineBreak;
-        after.forward_char();
-        work.target->erase(lineBreak, after);
-        work.breaks.pop_back();
-        if (std::chrono::steady_clock::now() >= until)
-            break;
-    }
-    return work.breaks.empty();
+    std::vector<int> breaks;
+    Gtk::TextIter at = m_buffer->begin();
+    do {
+        if (at.starts_tag(m_softBreak)) {
+            Gtk::TextIter end = at;
+            end.forward_to_tag_toggle(m_softBreak);
+            for (; at < end; at.forward_char())
+                breaks.push_back(at.get_offset() - int(breaks.size()));
+        }
+    } while (at.forward_to_tag_toggle(m_softBreak));
+    return breaks;
 }
 
 bool PageSourceTab::workSlice()
@@ -610,7 +628,7 @@ bool PageSourceTab::workSlice()
     } else if (work.kind == Work::Kind::Fill) {
         // Into an editor nobody sees yet, coloured as it goes: as much as the slice's time
         // allows.
-        const auto caughtUp = [&] { return !work.colour || (colourUpTo(work, work.inserted, until) && joinBreaks(work, until)); };
+        const auto caughtUp = [&] { return !work.colour || colourUpTo(work, work.inserted, until); };
         bool coloured = caughtUp();
         while (coloured && work.inserted < work.text.size() && std::chrono::steady_clock::now() < until) {
             fillSlice(work);
@@ -619,9 +637,12 @@ bool PageSourceTab::workSlice()
         finished = coloured && work.inserted >= work.text.size();
         showProgress(0.5 + 0.5 * double(work.inserted) / double(std::max<size_t>(1, work.text.size())));
     } else if (work.kind == Work::Kind::Pass && !work.broken) {
-        breakLongLines(work);
+        // The breaks that stand stay; a line made long since (text typed or pasted into
+        // it) is broken up too.
+        insertSoftBreaks(work.target, work.breaks, LongLineBreaks(work.text, work.breaks, LongLine, LongLinePiece));
+        work.broken = true;
     } else {
-        finished = colourUpTo(work, work.text.size(), until) && joinBreaks(work, until);
+        finished = colourUpTo(work, work.text.size(), until);
         showProgress(double(work.scanner.scanPosition()) / double(std::max<size_t>(1, work.text.size())));
     }
     if (!finished)
@@ -656,8 +677,52 @@ int PageSourceTab::Find(const std::string &text, int start)
 {
     if (text.empty())
         return -1;
-    Gtk::TextIter from = m_buffer->get_iter_at_offset(std::max(0, start)), matchStart, matchEnd;
-    if (!from.forward_search(text, Gtk::TextSearchFlags::CASE_INSENSITIVE, matchStart, matchEnd))
+    const auto flags = Gtk::TextSearchFlags::CASE_INSENSITIVE | Gtk::TextSearchFlags::VISIBLE_ONLY;
+    const Gtk::TextIter from = m_buffer->get_iter_at_offset(std::max(0, start));
+    Gtk::TextIter matchStart, matchEnd;
+    bool found = from.forward_search(text, flags, matchStart, matchEnd);
+    // GTK searches line by line, so a match that runs across one of the editor's own line
+    // breaks is looked for around each break before the match found.
+    const int reach = 3 * int(g_utf8_strlen(text.c_str(), gssize(text.size()))) + 4;
+    Glib::RefPtr<Gtk::TextBuffer> window;
+    Gtk::TextIter soft = from;
+    while (soft.forward_to_tag_toggle(m_softBreak) && (!found || soft < matchEnd)) {
+        if (!soft.starts_tag(m_softBreak))
+            continue;
+        // The text on either side of the break, within its own two lines, joined up.
+        Gtk::TextIter before = soft, lineStart = soft, after = soft, lineEnd = soft;
+        before.backward_chars(reach);
+        lineStart.set_line_offset(0);
+        before = std::max({before, lineStart, from});
+        after.forward_char();
+        lineEnd = after;
+        if (!lineEnd.ends_line())
+            lineEnd.forward_to_line_end();
+        after.forward_chars(reach);
+        after = std::min(after, lineEnd);
+        Gtk::TextIter breakEnd = soft;
+        breakEnd.forward_char();
+        const Glib::ustring left = m_buffer->get_text(before, soft, false);
+        if (!window)
+            window = Gtk::TextBuffer::create();
+        window->set_text(left + m_buffer->get_text(breakEnd, after, false));
+        const int joint = int(left.size());
+        Gtk::TextIter look = window->begin(), s, e;
+        while (look.forward_search(text, Gtk::TextSearchFlags::CASE_INSENSITIVE, s, e) && s.get_offset() < joint) {
+            if (e.get_offset() > joint) {
+                const int at = before.get_offset() + s.get_offset();
+                if (!found || at < matchStart.get_offset()) {
+                    matchStart = m_buffer->get_iter_at_offset(at);
+                    matchEnd = m_buffer->get_iter_at_offset(before.get_offset() + e.get_offset() + 1);
+                    found = true;
+                }
+                break;
+            }
+            look = s;
+            look.forward_char();
+        }
+    }
+    if (!found)
         return -1;
     m_buffer->select_range(matchStart, matchEnd);
     RTBPageSource->scroll_to(matchStart, 0.1);
@@ -696,7 +761,7 @@ void PageSourceTab::open()
 
 bool PageSourceTab::saveTo(const std::string &path)
 {
-    const std::string bytes = containsNoCase(path, ".RTF") ? WriteRtf(Runs()) : std::string(m_buffer->get_text(true));
+    const std::string bytes = containsNoCase(path, ".RTF") ? WriteRtf(Runs()) : std::string(m_buffer->get_text(false));
     if (const std::optional<std::string> failure = WriteWholeFile(path, bytes)) {
         ShowMessage(&m_window, "The file " + path + " could not be saved.\n" + *failure, "Save File");
         return false;
@@ -752,7 +817,7 @@ void PageSourceTab::find()
         Gtk::TextIter start, end;
         m_buffer->get_selection_bounds(start, end);
         FindPosition = end.get_offset();
-        LastFindText = m_buffer->get_text(start, end, true);
+        LastFindText = m_buffer->get_text(start, end, false);
     });
 }
 
@@ -777,7 +842,7 @@ void PageSourceTab::upload()
 {
     PlayCue(CueCategory::PageSource, "/seeCodeBrowser.wav");
     std::weak_ptr<bool> alive = m_alive;
-    m_page.SetBodyInnerHtml(m_buffer->get_text(true), [this, alive](bool ok) {
+    m_page.SetBodyInnerHtml(m_buffer->get_text(false), [this, alive](bool ok) {
         if (!ok && !alive.expired())
             ShowMessage(&m_window, "The page has no body to take the source.", "Upload Source");
     });

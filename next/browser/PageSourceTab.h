@@ -77,8 +77,11 @@ private:
     void showProgress(double fraction);
     bool workSlice();
     void fillSlice(Work &work);
-    void breakLongLines(Work &work);
-    bool joinBreaks(Work &work, std::chrono::steady_clock::time_point until);
+    // Puts more of the editor's own line breaks into a text that has those breaks: each
+    // stands after that many characters of the text.
+    void insertSoftBreaks(const Glib::RefPtr<Gtk::TextBuffer> &buffer, std::vector<int> &breaks, const std::vector<int> &added);
+    // Where the editor's own line breaks stand in the shown text, counted as above.
+    std::vector<int> softBreaks() const;
     // Colours the tags wholly inside the first end bytes of the work's text until the
     // time is up; true once nothing more there is left to colour.
     bool colourUpTo(Work &work, size_t end, std::chrono::steady_clock::time_point until);
@@ -90,6 +93,7 @@ private:
     Glib::RefPtr<Gtk::TextTagTable> m_tags; // the colours, shared by every text
     Glib::RefPtr<Gtk::TextBuffer> m_buffer;
     std::map<uint32_t, Glib::RefPtr<Gtk::TextTag>> m_colours;
+    Glib::RefPtr<Gtk::TextTag> m_softBreak; // the editor's own line breaks, hidden
     Gtk::Overlay m_area;
     Gtk::ScrolledWindow m_scroll;
     Gtk::Box m_progress{Gtk::Orientation::VERTICAL, 8};

@@ -88,3 +88,34 @@ size_t CharacterCounter::at(size_t byteOffset)
             ++m_chars;
     return m_chars;
 }
+
+std::vector<int> LongLineBreaks(std::string_view text, const std::vector<int> &kept, int longLine, int piece)
+{
+    std::vector<int> breaks;
+    const auto stretch = [&](int start, int end) {
+        if (end - start > longLine)
+            for (int at = start + piece; at + piece / 4 < end; at += piece)
+                breaks.push_back(at);
+    };
+    int chars = 0; // characters before the byte looked at
+    int start = 0; // where the stretch looked at begins
+    size_t next = 0;
+    for (size_t byte = 0;; ++byte) {
+        if (byte < text.size() && (static_cast<unsigned char>(text[byte]) & 0xC0) == 0x80)
+            continue; // inside a character
+        for (; next < kept.size() && kept[next] <= chars; ++next)
+            if (kept[next] > start) {
+                stretch(start, kept[next]);
+                start = kept[next];
+            }
+        if (byte == text.size()) {
+            stretch(start, chars);
+            return breaks;
+        }
+        if (text[byte] == '\n') {
+            stretch(start, chars);
+            start = chars + 1;
+        }
+        ++chars;
+    }
+}

@@ -47,3 +47,10 @@ private:
     size_t m_byte = 0;
     size_t m_chars = 0;
 };
+
+// Where an editor shows the long lines of a UTF-8 text broken up, for display only: a line,
+// or the stretch between two breaks that already stand (kept), longer than longLine
+// characters is broken every piece characters, and its last piece is always longer than a
+// quarter of one. Breaks are counts of the characters before them, in order; only the new
+// ones are returned.
+std::vector<int> LongLineBreaks(std::string_view text, const std::vector<int> &kept, int longLine, int piece);

@@ -10,6 +10,7 @@
 #   a11y.py center ROLE NAME     the middle of a visible object, in its window's coordinates
 #   a11y.py box ROLE NAME        x y width height of a visible object, in its window's coordinates
 #   a11y.py selection ROLE NAME  the first selection of a text object: start end (characters)
+#   a11y.py selected ROLE NAME   the text of that selection, as a screen reader reads it
 # With KV_A11Y_WINDOW set, dump and the ROLE NAME lookups read only the top-level windows of
 # that name.
 import os
@@ -109,12 +110,12 @@ def main():
                 if width > 0 and height > 0:
                     print(x, y, width, height)
                     return 0
-            if what == "selection":
+            if what in ("selection", "selected"):
                 text = node.queryText()
                 if text.getNSelections() < 1:
                     return 1
                 start, end = text.getSelection(0)
-                print(start, end)
+                print(f"{start} {end}" if what == "selection" else text.getText(start, end))
                 return 0
             if what == "find" and "visible" in states(node):
                 return 0

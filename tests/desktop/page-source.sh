@@ -244,10 +244,10 @@ PY
   ;;
 a-long-line-is-coloured-whole)
   # A minified page: one line of 22 KB with hundreds of tags, some of them across the
-  # pieces the editor colours a long line in. (Longer lines are laid out slowly by GTK, and
+  # pieces the editor shows and colours a long line in. (Longer lines are laid out slowly by GTK, and
   # very slowly under the sanitizers.) Filled and coloured, then coloured again by a
   # pass: each time the saved text is the page's markup to the byte (no line break of the
-  # editor's own is left in it) and every tag, and nothing else, is red.
+  # editor's own is in it) and every tag, and nothing else, is red.
   python3 - "$site/minified.html" <<'PY'
 import sys
 cells = "".join(f'<span class="c{i % 7}" title="{"x" * (i % 40)}">{i}\u00e9</span>' + ("</p><p>" if i % 10 == 9 else "") for i in range(400))
@@ -291,6 +291,46 @@ sys.stdout.write("".join(ast.literal_eval(l.split("\t", 1)[1]) for l in sys.stdi
     saved_colours "$files/$round.rtf" > "$files/$round.colours"
     cmp "$files/expected.colours" "$files/$round.colours" || fail "after the $round the colours are not the tags'"
   done
+  # The editor shows the line in pieces on lines of its own; Find still finds a string across
+  # the place where one piece ends, 4 KB into the line, and selects just that string.
+  needle=$(python3 -c '
+import sys
+t = open(sys.argv[1], encoding="utf-8").read()
+b = t.encode()
+cut = 4096
+while b[cut] & 0xC0 == 0x80:
+    cut -= 1
+cut = len(b[:cut].decode())
+found = [t[s:e] for n in range(12, 31) for s in range(cut - n + 1, cut) for e in [s + n]
+         if t[s:e].isascii() and t.lower().count(t[s:e].lower()) == 1]
+print(found[0] if found else "")' "$files/expected.txt")
+  [ -n "$needle" ] || fail "no string of the page stands alone across its fourth kilobyte"
+  command_button "Find a string in the current file" || fail "no Find button"
+  answer_prompt "Find a string" "$needle"
+  selected() { [ "$(a11y selected text "Page source")" = "$needle" ]; }
+  within 10 selected || fail "Find did not select \"$needle\" across the piece's end: selected \"$(a11y selected text "Page source")\""
+  # A letter typed into the line moves where its pieces end: a pass breaks it up anew, and
+  # the saved text is the markup with just that letter more, coloured as its tags say.
+  click_named "$window" text "Page source" || fail "no editor to click"
+  xdotool type Z
+  command_button "Color code the html source" || fail "no Color code button after typing"
+  command_button "Save the content to a file" || fail "no Save button after typing"
+  answer_file_dialog "Save File As..." "$files/typed.rtf"
+  within 20 test -s "$files/typed.rtf" || fail "nothing was saved after typing"
+  saved_text "$files/typed.rtf" > "$files/typed.txt"
+  [ "$(tr -cd Z < "$files/typed.txt")" = Z ] && cmp "$files/expected.txt" <(tr -d Z < "$files/typed.txt") \
+    || fail "the text with a letter typed in is not the markup with that letter"
+  # (The letter itself is red inside a tag and keeps the editor's own colour outside one.)
+  saved_colours "$files/typed.rtf" > "$files/typed.colours"
+  cp "$files/typed.txt" "$files/expected.txt"
+  expected_runs > "$files/typed.expected-colours"
+  python3 -c '
+import sys
+text, want, got = (open(f, encoding="utf-8").read() for f in sys.argv[1:4])
+z = text.index("Z")
+letter = got[z] == "R" if want[z] == "R" else got[z] in "G?"
+sys.exit(not (len(want) == len(got) and want[:z] == got[:z] and want[z + 1:] == got[z + 1:] and letter))' \
+    "$files/typed.txt" "$files/typed.expected-colours" "$files/typed.colours" || fail "after typing and a pass the colours are not the tags'"
   ;;
 *) fail "no such case: $case_name" ;;
 esac

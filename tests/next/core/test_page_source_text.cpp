@@ -87,6 +87,32 @@ TEST(TagScanner, CharacterCounterTurnsBytesIntoCharacters)
     EXPECT_EQ(count.at(3), 2u); // backwards too
 }
 
+TEST(TagScanner, LongLinesAreBrokenInPiecesWhereNoBreakStands)
+{
+    // Lines over 10 characters in pieces of 4, counted in characters (é is two bytes), the
+    // last piece over 1 long; breaks that stand end a stretch as a line break does.
+    const std::string e = "\xC3\xA9";
+    const struct {
+        std::string text;
+        std::vector<int> kept, expected;
+    } cases[] = {
+        {"short\nlines", {}, {}},
+        {std::string(10, 'a'), {}, {}},                                      // not over the limit
+        {std::string(11, 'a'), {}, {4, 8}},
+        {std::string(14, 'a'), {}, {4, 8, 12}},
+        {std::string(13, 'a'), {}, {4, 8}},                                  // last piece over a quarter
+        {std::string(12, 'a'), {}, {4, 8}},                                  // no empty last piece
+        {"ab\n" + std::string(11, 'x') + "\nc", {}, {7, 11}},                // from its line's start
+        {e + e + e + std::string(9, 'a'), {}, {4, 8}},                       // characters, not bytes
+        {std::string(11, 'a'), {4, 8}, {}},                                  // broken already
+        {std::string(30, 'a'), {3}, {7, 11, 15, 19, 23, 27}},                // after a standing break
+        {std::string(24, 'a'), {20}, {4, 8, 12, 16}},                        // before one
+        {std::string(11, 'a') + "\n" + std::string(11, 'b'), {2, 17}, {}},  // each stretch short
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LongLineBreaks(c.text, c.kept, 10, 4), c.expected) << c.text;
+}
+
 TEST(Rtf, RoundTripKeepsTextAndColours)
 {
     const std::vector<TextRun> runs = {
