@@ -294,11 +294,11 @@ std::vector<TextRun> PageSourceTab::Runs() const
                     run.coloured = true;
                     run.colour = rgb;
                 }
-        run.text = m_buffer->get_text(at, next, false); // the editor's own line breaks left out
-        if (run.text.empty()) {
+        if (at.has_tag(m_softBreak)) { // the editor's own line break: no part of the text
             at = next;
             continue;
         }
+        run.text = m_buffer->get_text(at, next, true);
         if (!runs.empty() && runs.back().coloured == run.coloured && runs.back().colour == run.colour)
             runs.back().text += run.text;
         else
@@ -320,7 +320,7 @@ void PageSourceTab::SetRuns(const std::vector<TextRun> &runs)
             buffer->insert(buffer->end(), text);
     }
     std::vector<int> breaks;
-    insertSoftBreaks(buffer, breaks, longLineBreaks(buffer->get_text(false)));
+    insertSoftBreaks(buffer, breaks, longLineBreaks(buffer->get_text(true)));
     buffer->set_enable_undo(true);
     buffer->place_cursor(buffer->begin());
     showBuffer(buffer);
@@ -485,7 +485,7 @@ void PageSourceTab::ColorCodeTags()
     PlayCue(CueCategory::PageSource, "/colorCode.wav");
     auto work = std::make_unique<Work>();
     work->kind = Work::Kind::Pass;
-    work->text = m_buffer->get_text(false);
+    work->text = Text();
     work->breaks = softBreaks();
     work->colour = true;
     work->tag = colourTag(rgbOf(::State().TagColor));
@@ -582,6 +582,22 @@ void PageSourceTab::insertSoftBreaks(const Glib::RefPtr<Gtk::TextBuffer> &buffer
     }
     all.insert(all.end(), standing, breaks.end());
     breaks = std::move(all);
+}
+
+std::string PageSourceTab::Text() const
+{
+    // Read between the breaks as it stands: asking GTK to leave hidden text out costs a look
+    // at every piece of the text.
+    std::string text;
+    Gtk::TextIter from = m_buffer->begin(), at = from;
+    while (at.forward_to_tag_toggle(m_softBreak)) {
+        if (at.starts_tag(m_softBreak))
+            text += m_buffer->get_text(from, at, true);
+        else
+            from = at;
+    }
+    text += m_buffer->get_text(from, m_buffer->end(), true);
+    return text;
 }
 
 std::vector<int> PageSourceTab::softBreaks() const
@@ -761,7 +777,7 @@ void PageSourceTab::open()
 
 bool PageSourceTab::saveTo(const std::string &path)
 {
-    const std::string bytes = containsNoCase(path, ".RTF") ? WriteRtf(Runs()) : std::string(m_buffer->get_text(false));
+    const std::string bytes = containsNoCase(path, ".RTF") ? WriteRtf(Runs()) : Text();
     if (const std::optional<std::string> failure = WriteWholeFile(path, bytes)) {
         ShowMessage(&m_window, "The file " + path + " could not be saved.\n" + *failure, "Save File");
         return false;
@@ -842,7 +858,7 @@ void PageSourceTab::upload()
 {
     PlayCue(CueCategory::PageSource, "/seeCodeBrowser.wav");
     std::weak_ptr<bool> alive = m_alive;
-    m_page.SetBodyInnerHtml(m_buffer->get_text(false), [this, alive](bool ok) {
+    m_page.SetBodyInnerHtml(Text(), [this, alive](bool ok) {
         if (!ok && !alive.expired())
             ShowMessage(&m_window, "The page has no body to take the source.", "Upload Source");
     });

@@ -41,6 +41,8 @@ public:
     int Find(const std::string &text, int start);
     // Fetching, filling or colouring is under way.
     bool Working() const { return bool(m_work); }
+    // The editor's text, as saved and put back into the page.
+    std::string Text() const;
     // The editor's text in runs of one colour.
     std::vector<TextRun> Runs() const;
     void SetRuns(const std::vector<TextRun> &runs);

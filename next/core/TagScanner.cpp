@@ -1,5 +1,7 @@
 #include "TagScanner.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <strings.h>
 
@@ -89,6 +91,23 @@ size_t CharacterCounter::at(size_t byteOffset)
     return m_chars;
 }
 
+namespace {
+// Characters of UTF-8 text: its bytes less those that continue a character (10xxxxxx),
+// eight bytes at a time.
+int countCharacters(std::string_view text)
+{
+    size_t continuing = 0, at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        continuing += size_t(__builtin_popcountll(word & ~(word << 1) & 0x8080808080808080ULL));
+    }
+    for (; at < text.size(); ++at)
+        continuing += (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+    return int(text.size() - continuing);
+}
+}
+
 std::vector<int> LongLineBreaks(std::string_view text, const std::vector<int> &kept, int longLine, int piece)
 {
     std::vector<int> breaks;
@@ -97,25 +116,20 @@ std::vector<int> LongLineBreaks(std::string_view text, const std::vector<int> &k
             for (int at = start + piece; at + piece / 4 < end; at += piece)
                 breaks.push_back(at);
     };
-    int chars = 0; // characters before the byte looked at
-    int start = 0; // where the stretch looked at begins
     size_t next = 0;
-    for (size_t byte = 0;; ++byte) {
-        if (byte < text.size() && (static_cast<unsigned char>(text[byte]) & 0xC0) == 0x80)
-            continue; // inside a character
-        for (; next < kept.size() && kept[next] <= chars; ++next)
+    int chars = 0; // characters before the line
+    for (size_t byte = 0; byte <= text.size();) {
+        const size_t end = std::min(text.find('\n', byte), text.size());
+        const int lineEnd = chars + countCharacters(text.substr(byte, end - byte));
+        int start = chars;
+        for (; next < kept.size() && kept[next] <= lineEnd; ++next)
             if (kept[next] > start) {
                 stretch(start, kept[next]);
                 start = kept[next];
             }
-        if (byte == text.size()) {
-            stretch(start, chars);
-            return breaks;
-        }
-        if (text[byte] == '\n') {
-            stretch(start, chars);
-            start = chars + 1;
-        }
-        ++chars;
+        stretch(start, lineEnd);
+        chars = lineEnd + 1;
+        byte = end + 1;
     }
+    return breaks;
 }
