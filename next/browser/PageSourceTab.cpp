@@ -44,13 +44,14 @@ constexpr size_t SliceBytes = 16384;
 // line up after every colour put on it, so colouring a line costs the square of its tags.
 // The line breaks between the pieces are the editor's own: hidden, and left out of the text
 // wherever it is read (saved, printed, found, copied, put back into the page).
-constexpr int LongLine = 8192;
-constexpr int LongLinePiece = 2048;
+constexpr int LongLine = 2048;
+constexpr int LongLinePiece = 1024;
 constexpr auto ProgressEvery = std::chrono::milliseconds(100);
 // Slices run after input and drawing but before the text views' own background layout,
 // which for a shown text of megabytes goes on for seconds.
 constexpr int WorkPriority = GDK_PRIORITY_REDRAW + 1;
 constexpr int FetchPieceChars = 1 << 19;
+constexpr int ReadPiece = 1 << 18; // characters a pass reads out of the editor at a time
 constexpr size_t LargestFile = size_t(256) << 20;
 
 // Settings keep colours as 0x00BBGGRR.
@@ -155,6 +156,7 @@ struct PageSourceTab::Work {
     // The editor's own line breaks in the buffer: each stands after that many characters of
     // the text.
     std::vector<int> breaks;
+    int readTo = -1;          // a pass: where in the buffer its text has been read to (-1: all read)
     bool broken = false;      // a pass: every long line is broken up
     Glib::RefPtr<Gtk::TextTag> font, tag;
     Glib::RefPtr<Gtk::TextBuffer> target; // where the text goes, or is coloured
@@ -485,8 +487,8 @@ void PageSourceTab::ColorCodeTags()
     PlayCue(CueCategory::PageSource, "/colorCode.wav");
     auto work = std::make_unique<Work>();
     work->kind = Work::Kind::Pass;
-    work->text = Text();
-    work->breaks = softBreaks();
+    work->readTo = 0;
+    work->text.reserve(size_t(m_buffer->get_char_count()));
     work->colour = true;
     work->tag = colourTag(rgbOf(::State().TagColor));
     work->tag->set_priority(int(m_tags->get_size()) - 1);
@@ -494,7 +496,6 @@ void PageSourceTab::ColorCodeTags()
     // out once when it is shown again.
     work->target = m_buffer;
     beginWork(std::move(work), "Now ColorCoding HTML Source...");
-    m_work->characters.emplace(m_work->text);
     m_slices = Glib::signal_idle().connect(sigc::mem_fun(*this, &PageSourceTab::workSlice), WorkPriority);
 }
 
@@ -586,33 +587,31 @@ void PageSourceTab::insertSoftBreaks(const Glib::RefPtr<Gtk::TextBuffer> &buffer
 
 std::string PageSourceTab::Text() const
 {
-    // Read between the breaks as it stands: asking GTK to leave hidden text out costs a look
-    // at every piece of the text.
     std::string text;
-    Gtk::TextIter from = m_buffer->begin(), at = from;
-    while (at.forward_to_tag_toggle(m_softBreak)) {
-        if (at.starts_tag(m_softBreak))
-            text += m_buffer->get_text(from, at, true);
-        else
-            from = at;
-    }
-    text += m_buffer->get_text(from, m_buffer->end(), true);
+    std::vector<int> breaks;
+    readText(m_buffer->begin(), m_buffer->end(), text, breaks);
     return text;
 }
 
-std::vector<int> PageSourceTab::softBreaks() const
+void PageSourceTab::readText(Gtk::TextIter at, const Gtk::TextIter &to, std::string &text, std::vector<int> &breaks) const
 {
-    std::vector<int> breaks;
-    Gtk::TextIter at = m_buffer->begin();
-    do {
-        if (at.starts_tag(m_softBreak)) {
-            Gtk::TextIter end = at;
-            end.forward_to_tag_toggle(m_softBreak);
-            for (; at < end; at.forward_char())
-                breaks.push_back(at.get_offset() - int(breaks.size()));
-        }
-    } while (at.forward_to_tag_toggle(m_softBreak));
-    return breaks;
+    // The text between the editor's own line breaks is read as it stands: asking GTK to
+    // leave hidden text out costs a look at every piece of the text. The reading starts
+    // outside a run of breaks, so the next toggle of their tag is where one starts.
+    const auto buffer = at.get_buffer();
+    while (true) {
+        Gtk::TextIter on = at;
+        if (!on.starts_tag(m_softBreak) && (!on.forward_to_tag_toggle(m_softBreak) || on > to))
+            on = to;
+        text += buffer->get_text(at, on, true).raw();
+        if (on >= to)
+            return;
+        Gtk::TextIter off = on;
+        off.forward_to_tag_toggle(m_softBreak);
+        for (; on < off; on.forward_char())
+            breaks.push_back(on.get_offset() - int(breaks.size()));
+        at = off;
+    }
 }
 
 bool PageSourceTab::workSlice()
@@ -652,6 +651,21 @@ bool PageSourceTab::workSlice()
         }
         finished = coloured && work.inserted >= work.text.size();
         showProgress(0.5 + 0.5 * double(work.inserted) / double(std::max<size_t>(1, work.text.size())));
+    } else if (work.kind == Work::Kind::Pass && work.readTo >= 0) {
+        // The text is read out of the buffer a piece at a time, with where the editor's own
+        // line breaks stand in it.
+        Gtk::TextIter from = work.target->get_iter_at_offset(work.readTo);
+        while (!from.is_end() && std::chrono::steady_clock::now() < until) {
+            Gtk::TextIter to = from;
+            to.forward_chars(ReadPiece);
+            if (to.has_tag(m_softBreak) && !to.starts_tag(m_softBreak))
+                to.forward_to_tag_toggle(m_softBreak); // not inside a run of breaks
+            readText(from, to, work.text, work.breaks);
+            from = to;
+        }
+        work.readTo = from.is_end() ? -1 : from.get_offset();
+        if (from.is_end())
+            work.characters.emplace(work.text);
     } else if (work.kind == Work::Kind::Pass && !work.broken) {
         // The breaks that stand stay; a line made long since (text typed or pasted into
         // it) is broken up too.

@@ -82,8 +82,9 @@ private:
     // Puts more of the editor's own line breaks into a text that has those breaks: each
     // stands after that many characters of the text.
     void insertSoftBreaks(const Glib::RefPtr<Gtk::TextBuffer> &buffer, std::vector<int> &breaks, const std::vector<int> &added);
-    // Where the editor's own line breaks stand in the shown text, counted as above.
-    std::vector<int> softBreaks() const;
+    // Appends the text from at up to to, which neither stands inside a run of the editor's
+    // own line breaks, and where those breaks stand, counted as above from the text's start.
+    void readText(Gtk::TextIter at, const Gtk::TextIter &to, std::string &text, std::vector<int> &breaks) const;
     // Colours the tags wholly inside the first end bytes of the work's text until the
     // time is up; true once nothing more there is left to colour.
     bool colourUpTo(Work &work, size_t end, std::chrono::steady_clock::time_point until);

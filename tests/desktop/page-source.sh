@@ -292,19 +292,16 @@ sys.stdout.write("".join(ast.literal_eval(l.split("\t", 1)[1]) for l in sys.stdi
     cmp "$files/expected.colours" "$files/$round.colours" || fail "after the $round the colours are not the tags'"
   done
   # The editor shows the line in pieces on lines of its own; Find still finds a string across
-  # the place where one piece ends, 4 KB into the line, and selects just that string.
+  # the place where one piece ends, 4096 characters into the line, and selects just that
+  # string.
   needle=$(python3 -c '
 import sys
 t = open(sys.argv[1], encoding="utf-8").read()
-b = t.encode()
 cut = 4096
-while b[cut] & 0xC0 == 0x80:
-    cut -= 1
-cut = len(b[:cut].decode())
 found = [t[s:e] for n in range(12, 31) for s in range(cut - n + 1, cut) for e in [s + n]
          if t[s:e].isascii() and t.lower().count(t[s:e].lower()) == 1]
 print(found[0] if found else "")' "$files/expected.txt")
-  [ -n "$needle" ] || fail "no string of the page stands alone across its fourth kilobyte"
+  [ -n "$needle" ] || fail "no string of the page stands alone across its 4096th character"
   command_button "Find a string in the current file" || fail "no Find button"
   answer_prompt "Find a string" "$needle"
   selected() { [ "$(a11y selected text "Page source")" = "$needle" ]; }
