@@ -121,20 +121,6 @@ std::vector<int> longLineBreaks(const std::string &text)
 {
     return LongLineBreaks(text, {}, LongLine, LongLinePiece);
 }
-
-// Character offsets of a UTF-8 text as byte offsets, in order.
-std::vector<size_t> byteOffsets(const std::string &text, const std::vector<int> &characters)
-{
-    std::vector<size_t> bytes;
-    const char *at = text.data();
-    int chars = 0;
-    for (int offset : characters) {
-        at = g_utf8_offset_to_pointer(at, offset - chars);
-        chars = offset;
-        bytes.push_back(size_t(at - text.data()));
-    }
-    return bytes;
-}
 }
 
 struct PageSourceTab::Work {
@@ -473,7 +459,7 @@ void PageSourceTab::fetchSource()
                 fetching->tag->set_priority(int(m_tags->get_size()) - 1);
             }
             fetching->characters.emplace(fetching->text);
-            fetching->cuts = byteOffsets(fetching->text, longLineBreaks(fetching->text));
+            LongLineBreaks(fetching->text, {}, LongLine, LongLinePiece, &fetching->cuts);
             fetching->target = Gtk::TextBuffer::create(m_tags);
             fetching->target->set_enable_undo(false);
             m_slices = Glib::signal_idle().connect(sigc::mem_fun(*this, &PageSourceTab::workSlice), WorkPriority);

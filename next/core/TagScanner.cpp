@@ -108,7 +108,7 @@ int countCharacters(std::string_view text)
 }
 }
 
-std::vector<int> LongLineBreaks(std::string_view text, const std::vector<int> &kept, int longLine, int piece)
+std::vector<int> LongLineBreaks(std::string_view text, const std::vector<int> &kept, int longLine, int piece, std::vector<size_t> *bytes)
 {
     std::vector<int> breaks;
     const auto stretch = [&](int start, int end) {
@@ -122,12 +122,21 @@ std::vector<int> LongLineBreaks(std::string_view text, const std::vector<int> &k
         const size_t end = std::min(text.find('\n', byte), text.size());
         const int lineEnd = chars + countCharacters(text.substr(byte, end - byte));
         int start = chars;
+        const size_t first = breaks.size();
         for (; next < kept.size() && kept[next] <= lineEnd; ++next)
             if (kept[next] > start) {
                 stretch(start, kept[next]);
                 start = kept[next];
             }
         stretch(start, lineEnd);
+        if (bytes) // walked to from the line's start: only long lines have breaks
+            for (size_t i = first, at = byte, c = size_t(chars); i < breaks.size(); ++i) {
+                for (; c < size_t(breaks[i]); ++c)
+                    do
+                        ++at;
+                    while (at < end && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80);
+                bytes->push_back(at);
+            }
         chars = lineEnd + 1;
         byte = end + 1;
     }

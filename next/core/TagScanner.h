@@ -52,5 +52,6 @@ private:
 // or the stretch between two breaks that already stand (kept), longer than longLine
 // characters is broken every piece characters, and its last piece is always longer than a
 // quarter of one. Breaks are counts of the characters before them, in order; only the new
-// ones are returned.
-std::vector<int> LongLineBreaks(std::string_view text, const std::vector<int> &kept, int longLine, int piece);
+// ones are returned, and their byte offsets put in bytes when it is given.
+std::vector<int> LongLineBreaks(std::string_view text, const std::vector<int> &kept, int longLine, int piece,
+                                std::vector<size_t> *bytes = nullptr);

@@ -111,6 +111,10 @@ TEST(TagScanner, LongLinesAreBrokenInPiecesWhereNoBreakStands)
     };
     for (const auto &c : cases)
         EXPECT_EQ(LongLineBreaks(c.text, c.kept, 10, 4), c.expected) << c.text;
+    // Where they stand in bytes, for a text that goes in by bytes.
+    std::vector<size_t> bytes;
+    EXPECT_EQ(LongLineBreaks("ab\n" + e + e + e + std::string(9, 'a'), {}, 10, 4, &bytes), (std::vector<int>{7, 11}));
+    EXPECT_EQ(bytes, (std::vector<size_t>{10, 14}));
 }
 
 TEST(Rtf, RoundTripKeepsTextAndColours)
