@@ -110,10 +110,20 @@ size_t sliceEnd(const std::string &text, size_t from)
     const size_t lineEnd = text.rfind('\n', end - 1);
     if (lineEnd != std::string::npos && lineEnd >= from)
         return lineEnd + 1;
-    end = from + size_t(LongLinePiece); // a long line goes in in short pieces
     while (end > from && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
         --end;
     return end > from ? end : std::min(text.size(), from + SliceBytes);
+}
+
+// Empties a text from its end until the time is up; true once it is empty. Freeing megabytes
+// of text and colours at once would hold the window up.
+bool emptied(const Glib::RefPtr<Gtk::TextBuffer> &buffer, std::chrono::steady_clock::time_point until)
+{
+    while (buffer->get_char_count() > 0 && std::chrono::steady_clock::now() < until) {
+        Gtk::TextIter end = buffer->end();
+        buffer->erase(buffer->get_iter_at_offset(std::max(0, end.get_offset() - 262144)), end);
+    }
+    return buffer->get_char_count() == 0;
 }
 
 // Where the editor breaks the long lines of a text that stands unbroken.
@@ -311,7 +321,11 @@ void PageSourceTab::SetRuns(const std::vector<TextRun> &runs)
     insertSoftBreaks(buffer, breaks, longLineBreaks(buffer->get_text(true)));
     buffer->set_enable_undo(true);
     buffer->place_cursor(buffer->begin());
+    // The text this one replaces goes a piece at a time.
+    const Glib::RefPtr<Gtk::TextBuffer> old = m_buffer;
+    old->set_enable_undo(false);
     showBuffer(buffer);
+    Glib::signal_idle().connect([old] { return !emptied(old, std::chrono::steady_clock::now() + SliceTime); }, WorkPriority);
 }
 
 void PageSourceTab::PageSourceCommand(int command)
@@ -541,17 +555,18 @@ bool PageSourceTab::colourUpTo(Work &work, size_t end, std::chrono::steady_clock
 
 void PageSourceTab::fillSlice(Work &work)
 {
-    // A further piece of a long line stands on a line of its own.
-    if (work.nextCut < work.cuts.size() && work.cuts[work.nextCut] == work.inserted) {
-        work.target->insert_with_tag(work.target->end(), "\n", m_softBreak);
-        work.breaks.push_back(work.target->get_char_count() - 1 - int(work.breaks.size()));
-        ++work.nextCut;
+    const size_t end = sliceEnd(work.text, work.inserted);
+    while (work.inserted < end) {
+        // A further piece of a long line stands on a line of its own.
+        if (work.nextCut < work.cuts.size() && work.cuts[work.nextCut] == work.inserted) {
+            work.target->insert_with_tag(work.target->end(), "\n", m_softBreak);
+            work.breaks.push_back(work.target->get_char_count() - 1 - int(work.breaks.size()));
+            ++work.nextCut;
+        }
+        const size_t to = work.nextCut < work.cuts.size() ? std::min(end, work.cuts[work.nextCut]) : end;
+        work.target->insert_with_tag(work.target->end(), work.text.data() + work.inserted, work.text.data() + to, work.font);
+        work.inserted = to;
     }
-    size_t end = sliceEnd(work.text, work.inserted);
-    if (work.nextCut < work.cuts.size())
-        end = std::min(end, work.cuts[work.nextCut]);
-    work.target->insert_with_tag(work.target->end(), work.text.data() + work.inserted, work.text.data() + end, work.font);
-    work.inserted = end;
 }
 
 void PageSourceTab::insertSoftBreaks(const Glib::RefPtr<Gtk::TextBuffer> &buffer, std::vector<int> &breaks, const std::vector<int> &added)
@@ -618,13 +633,8 @@ bool PageSourceTab::workSlice()
         showBuffer(Gtk::TextBuffer::create(m_tags));
         work.hidden = true;
     } else if (work.kind == Work::Kind::Fill && work.old) {
-        // The old text goes first, a piece at a time: freeing megabytes of text and
-        // colours at once would hold the window up.
-        while (work.old->get_char_count() > 0 && std::chrono::steady_clock::now() < until) {
-            Gtk::TextIter end = work.old->end();
-            work.old->erase(work.old->get_iter_at_offset(std::max(0, end.get_offset() - 262144)), end);
-        }
-        if (work.old->get_char_count() == 0)
+        // The old text goes first, a piece at a time.
+        if (emptied(work.old, until))
             work.old.reset();
     } else if (work.kind == Work::Kind::Fill) {
         // Into an editor nobody sees yet, coloured as it goes: as much as the slice's time
