@@ -244,10 +244,10 @@ PY
   ;;
 a-long-line-is-coloured-whole)
   # A minified page: one line of 22 KB with hundreds of tags, some of them across the
-  # pieces the editor shows and colours a long line in. (Longer lines are laid out slowly by GTK, and
-  # very slowly under the sanitizers.) Filled and coloured, then coloured again by a
-  # pass: each time the saved text is the page's markup to the byte (no line break of the
-  # editor's own is in it) and every tag, and nothing else, is red.
+  # pieces the editor shows and colours a long line in. (A longer line takes long under the
+  # sanitizers.) Filled and coloured, then coloured again by a pass: each time the saved
+  # text is the page's markup to the byte (no line break of the editor's own is in it) and
+  # every tag, and nothing else, is red.
   python3 - "$site/minified.html" <<'PY'
 import sys
 cells = "".join(f'<span class="c{i % 7}" title="{"x" * (i % 40)}">{i}\u00e9</span>' + ("</p><p>" if i % 10 == 9 else "") for i in range(400))
@@ -306,8 +306,9 @@ print(found[0] if found else "")' "$files/expected.txt")
   answer_prompt "Find a string" "$needle"
   selected() { [ "$(a11y selected text "Page source")" = "$needle" ]; }
   within 10 selected || fail "Find did not select \"$needle\" across the piece's end: selected \"$(a11y selected text "Page source")\""
-  # A letter typed into the line moves where its pieces end: a pass breaks it up anew, and
-  # the saved text is the markup with just that letter more, coloured as its tags say.
+  # A letter typed into the line makes its piece longer: a pass colours the line around the
+  # breaks that stand, and the saved text is the markup with just that letter more,
+  # coloured as its tags say.
   click_named "$window" text "Page source" || fail "no editor to click"
   xdotool type Z
   command_button "Color code the html source" || fail "no Color code button after typing"
