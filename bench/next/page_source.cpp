@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <glibmm/main.h>
 #include <gtkmm/application.h>
 #include <gtkmm/window.h>
@@ -158,48 +159,44 @@ int main(int argc, char *argv[])
             coldGap = std::max(coldGap, scrollThrough(10));
         }
 
-        // Fetched, filled and coloured as it goes, three times: the median, and the longest
-        // wait of any run.
-        std::vector<double> fills;
-        double fillGap = 0;
-        for (int run = 0; run < 3; ++run) {
-            coloured = false;
-            GapWatch gaps;
-            const auto start = Clock::now();
-            tab->GetPageSource();
-            spinUntil([&] { return coloured; });
-            fills.push_back(msSince(start));
-            fillGap = std::max(fillGap, gaps.stop());
-        }
-        std::sort(fills.begin(), fills.end());
+        // Three timed runs of some work, each begun after its set-up: the median, and the
+        // longest wait of any run.
+        const auto timed = [&](const std::function<void()> &setUp, const std::function<void()> &work) {
+            std::vector<double> times;
+            double gap = 0;
+            for (int run = 0; run < 3; ++run) {
+                setUp();
+                coloured = false;
+                GapWatch gaps;
+                const auto start = Clock::now();
+                work();
+                spinUntil([&] { return coloured; });
+                times.push_back(msSince(start));
+                gap = std::max(gap, gaps.stop());
+            }
+            std::sort(times.begin(), times.end());
+            return std::pair(times[1], gap);
+        };
+
+        // Fetched, filled and coloured as it goes.
+        const auto [fill, fillGap] = timed([] {}, [&] { tab->GetPageSource(); });
 
         // Scrolling from the top to the end in 200 jumps.
         const double scrollGap = scrollThrough(200);
 
-        // A pass alone over the text as it came, uncoloured, three times.
-        std::string text;
-        for (const TextRun &run : tab->Runs())
-            text += run.text;
-        const std::vector<TextRun> plain = {{text, false, 0}};
-        std::vector<double> passes;
-        double passGap = 0;
-        for (int run = 0; run < 3; ++run) {
-            tab->SetRuns(plain);
-            spinUntil([] { return !Glib::MainContext::get_default()->pending(); }, 30);
-            coloured = false;
-            GapWatch gaps;
-            const auto start = Clock::now();
-            tab->ColorCodeTags();
-            spinUntil([&] { return coloured; });
-            passes.push_back(msSince(start));
-            passGap = std::max(passGap, gaps.stop());
-        }
-        std::sort(passes.begin(), passes.end());
+        // A pass alone over the text as it came, uncoloured.
+        const std::vector<TextRun> plain = {{tab->Text(), false, 0}};
+        const auto [pass, passGap] = timed(
+            [&] {
+                tab->SetRuns(plain);
+                spinUntil([] { return !Glib::MainContext::get_default()->pending(); }, 30);
+            },
+            [&] { tab->ColorCodeTags(); });
         std::printf("page: %zu bytes\nGetPageSource fills and colours the editor: %.0f ms, longest time between main loop turns: %.1f ms\n"
                     "scrolling through the text: longest time between main loop turns: %.1f ms\n"
                     "ColorCodeTags: %.0f ms, longest time between main loop turns: %.1f ms\n"
                     "the untimed first fill and scroll of the process: longest time between main loop turns: %.1f ms\n",
-                    page.size(), fills[1], fillGap, scrollGap, passes[1], passGap, coldGap);
+                    page.size(), fill, fillGap, scrollGap, pass, passGap, coldGap);
         delete view;
         app->quit();
     });

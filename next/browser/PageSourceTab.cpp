@@ -126,11 +126,6 @@ bool emptied(const Glib::RefPtr<Gtk::TextBuffer> &buffer, std::chrono::steady_cl
     return buffer->get_char_count() == 0;
 }
 
-// Where the editor breaks the long lines of a text that stands unbroken.
-std::vector<int> longLineBreaks(const std::string &text)
-{
-    return LongLineBreaks(text, {}, LongLine, LongLinePiece);
-}
 }
 
 struct PageSourceTab::Work {
@@ -318,7 +313,7 @@ void PageSourceTab::SetRuns(const std::vector<TextRun> &runs)
             buffer->insert(buffer->end(), text);
     }
     std::vector<int> breaks;
-    insertSoftBreaks(buffer, breaks, longLineBreaks(buffer->get_text(true)));
+    insertSoftBreaks(buffer, breaks, LongLineBreaks(buffer->get_text(true).raw(), {}, LongLine, LongLinePiece));
     buffer->set_enable_undo(true);
     buffer->place_cursor(buffer->begin());
     // The text this one replaces goes a piece at a time.
