@@ -1,8 +1,6 @@
 # The two set-up commands of the README. Both install what is missing first.
 BUILD ?= build
 JOBS ?= 2
-# The engine's sandbox cannot run as root; it is switched off only then.
-ROOT_ENV := $(shell [ "$$(id -u)" -eq 0 ] && echo QTWEBENGINE_DISABLE_SANDBOX=1)
 
 .PHONY: all deps deps-run build build-run run test test-asan fuzz bench install package clean
 
@@ -26,10 +24,10 @@ build-run: deps-run
 
 run: build-run
 	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \
-	  env $(ROOT_ENV) $(BUILD)/stage/kestrova-vantorell; \
+	  $(BUILD)/stage/kestrova-vantorell; \
 	else \
 	  echo "No display found: starting Kestrova Vantorell under Xvfb (a virtual display)."; \
-	  env $(ROOT_ENV) xvfb-run -a -s "-screen 0 1280x1024x24" $(BUILD)/stage/kestrova-vantorell; \
+	  xvfb-run -a -s "-screen 0 1280x1024x24" $(BUILD)/stage/kestrova-vantorell; \
 	fi
 
 test: build

@@ -1,8 +1,6 @@
 #include "BuildSettings.h"
 #include "browser/BrowserSession.h"
-#include "core/MemoryTuning.h"
 
-#include <QApplication>
 #include <cstdio>
 #include <cstring>
 
@@ -18,11 +16,5 @@ int main(int argc, char *argv[])
                         "With a running Kestrova Vantorell, the file or address opens in a new window of it.\n");
         return 0;
     }
-    KeepLargeBlocksApart();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("kestrova-vantorell"));
-    // No display name: the window system would add it to every title ("... — Kestrova
-    // Vantorell"), and the titles already say what they should.
-    return Main(app);
+    return BrowserSession::instance().run(argc, argv);
 }

@@ -1,30 +1,41 @@
-// RTF files opened in the page-source editor: read into a document, written and read back.
-#include "FuzzInput.h"
-#include "source/Rtf.h"
+// RTF files opened in the new program's page-source editor: read, written and read back.
+#include "Rtf.h"
 
-#include <QGuiApplication>
-#include <QTextDocument>
+#include <cstdio>
+#include <cstdlib>
+#include <glib.h>
+#include <string>
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+namespace {
+std::string textOf(const std::vector<TextRun> &runs)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QGuiApplication(*argc, *argv);
-    return 0;
+    std::string text;
+    for (const TextRun &run : runs)
+        text += run.text;
+    return text;
+}
+
+// Line and paragraph separators are written as line breaks and read back as such.
+std::string asRead(std::string text)
+{
+    for (const char *separator : {"\xE2\x80\xA8", "\xE2\x80\xA9"})
+        for (size_t at; (at = text.find(separator)) != std::string::npos;)
+            text.replace(at, 3, "\n");
+    return text;
+}
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const std::string bytes(reinterpret_cast<const char *>(data), size);
     LooksLikeRtf(bytes);
-    QTextDocument document;
-    ReadRtf(bytes, &document);
-    // Whatever was read survives our own writing and reading unchanged.
-    const QString text = document.toPlainText();
-    QTextDocument back;
-    ReadRtf(WriteRtf(document), &back);
-    if (back.toPlainText() != text)
-        std::fprintf(stderr, "read: %s\nback: %s\n", text.toUtf8().toHex(' ').constData(),
-                     back.toPlainText().toUtf8().toHex(' ').constData());
-    KV_FUZZ_REQUIRE(back.toPlainText() == text);
+    const std::vector<TextRun> runs = ReadRtf(bytes);
+    const std::string text = textOf(runs);
+    if (!g_utf8_validate(text.data(), gssize(text.size()), nullptr))
+        std::abort();
+    if (textOf(ReadRtf(WriteRtf(runs))) != asRead(text)) {
+        std::fprintf(stderr, "a text did not survive being written and read back\n");
+        std::abort();
+    }
     return 0;
 }

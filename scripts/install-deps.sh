@@ -8,28 +8,21 @@ set -euo pipefail
 
 RUN_PACKAGES=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools
-  qt6-webengine-dev qt6-webengine-dev-tools
-  qt6-multimedia-dev qt6-svg-dev
-  libqt6svg6 libqt6help6 libqt6sql6-sqlite qt6-documentation-tools
-  qt6-qpa-plugins qt6-image-formats-plugins
-  libqt6webenginecore6-bin
-  libgl1-mesa-dev libxkbcommon-dev
-  libssl-dev
-  libgtkmm-4.0-dev libwebkitgtk-6.0-dev libsoup-3.0-dev libsqlite3-dev libepoxy-dev
+  libgtkmm-4.0-dev libwebkitgtk-6.0-dev libsoup-3.0-dev libsqlite3-dev libepoxy-dev libssl-dev
   libgstreamer1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  librsvg2-common libgl1-mesa-dri
   dbus dbus-x11
   xvfb xauth fonts-dejavu-core
   desktop-file-utils xdg-utils shared-mime-info
 )
 TEST_PACKAGES=(
   openssl curl
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev
   clang libclang-rt-14-dev
   openbox xdotool x11-utils iproute2
   at-spi2-core python3 python3-pyatspi python3-gi sqlite3
   python3-pygments poppler-utils
-  lintian appstream
+  lintian appstream dpkg-dev file
 )
 
 case "${1:-test}" in

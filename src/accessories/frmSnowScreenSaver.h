@@ -1,56 +1,60 @@
-// The snow screen saver: the whole screen black, 325 flakes falling, ended by any click
-// or key (moving the mouse does not end it).
+// The snow screen saver: the whole screen black, 325 flakes falling as grey dots, a layer of
+// snow building up at the bottom; any click or key ends it.
 #pragma once
 
 #include "SnowModel.h"
 
-#include <QImage>
-#include <QWidget>
+#include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/widget.h>
+#include <gtkmm/window.h>
 #include <memory>
+#include <sigc++/connection.h>
+#include <map>
 #include <vector>
 
-class QLabel;
-class QTimer;
+// Tells the system a screen saver runs (or no longer does). The desktop's own key
+// combinations are its business here: nothing to tell.
+void DisableCAD(bool running);
 
-// Tells the system a screen saver runs; nothing on this platform.
-void DisableCAD(bool flag);
-
-class frmSnowScreenSaver : public QWidget {
-    Q_OBJECT
+class frmSnowScreenSaver : public Gtk::Window {
 public:
-    explicit frmSnowScreenSaver(QWidget *parent = nullptr);
+    // Opens the saver over the whole screen; it deletes itself when it ends.
+    static frmSnowScreenSaver *Show();
+    ~frmSnowScreenSaver() override;
+
+    // How often the flakes move (the tick the flakes' speeds were made for) and how often
+    // the screen shows what moved.
     static constexpr int TickMs = 16;
     static constexpr int RepaintMs = 33;
 
-    QLabel *Label1 = nullptr;
-    QTimer *tmrSnow = nullptr;
-    SnowModel *model() const { return m_model.get(); }
-    const QImage &canvas() const { return m_canvas; }
+    void End();
+    size_t LitDots() const { return m_lit.size(); }
 
-    void tick();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    Gtk::Label Label1{"Click On Screen to DeActivate"};
 
 private:
-    void end();
-
+    class Snow;
+    struct Direct;
+    frmSnowScreenSaver();
+    void start(int width, int height);
+    void tick();
     void flush();
 
+    Gtk::Overlay m_overlay;
+    Snow *m_snow = nullptr;
     std::unique_ptr<SnowModel> m_model;
-    QImage m_canvas;
-    bool m_ending = false;
-    // What the ticks since the last repaint changed: per screen column, the rows from
-    // top to bottom (top > bottom: nothing). Flakes fall straight down, so a column's
-    // span is all a flake touches.
-    std::vector<int> m_dirtyTop, m_dirtyBottom;
-    QTimer *m_repaint = nullptr;
-    std::vector<QRect> m_spans; // changed since the last paint
-    QRect m_spanBounds;
     double m_twipsPerPixel = 15;
+    int m_width = 0, m_height = 0;
+    std::vector<uint8_t> m_screen;                // the grey of every pixel
+    // The pixels that are not black, in screen order: from one frame to the next the dots
+    // keep their order, so the renderer finds the few that changed.
+    std::map<uint32_t, uint8_t> m_lit;
+    bool m_changed = false;
+    // On X11 the dots go straight onto the window, the changed ones only (see Direct).
+    std::unique_ptr<Direct> m_direct;
+    std::vector<uint32_t> m_dirty;       // pixels changed since the screen last showed them
+    std::vector<uint8_t> m_dirtyMark;
+    bool m_ending = false;
+    sigc::connection m_ticks, m_repaints, m_directStart;
 };

@@ -1,192 +1,262 @@
 #include "frmSplash.h"
 
+#include "AppPath.h"
+#include "BrowserSession.h"
+#include "BuildSetting.h"
 #include "BuildSettings.h"
-#include "browser/BrowserSession.h"
-#include "browser/PictureBox.h"
-#include "browser/frmTabs.h"
-#include "core/AppPath.h"
-#include "core/BuildSetting.h"
-#include "core/Twips.h"
-#include "core/modDefenitions.h"
+#include "Twips.h"
+#include "VersionPage.h"
+#include "X11Placement.h"
+#include "frmTabs.h"
+#include "modDefenitions.h"
 
-#include <QGuiApplication>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QPainter>
-#include <QScreen>
-#include <QTimer>
+#include <glibmm/main.h>
+#include <glibmm/markup.h>
+#include <gdkmm/cursor.h>
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/eventcontrollerkey.h>
+#include <gtkmm/gestureclick.h>
+#include <gtkmm/grid.h>
 
 namespace {
-const QColor Blue(0, 0, 255);
+frmSplash *shared = nullptr;
 }
 
-QStringList frmSplash::creditBlocks()
+std::vector<std::string> frmSplash::CreditBlocks()
 {
-    const QString indent = QStringLiteral("     ");
-    return {QStringLiteral("Kestrova Vantorell Credits"),
-            QStringLiteral("Software Designers:\r\n") + indent + QStringLiteral("Maren Solvik\r\n") + indent
-                + QStringLiteral("Tobias Renholt"),
-            QStringLiteral("Lead Programmer:\r\n") + indent + QStringLiteral("Ilka Brandvoll"),
-            QStringLiteral("Lead Artist:\r\n") + indent + QStringLiteral("Jonas Ekdahl"),
-            QStringLiteral("Help File Editor:\r\n") + indent + QStringLiteral("Petra Lindqvist"),
-            QStringLiteral("END")};
+    const std::string indent = "     ";
+    return {"Kestrova Vantorell Credits",
+            "Software Designers:\r\n" + indent + "Maren Solvik\r\n" + indent + "Tobias Renholt",
+            "Lead Programmer:\r\n" + indent + "Ilka Brandvoll",
+            "Lead Artist:\r\n" + indent + "Jonas Ekdahl",
+            "Help File Editor:\r\n" + indent + "Petra Lindqvist",
+            "END"};
 }
 
-QLabel *frmSplash::label(const QString &text, const QString &family, double points, bool bold, const QColor &colour,
-                         int leftTwips, int topTwips)
+frmSplash *frmSplash::Instance()
 {
-    auto *l = new QLabel(text, this);
-    QFont font(family);
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    l->setFont(font);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, colour);
-    l->setPalette(p);
-    l->adjustSize();
-    l->move(TwipsToPixels(leftTwips), TwipsToPixels(topTwips));
-    l->installEventFilter(this);
-    return l;
+    return shared;
 }
 
-frmSplash::frmSplash(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+frmSplash *frmSplash::Present(Gtk::Window *parent)
 {
-    setObjectName(QStringLiteral("frmSplash"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(TwipsToPixels(7215), TwipsToPixels(5400));
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
-
-    // A missing picture is simply no picture.
-    m_background = LoadPicture(DataPath() + QStringLiteral("/Images/PelmarDock.gif"), size());
-
-    lblCompanyProduct = label(QStringLiteral("Kestrova"), QStringLiteral("Arial"), 18, true, Blue, 840, 3720);
-    lblProductName = label(QStringLiteral("Vantorell"), QStringLiteral("Arial"), 36, true, Blue, 2520, 3480);
-    lblVersion = label(QStringLiteral("Version: ") + QStringLiteral(KV_VERSION_TEXT), QStringLiteral("Arial"), 12, true,
-                       Qt::black, 840, 4320);
-    lblNotice = label(QStringLiteral("Kestrova Software"), QStringLiteral("Arial"), 8.25, true, Blue, 2760, 4200);
-    lblNotice->setAlignment(Qt::AlignRight);
-    lblWarning = label(QStringLiteral("Visit the Kestrova web site for more great software!"), QStringLiteral("Arial"),
-                       10.5, true, QColor(0, 0, 128), 750, 5040);
-    QFont underlined = lblWarning->font();
-    underlined.setUnderline(true);
-    lblWarning->setFont(underlined);
-    lblWarning->adjustSize();
-    lblWarning->setCursor(Qt::PointingHandCursor);
-
-    imgLogo = new QLabel(this);
-    imgLogo->setObjectName(QStringLiteral("imgLogo"));
-    imgLogo->setScaledContents(true);
-    imgLogo->setGeometry(TwipsToPixels(6360), TwipsToPixels(3720), TwipsToPixels(735), TwipsToPixels(705));
-    imgLogo->setPixmap(LoadPicture(DataPath() + QStringLiteral("/Images/kestrova-vantorell.svg"), imgLogo->size() * 2));
-    imgLogo->setCursor(Qt::PointingHandCursor);
-    imgLogo->installEventFilter(this);
-
-    lblCredits = new QLabel(this);
-    lblCredits->setObjectName(QStringLiteral("lblCredits"));
-    lblCredits->setStyleSheet(QStringLiteral("background: white; border: 1px solid black;"));
-    lblCredits->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    lblCredits->setGeometry(TwipsToPixels(4680), TwipsToPixels(360), TwipsToPixels(2295), TwipsToPixels(3015));
-    lblCredits->hide();
-
-    tmrOff = new QTimer(this);
-    tmrOff->setSingleShot(true);
-    tmrOff->setInterval(3000);
-    connect(tmrOff, &QTimer::timeout, this, &QDialog::close);
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(700);
-    connect(Timer1, &QTimer::timeout, this, &frmSplash::creditsTick);
-    if (State().SplashAutoClose)
-        tmrOff->start();
+    if (shared) {
+        shared->present();
+        return shared;
+    }
+    shared = new frmSplash(parent);
+    shared->present();
+    return shared;
 }
 
-frmSplash::~frmSplash() = default;
-
-frmSplash *frmSplash::Present()
+void frmSplash::CloseForBrowser()
 {
-    auto *splash = new frmSplash;
-    splash->show();
-    return splash;
+    if (!shared)
+        return;
+    shared->m_forBrowser = true;
+    shared->close();
 }
 
-void frmSplash::showCredits()
+frmSplash::frmSplash(Gtk::Window *parent)
 {
-    lblCredits->show();
-    if (!Timer1->isActive())
-        Timer1->start();
-    tmrOff->stop();
+    set_name("frmSplash");
+    set_title("Kestrova Vantorell");
+    set_decorated(false);
+    set_resizable(false);
+    set_hide_on_close(true);
+    if (parent) {
+        set_transient_for(*parent);
+        set_modal(false);
+    }
+    static const bool looked = [this] {
+        auto css = Gtk::CssProvider::create();
+        css->load_from_data(
+            "#frmSplash { background: #c0d8f0; }"
+            " #lblCompanyProduct { font-family: Arial, sans-serif; font-size: 18pt; font-weight: bold; color: blue; }"
+            " #lblProductName { font-family: Arial, sans-serif; font-size: 36pt; font-weight: bold; color: blue; }"
+            " #lblVersion { font-family: Arial, sans-serif; font-size: 12pt; font-weight: bold; color: black; }"
+            " #lblNotice { font-family: Arial, sans-serif; font-size: 8.25pt; font-weight: bold; color: blue; }"
+            " #lblWarning { font-family: Arial, sans-serif; font-size: 10.5pt; font-weight: bold; color: #000080; }"
+            " #lblCredits { background: white; color: black; border: 1px solid black; padding: 6px; }");
+        Gtk::StyleContext::add_provider_for_display(get_display(), css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        return true;
+    }();
+    (void)looked;
+
+    // The drawn size is the smallest; a larger font makes the screen larger, and the
+    // labels stand in rows of their own, so none covers another.
+    m_background.set_filename(DataPath() + "/Images/PelmarDock.gif"); // a missing picture is no picture
+    m_background.set_content_fit(Gtk::ContentFit::COVER);
+    m_background.set_can_shrink(true);
+    m_background.set_size_request(TwipsToPixels(7215), TwipsToPixels(5400));
+    m_overlay.set_child(m_background);
+
+    for (auto [label, name] : {std::pair{&lblCompanyProduct, "lblCompanyProduct"}, std::pair{&lblProductName, "lblProductName"},
+                               std::pair{&lblVersion, "lblVersion"}, std::pair{&lblNotice, "lblNotice"},
+                               std::pair{&lblWarning, "lblWarning"}})
+        label->set_name(name);
+    lblVersion.set_text("Version: " + VersionText(KV_VERSION_MAJOR, KV_VERSION_MINOR, KV_VERSION_REVISION));
+    lblWarning.set_use_underline(false);
+    lblWarning.set_markup("<u>" + Glib::Markup::escape_text(lblWarning.get_text()) + "</u>");
+    lblWarning.set_wrap(true);
+    lblWarning.set_justify(Gtk::Justification::CENTER);
+    lblWarning.set_cursor(Gdk::Cursor::create("pointer"));
+    lblNotice.set_halign(Gtk::Align::END);
+    lblNotice.set_valign(Gtk::Align::CENTER);
+    imgLogo.set_name("imgLogo");
+    imgLogo.set(DataPath() + "/Images/kestrova-vantorell.svg");
+    imgLogo.set_pixel_size(TwipsToPixels(735));
+    imgLogo.set_cursor(Gdk::Cursor::create("pointer"));
+    imgLogo.set_valign(Gtk::Align::END);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(imgLogo.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Credits", -1);
+
+    auto *names = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 12);
+    lblCompanyProduct.set_valign(Gtk::Align::BASELINE);
+    lblProductName.set_valign(Gtk::Align::BASELINE);
+    names->append(lblCompanyProduct);
+    names->append(lblProductName);
+    names->set_hexpand(true);
+    auto *grid = Gtk::make_managed<Gtk::Grid>();
+    grid->set_column_spacing(12);
+    grid->set_row_spacing(2);
+    grid->attach(*names, 0, 0);
+    grid->attach(imgLogo, 1, 0, 1, 2);
+    auto *versionRow = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 12);
+    lblVersion.set_hexpand(true);
+    lblVersion.set_xalign(0);
+    versionRow->append(lblVersion);
+    versionRow->append(lblNotice);
+    grid->attach(*versionRow, 0, 1);
+    grid->attach(lblWarning, 0, 2, 2, 1);
+    grid->set_valign(Gtk::Align::END);
+    grid->set_vexpand(true);
+    grid->set_margin_start(TwipsToPixels(750));
+    grid->set_margin_end(TwipsToPixels(120));
+    grid->set_margin_bottom(TwipsToPixels(120));
+
+    // The credits box, top right: as wide as its heading needs, growing down as it fills.
+    lblCredits.set_name("lblCredits");
+    lblCredits.set_xalign(0);
+    lblCredits.set_yalign(0);
+    lblCredits.set_halign(Gtk::Align::END);
+    lblCredits.set_valign(Gtk::Align::START);
+    lblCredits.set_margin_top(TwipsToPixels(360));
+    lblCredits.set_margin_end(TwipsToPixels(7215 - 4680 - 2295));
+    lblCredits.set_size_request(TwipsToPixels(2295), TwipsToPixels(3015));
+    lblCredits.set_visible(false);
+    // The credits above the names, so that neither covers the other; the screen grows when
+    // they need more room than the picture has.
+    m_content.append(lblCredits);
+    m_content.append(*grid);
+    m_overlay.add_overlay(m_content);
+    m_overlay.set_measure_overlay(m_content, true);
+    set_child(m_overlay);
+
+    // Closing: any key, a press on the background or on the name, version or notice; the
+    // logo shows the credits; the link opens the maker's site.
+    auto keys = Gtk::EventControllerKey::create();
+    keys->signal_key_pressed().connect([this](guint, guint, Gdk::ModifierType) {
+        close();
+        return true;
+    }, false);
+    add_controller(keys);
+    auto background = Gtk::GestureClick::create();
+    background->signal_pressed().connect([this](int, double, double) { close(); });
+    m_background.add_controller(background);
+    for (Gtk::Widget *widget : std::initializer_list<Gtk::Widget *>{&lblCompanyProduct, &lblProductName, &lblVersion, &lblNotice})
+        closeOnClick(*widget, [this] { close(); });
+    closeOnClick(imgLogo, [this] { ShowCredits(); });
+    closeOnClick(lblWarning, [this] { OpenMakerSite(); });
+
+    // Three seconds from when it shows.
+    signal_map().connect([this] {
+        if (::State().SplashAutoClose && !m_timer1.connected())
+            startOffTimer();
+    });
+    signal_hide().connect([this] {
+        m_tmrOff.disconnect();
+        m_timer1.disconnect();
+        m_creditsBuilt = false;
+        m_position = 0;
+        if (shared == this)
+            shared = nullptr;
+        // However it closes, the first browser window is what the user sees next (a new
+        // one stands in when the first has gone), unless a closing browser window closed it.
+        if (!m_forBrowser)
+            ShowFirstBrowserWindow();
+        Glib::signal_idle().connect_once([this] { delete this; });
+    });
+}
+
+frmSplash::~frmSplash()
+{
+    if (shared == this)
+        shared = nullptr;
+}
+
+void frmSplash::closeOnClick(Gtk::Widget &widget, std::function<void()> action)
+{
+    // Its own press and release: the press does not reach the background's.
+    auto click = Gtk::GestureClick::create();
+    click->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+    click->signal_pressed().connect([click](int, double, double) { click->set_state(Gtk::EventSequenceState::CLAIMED); });
+    click->signal_released().connect([action](int, double, double) { action(); });
+    widget.add_controller(click);
+}
+
+void frmSplash::startOffTimer()
+{
+    m_tmrOff.disconnect();
+    m_tmrOff = Glib::signal_timeout().connect([this] {
+        close();
+        return false;
+    }, 3000);
+}
+
+void frmSplash::ShowCredits()
+{
+    lblCredits.set_visible(true);
+    if (!m_timer1.connected())
+        m_timer1 = Glib::signal_timeout().connect([this] {
+            creditsTick();
+            return true;
+        }, 700);
+    m_tmrOff.disconnect(); // no closing by itself while the credits run
 }
 
 void frmSplash::creditsTick()
 {
     if (!m_creditsBuilt) {
-        m_credits = creditBlocks();
+        m_credits = CreditBlocks();
         m_creditsBuilt = true;
     }
-    const QString entry = m_credits.value(m_position);
-    if (entry != QLatin1String("END")) {
-        lblCredits->setText(lblCredits->text() + entry + QStringLiteral("\r\n\r\n"));
+    const std::string entry = m_position < m_credits.size() ? m_credits[m_position] : "END";
+    if (entry != "END") {
+        lblCredits.set_text(lblCredits.get_text() + entry + "\r\n\r\n");
         ++m_position;
         return;
     }
-    if (State().SplashAutoClose)
-        tmrOff->start();
+    if (::State().SplashAutoClose)
+        startOffTimer();
     m_position = 0;
-    lblCredits->clear();
+    lblCredits.set_text("");
 }
 
-void frmSplash::openMakerSite()
+void frmSplash::OpenMakerSite()
 {
-    auto *window = new frmTabs;
-    window->GoToMakerSite();
-    window->show();
+    if (frmTabs *window = BrowserSession::instance().OpenWindow())
+        window->GoToMakerSite();
     close();
 }
 
-void frmSplash::keyPressEvent(QKeyEvent *)
+void ShowFirstBrowserWindow()
 {
-    close();
-}
-
-void frmSplash::mousePressEvent(QMouseEvent *)
-{
-    close();
-}
-
-bool frmSplash::eventFilter(QObject *watched, QEvent *event)
-{
-    // A press on one of these labels is theirs: passed on, it would reach the window's
-    // own press handler and close the screen before the release could act.
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
-        return true;
-    if (event->type() == QEvent::MouseButtonRelease) {
-        if (watched == imgLogo)
-            showCredits();
-        else if (watched == lblWarning)
-            openMakerSite();
-        else if (watched == lblCompanyProduct || watched == lblProductName || watched == lblVersion || watched == lblNotice)
-            close();
-        return true;
+    BrowserSession &session = BrowserSession::instance();
+    if (!session.application())
+        return; // not the program's own run (a test's windows)
+    if (frmTabs *first = session.FirstWindow()) {
+        first->present();
+        return;
     }
-    return QDialog::eventFilter(watched, event);
-}
-
-void frmSplash::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().window());
-    if (!m_background.isNull())
-        painter.drawPixmap(rect(), m_background);
-}
-
-void frmSplash::done(int result)
-{
-    m_creditsBuilt = false;
-    m_position = 0;
-    QDialog::done(result);
-    // However it closes, the first browser window is what the user sees next (a new one
-    // stands in when the first has gone), unless a closing browser window closed it.
-    if (!property("closedByBrowser").toBool())
-        ShowFirstBrowserWindow();
+    session.OpenFirstWindow();
 }

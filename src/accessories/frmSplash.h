@@ -1,51 +1,57 @@
-// The start-up screen, also the About box: the product's name and version over a
-// picture, credits behind the logo, and a link to the maker's site.
+// The start-up screen, which is also the About box: the product's name and version over
+// the dock picture, credits behind the logo, and a link to the maker's site. At start-up it
+// closes by itself after 3 seconds (or at a key or a click) while the first window's page
+// loads behind it; however it closes, the first browser window shows next.
 #pragma once
 
-#include <QDialog>
-#include <QStringList>
+#include <gtkmm/box.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/picture.h>
+#include <gtkmm/window.h>
+#include <sigc++/connection.h>
+#include <string>
+#include <vector>
 
-class QLabel;
-class QTimer;
-
-class frmSplash : public QDialog {
-    Q_OBJECT
+class frmSplash : public Gtk::Window {
 public:
-    explicit frmSplash(QWidget *parent = nullptr);
-    ~frmSplash() override;
+    // Shows the screen (over parent for About); SplashAutoClose decides whether it closes
+    // by itself. It deletes itself when closed.
+    static frmSplash *Present(Gtk::Window *parent = nullptr);
+    static frmSplash *Instance();
+    // Closes it without showing the first window (a browser window is closing).
+    static void CloseForBrowser();
 
-    // Shows the screen without waiting; closing it shows the first browser window.
-    static frmSplash *Present();
+    static std::vector<std::string> CreditBlocks();
+    void ShowCredits();
+    void OpenMakerSite();
+    bool ClosesByItself() const { return m_tmrOff.connected(); }
 
-    QLabel *lblCompanyProduct = nullptr;
-    QLabel *lblProductName = nullptr;
-    QLabel *lblVersion = nullptr;
-    QLabel *imgLogo = nullptr;
-    QLabel *lblCredits = nullptr;
-    QLabel *lblWarning = nullptr;
-    QLabel *lblNotice = nullptr;
-    QTimer *tmrOff = nullptr;
-    QTimer *Timer1 = nullptr;
-
-    void showCredits();
-    void creditsTick();
-    void openMakerSite();
-
-    static QStringList creditBlocks();
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-    void done(int result) override;
+    Gtk::Label lblCompanyProduct{"Kestrova"};
+    Gtk::Label lblProductName{"Vantorell"};
+    Gtk::Label lblVersion;
+    Gtk::Label lblNotice{"Kestrova Software"};
+    Gtk::Label lblWarning{"Visit the Kestrova web site for more great software!"};
+    Gtk::Image imgLogo;
+    Gtk::Label lblCredits;
 
 private:
-    QLabel *label(const QString &text, const QString &family, double points, bool bold, const QColor &colour,
-                  int leftTwips, int topTwips);
+    explicit frmSplash(Gtk::Window *parent);
+    ~frmSplash() override;
+    void creditsTick();
+    void startOffTimer();
+    void closeOnClick(Gtk::Widget &widget, std::function<void()> action);
 
-    QPixmap m_background;
-    QStringList m_credits;
+    Gtk::Overlay m_overlay;
+    Gtk::Picture m_background;
+    Gtk::Box m_content{Gtk::Orientation::VERTICAL, 4};
+    std::vector<std::string> m_credits;
     bool m_creditsBuilt = false;
-    qint16 m_position = 0;
+    size_t m_position = 0;
+    bool m_forBrowser = false;
+    sigc::connection m_tmrOff, m_timer1;
 };
+
+// Shows the first browser window, or a new one in its place when it has closed.
+void ShowFirstBrowserWindow();

@@ -2,39 +2,43 @@
 
 #include "modIPUtilities.h"
 
-#include <QThreadPool>
-#include <mutex>
+#include <atomic>
+#include <glib.h>
+#include <thread>
 
 struct BannerCheck::Relay {
-    std::mutex mutex;
-    BannerCheck *owner = nullptr;
+    std::atomic<bool> alive{true};
 };
-
-BannerCheck::BannerCheck(QObject *parent)
-    : QObject(parent)
-    , m_relay(std::make_shared<Relay>())
-{
-    m_relay->owner = this;
-}
 
 BannerCheck::~BannerCheck()
 {
-    // A check still running finds nobody to tell.
-    std::lock_guard<std::mutex> lock(m_relay->mutex);
-    m_relay->owner = nullptr;
+    if (m_relay)
+        m_relay->alive = false; // a check still running finds nobody to tell
 }
 
-void BannerCheck::start(const QString &host)
+void BannerCheck::start(const std::string &host, std::function<void(bool)> done)
 {
+    if (!m_relay)
+        m_relay = std::make_shared<Relay>();
     std::shared_ptr<Relay> relay = m_relay;
-    QThreadPool::globalInstance()->start([relay, host] {
-        QString roundTrip;
+    std::thread([relay, host, done = std::move(done)] {
+        std::string roundTrip;
         bool echoMatched = false;
-        qint32 size = 32;
+        int32_t size = 32;
         const bool reachable = PingHost(host, roundTrip, echoMatched, size, 200) == 0 && echoMatched;
-        std::lock_guard<std::mutex> lock(relay->mutex);
-        if (BannerCheck *owner = relay->owner)
-            QMetaObject::invokeMethod(owner, [owner, reachable] { emit owner->finished(reachable); },
-                                      Qt::QueuedConnection);
-    });
+        struct Answer {
+            std::shared_ptr<Relay> relay;
+            std::function<void(bool)> done;
+            bool reachable;
+        };
+        g_idle_add_full(G_PRIORITY_DEFAULT,
+                        [](gpointer data) -> gboolean {
+                            auto *answer = static_cast<Answer *>(data);
+                            if (answer->relay->alive)
+                                answer->done(answer->reachable);
+                            return G_SOURCE_REMOVE;
+                        },
+                        new Answer{relay, done, reachable},
+                        [](gpointer data) { delete static_cast<Answer *>(data); });
+    }).detach();
 }

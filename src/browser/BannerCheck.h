@@ -1,22 +1,22 @@
-// Runs the banner's reachability check away from the window, so a slow name lookup or
-// a lost echo never freezes it, and hands the verdict back on the window's thread.
+// Runs the banner's reachability check away from the window, so a slow name lookup or a
+// lost echo never freezes it, and hands the verdict back on the main loop.
 #pragma once
 
-#include <QObject>
+#include <functional>
 #include <memory>
+#include <string>
 
-class BannerCheck : public QObject {
-    Q_OBJECT
+class BannerCheck {
 public:
-    explicit BannerCheck(QObject *parent = nullptr);
-    ~BannerCheck() override;
+    BannerCheck() = default;
+    ~BannerCheck();
+    BannerCheck(const BannerCheck &) = delete;
+    BannerCheck &operator=(const BannerCheck &) = delete;
 
     // Pings the host with 32 bytes of data and a 200 ms time-out; returns at once.
-    void start(const QString &host);
-
-signals:
-    // True when an echo came back with its data intact.
-    void finished(bool reachable);
+    // `done` is called on the main loop with true when an intact echo came back; never
+    // after this object is gone.
+    void start(const std::string &host, std::function<void(bool reachable)> done);
 
 private:
     struct Relay;

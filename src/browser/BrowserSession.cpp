@@ -1,167 +1,439 @@
 #include "BrowserSession.h"
+#include "frmSplash.h"
 
-#include "core/MessageBox.h"
-#include "core/WholeFile.h"
-
-#include "HtmlView.h"
-#include "SingleInstance.h"
+#include "AppPath.h"
+#include "BuildSetting.h"
+#include "CommandLine.h"
+#include "LocalHandOver.h"
+#include "MessageBox.h"
+#include "SettingsStore.h"
+#include "Text.h"
+#include "WholeFile.h"
+#include "PartialFiles.h"
+#include "Twips.h"
+#include "modCreateFileAssociation.h"
+#include "modDefenitions.h"
+#include "modSaveSettings.h"
 #include "frmTabs.h"
-#include "accessories/frmSplash.h"
-#include "core/BuildSetting.h"
-#include "core/CommandLine.h"
-#include "core/ProgramStyle.h"
-#include "core/SettingsStore.h"
-#include "core/modCreateFileAssociation.h"
-#include "core/modDefenitions.h"
-#include "core/modSaveSettings.h"
-#include "downloads/DownloadListView.h"
 
-#include <QApplication>
-#include <QLineEdit>
-#include <QPointer>
-#include <QSocketNotifier>
-#include <QTimer>
+#include <cstdio>
+#include <cstring>
+#include <epoxy/gl.h>
+#include <glib.h>
+#include <gtk/gtk.h>
+#include <glibmm/main.h>
+#include <gtkmm/messagedialog.h>
 
-#include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
-
-namespace {
-QPointer<frmTabs> firstWindow;
-bool firstWindowAssigned = false;
-}
-
-frmTabs *FirstBrowserWindow()
+// GTK draws its windows with OpenGL. Where OpenGL itself is drawn in software (no graphics
+// card: a virtual machine, a remote or virtual display), that costs some 100 MB for the
+// first window and 17 MB for every further one, and its threads take the processor from the
+// window; GTK's cairo renderer draws the same windows for a fraction of it. A renderer the
+// user chose (GSK_RENDERER) stands.
+void ChooseRenderer()
 {
-    return firstWindow;
-}
-
-void RegisterBrowserWindow(frmTabs *window)
-{
-    if (firstWindowAssigned)
+    GdkDisplay *display = gdk_display_get_default();
+    if (!display || g_getenv("GSK_RENDERER"))
         return;
-    firstWindowAssigned = true;
-    firstWindow = window;
-}
-
-frmTabs *EnsureFirstBrowserWindow()
-{
-    if (!firstWindowAssigned)
-        new frmTabs; // registers itself
-    return firstWindow;
-}
-
-frmTabs *ShowFirstBrowserWindow()
-{
-    frmTabs *window = EnsureFirstBrowserWindow();
-    if (!window) {
-        window = new frmTabs;
-        firstWindow = window;
-        SettingsStore store;
-        window->lstDownloadList->addEntries(LoadDownloadList(store));
+    GError *error = nullptr;
+    GdkGLContext *context = gdk_display_prepare_gl(display, &error) ? gdk_display_create_gl_context(display, &error) : nullptr;
+    bool software = false;
+    if (context && gdk_gl_context_realize(context, &error)) {
+        gdk_gl_context_make_current(context);
+        const auto *name = reinterpret_cast<const char *>(glGetString(GL_RENDERER));
+        software = name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") || std::strstr(name, "Software Rasterizer"));
+        gdk_gl_context_clear_current();
     }
-    window->show();
-    window->raise();
-    return window;
-}
-
-void ResetBrowserSession()
-{
-    firstWindow = nullptr;
-    firstWindowAssigned = false;
-}
-
-void LoadAllSettings()
-{
-    SettingsStore store;
-    LoadSettings(store, [](const DownloadEntries &entries) {
-        if (frmTabs *window = EnsureFirstBrowserWindow())
-            window->lstDownloadList->addEntries(entries);
-    });
-}
-
-void SaveDownloadListAndSettings()
-{
-    SettingsStore store;
-    // Once the first window has closed its list is already stored; later closes keep it.
-    std::optional<DownloadEntries> rows;
-    if (frmTabs *window = FirstBrowserWindow())
-        rows = window->lstDownloadList->entries();
-    SaveDownloadList(store, rows);
-    SaveSettings(store);
+    g_clear_error(&error); // without OpenGL at all, GTK falls back by itself
+    g_clear_object(&context);
+    if (software)
+        g_setenv("GSK_RENDERER", "cairo", TRUE);
 }
 
 namespace {
-int terminationPipe[2] = {-1, -1};
+// A later start waits this long for the running copy to take its command line; the running
+// copy drops a hand-over older than HandOverMaxAgeUs, so an address is never opened twice
+// (once there, once by a start that gave up waiting).
+constexpr int HandOverTimeoutMs = 2000;
+constexpr gint64 HandOverMaxAgeUs = 1500 * 1000;
+const char *const HandOverAction = "hand-over";
 
-void onTerminationSignal(int)
+// The command-line text of a start's words, a relative file path made absolute against the
+// folder that start was made in (the running copy has a folder of its own).
+std::string commandLineText(const std::vector<std::string> &arguments, const std::string &workingFolder)
 {
-    // Only what is safe in a signal handler: one byte to the event loop.
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(terminationPipe[1], &byte, 1);
+    std::vector<std::string> absolute;
+    for (const std::string &argument : arguments)
+        absolute.push_back(!argument.empty() && argument[0] != '/' && IsFile(workingFolder + "/" + argument)
+                               ? workingFolder + "/" + argument
+                               : argument);
+    return JoinCommandLineWords(SplitCommandLine(QuotedArgumentText(absolute), 20));
+}
+
+std::string objectPathOf(const std::string &id)
+{
+    std::string path = "/" + id;
+    for (char &c : path)
+        if (c == '.')
+            c = '/';
+        else if (c == '-')
+            c = '_';
+    return path;
 }
 }
 
-void InstallTerminationHandler()
+BrowserSession &BrowserSession::instance()
 {
-    if (terminationPipe[0] >= 0 || ::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
-        char drained[64];
-        while (::read(terminationPipe[0], drained, sizeof drained) > 0) {
+    static BrowserSession session;
+    return session;
+}
+
+std::string BrowserSession::ApplicationId()
+{
+    // Named after the installation folder, as the settings are; a hash keeps it short.
+    gchar *digest = g_compute_checksum_for_string(G_CHECKSUM_SHA256, AppPath().c_str(), -1);
+    const std::string id = std::string("org.kestrova.Vantorell.i") + std::string(digest).substr(0, 16);
+    g_free(digest);
+    return id;
+}
+
+std::string BrowserSession::HomeAddress()
+{
+    if (!State().HomePage.empty())
+        return State().HomePage; // the user's own, set in Internet Options
+    gchar *uri = g_filename_to_uri((DataPath() + "/StartPage/start.html").c_str(), nullptr, nullptr);
+    const std::string address = uri ? uri : "about:blank";
+    g_free(uri);
+    return address;
+}
+
+bool BrowserSession::handOver(GDBusConnection *bus, const std::vector<std::string> &arguments)
+{
+    if (!bus)
+        return false;
+    GVariantBuilder words;
+    g_variant_builder_init(&words, G_VARIANT_TYPE("as"));
+    for (const std::string &word : arguments)
+        g_variant_builder_add(&words, "s", word.c_str());
+    GVariant *parameter = g_variant_new("(asxs)", &words, g_get_monotonic_time(), m_workingFolder.c_str());
+    GVariantBuilder parameters;
+    g_variant_builder_init(&parameters, G_VARIANT_TYPE("av"));
+    g_variant_builder_add(&parameters, "v", parameter);
+    GError *error = nullptr;
+    GVariant *reply = g_dbus_connection_call_sync(
+        bus, ApplicationId().c_str(), objectPathOf(ApplicationId()).c_str(), "org.gtk.Actions", "Activate",
+        g_variant_new("(sava{sv})", HandOverAction, &parameters, nullptr), nullptr, G_DBUS_CALL_FLAGS_NONE,
+        HandOverTimeoutMs, nullptr, &error);
+    if (!reply) {
+        std::fprintf(stderr, "kestrova-vantorell: the running copy did not take the command line: %s\n",
+                     error ? error->message : "no answer");
+        g_clear_error(&error);
+        return false;
+    }
+    g_variant_unref(reply);
+    return true;
+}
+
+int BrowserSession::run(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i)
+        m_arguments.emplace_back(argv[i]);
+    gchar *cwd = g_get_current_dir();
+    m_workingFolder = cwd;
+    g_free(cwd);
+
+    auto makeApplication = [this](Gio::Application::Flags flags) {
+        m_app = Gtk::Application::create(ApplicationId(), flags);
+        auto handOverAction = Gio::SimpleAction::create(HandOverAction, Glib::VariantType("(asxs)"));
+        handOverAction->signal_activate().connect([this](const Glib::VariantBase &value) {
+            GVariant *v = const_cast<GVariant *>(value.gobj());
+            GVariant *wordsVariant = nullptr;
+            gint64 sent = 0;
+            const gchar *folder = nullptr;
+            g_variant_get(v, "(@asx&s)", &wordsVariant, &sent, &folder);
+            std::vector<std::string> words;
+            gsize count = 0;
+            const gchar **strv = g_variant_get_strv(wordsVariant, &count);
+            for (gsize i = 0; i < count; ++i)
+                words.emplace_back(strv[i]);
+            g_free(strv);
+            g_variant_unref(wordsVariant);
+            if (g_get_monotonic_time() - sent > HandOverMaxAgeUs)
+                return; // its sender gave up waiting and opened it itself
+            openHandedOver(words, folder ? folder : "");
+        });
+        m_app->add_action(handOverAction);
+        m_app->signal_activate().connect([this] { Main(m_arguments, m_workingFolder); });
+    };
+
+    // A copy already runs when this installation's name is taken on the session bus. Only the
+    // bus itself is asked that, so a copy that hangs cannot hang this start too; the copy is
+    // then given the command line, and has two seconds to take it.
+    Gio::Application::Flags flags = Gio::Application::Flags::DEFAULT_FLAGS;
+    bool listenOnSocket = false;
+    if (GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+        GVariant *owned = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                                      "NameHasOwner", g_variant_new("(s)", ApplicationId().c_str()),
+                                                      G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, HandOverTimeoutMs, nullptr, nullptr);
+        gboolean running = FALSE;
+        if (owned) {
+            g_variant_get(owned, "(b)", &running);
+            g_variant_unref(owned);
         }
-        frmTabs::UnloadApplication();
-    });
-    struct sigaction action = {};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT})
-        sigaction(signal, &action, nullptr);
+        const bool handedOver = running && handOver(bus, m_arguments);
+        g_object_unref(bus);
+        if (handedOver)
+            return 0;
+        if (running)
+            flags = Gio::Application::Flags::NON_UNIQUE; // the running copy is stuck: a window of our own rather than none
+    } else {
+        // No session bus: a socket of this user's stands in for it.
+        if (HandOverThroughSocket(m_arguments, m_workingFolder, HandOverTimeoutMs))
+            return 0;
+        flags = Gio::Application::Flags::NON_UNIQUE;
+        listenOnSocket = true;
+    }
+    makeApplication(flags);
+    if (listenOnSocket)
+        m_app->signal_startup().connect([this] {
+            ListenForLaterStarts([this](const std::vector<std::string> &words, const std::string &folder) {
+                openHandedOver(words, folder);
+            });
+        });
+    if (flags == Gio::Application::Flags::DEFAULT_FLAGS) {
+        GError *error = nullptr;
+        if (!g_application_register(G_APPLICATION(m_app->gobj()), nullptr, &error)) {
+            std::fprintf(stderr, "kestrova-vantorell: %s\n", error ? error->message : "cannot start");
+            g_clear_error(&error);
+            return 1;
+        }
+        if (g_application_get_is_remote(G_APPLICATION(m_app->gobj()))) {
+            // Another copy started at the same moment and took the name first.
+            if (handOver(g_application_get_dbus_connection(G_APPLICATION(m_app->gobj())), m_arguments))
+                return 0;
+            makeApplication(Gio::Application::Flags::NON_UNIQUE);
+        }
+    }
+    char *programOnly[] = {argv[0], nullptr};
+    return m_app->run(1, programOnly); // our words are ours: none of them is an option of the toolkit's
 }
 
-void OpenHandedOverStart(const QStringList &arguments)
+void BrowserSession::Main(const std::vector<std::string> &arguments, const std::string &workingFolder)
 {
-    // The address the later start would have opened, in a new window of this program.
-    const QString commandLine = JoinCommandLineWords(SplitCommandLine(QuotedArgumentText(arguments), 20));
-    const QString address = StartAddress(commandLine, BuildSettingValue(BuildSetting::MakerSiteURL));
-    auto *window = new frmTabs;
-    window->txtURL->setText(address);
-    window->WB->Navigate2(address);
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
-int Main(QApplication &app)
-{
-    InstallTerminationHandler();
-    InstallProgramStyle();
-    // A store, a shortcut or a registration that cannot be written is told once; the old
-    // file stays as it was.
-    SetWriteFailureReporter([](const QString &path, const QString &reason) {
-        ShowMessage(nullptr, QStringLiteral("%1 could not be saved: %2\nThe previous copy was kept.").arg(path, reason),
-                    QString(), QMessageBox::Ok, QMessageBox::Warning);
-    });
-    // One running program per installation: a later start hands its command line over.
-    if (HandOverToRunningProgram(app.arguments().mid(1)))
-        return 0;
-    ListenForLaterStarts(&OpenHandedOverStart);
+    ChooseRenderer();
     ProgramState &state = State();
     state.SplashAutoClose = true;
-    const QStringList words = SplitCommandLine(QuotedArgumentText(app.arguments().mid(1)), 20);
-    state.CommandLineURL = JoinCommandLineWords(words);
+    state.CommandLineURL = commandLineText(arguments, workingFolder);
+    if (GtkSettings *settings = gtk_settings_get_default()) {
+        int xftDpi = 0;
+        g_object_get(settings, "gtk-xft-dpi", &xftDpi, nullptr);
+        if (xftDpi > 0)
+            SetDotsPerInch(xftDpi / 1024.0);
+    }
+    SetWriteFailureReporter([](const std::string &path, const std::string &reason) {
+        ShowMessage(nullptr, path + " could not be saved: " + reason + ".\nYour changes are kept until the program ends.",
+                    "Kestrova Vantorell");
+    });
+    SettingsStore store;
+    LoadSettings(store, [this](const DownloadEntries &entries) { m_storedList = entries; });
+    if (!m_storedList)
+        m_storedList = DownloadEntries{};
+    const SavedSession last = SessionFile(SessionFile::DefaultPath()).Read();
+    // With the splash screen, the first window's page loads behind it; the window shows when
+    // the splash closes.
+    const bool splash = state.LaunchSplashScreen;
+    m_first = OpenWindow(nullptr, false, nullptr, !splash);
+    if (m_first)
+        m_first->downloadList = m_storedList; // the Download Manager tab shows it when opened
+    if (splash && m_first)
+        frmSplash::Present();
+    // What a killed run left half-written goes, and files kept for opening after a day.
+    Glib::signal_idle().connect_once([] {
+        RemoveLeftoverPartials();
+        CleanOpenedFiles(OpenedFilesFolder());
+    }, Glib::PRIORITY_LOW);
+    m_app->signal_shutdown().connect([this] { endSession(); });
+    offerLastSession(last);
+    // The desktop learns of the program while the first page loads: the window does not wait
+    // for files it never reads.
     RegisterHtmlAssociations();
-    RegisterOpenNewCommand();
-    LoadAllSettings();
-    frmTabs::DrawPicturesAhead();
-    if (state.LaunchSplashScreen) {
-        frmSplash::Present(); // it shows the first window when it closes
-        // Meanwhile the first window is built out of sight and loads its page, so the page
-        // is there when the splash goes. The splash paints first.
-        QTimer::singleShot(0, qApp, [] { EnsureFirstBrowserWindow(); });
-    } else
-        ShowFirstBrowserWindow();
-    return app.exec();
+    RegisterOpenNewCommand([this](const std::string &message) { ShowMessage(m_first, message, ProgramTitle()); });
+}
+
+void BrowserSession::openHandedOver(const std::vector<std::string> &arguments, const std::string &workingFolder)
+{
+    const std::string address = StartAddress(commandLineText(arguments, workingFolder), HomeAddress());
+    if (frmTabs *window = OpenWindow()) {
+        window->txtURL.set_text(address);
+        window->GoToAddress();
+    }
+}
+
+frmTabs *BrowserSession::OpenFirstWindow()
+{
+    m_first = OpenWindow();
+    return m_first;
+}
+
+frmTabs *BrowserSession::OpenWindow(Gtk::Window *parent, bool privateWindow, HtmlView *opener, bool show)
+{
+    try {
+        auto *window = new frmTabs(privateWindow, opener);
+        m_app->add_window(*window);
+        if (!opener && show) // a page's window waits for the user's answer
+            window->present();
+        return window;
+    } catch (const std::exception &error) {
+        ShowMessage(parent,
+                    "An Error Occured: \nThere is not enough memory available to open a new window.\n"
+                    "Please close an existing window first.",
+                    std::string("Error: ( 7 ) ") + error.what());
+    }
+    return nullptr;
+}
+
+void BrowserSession::offerLastSession(const SavedSession &last)
+{
+    if (last.windows.empty() || !m_first) {
+        startSessionFile();
+        return;
+    }
+    if (State().RestoreWindows) {
+        restoreWindows(last.windows);
+        startSessionFile();
+        return;
+    }
+    if (!last.running) { // ended normally, and the windows were not asked for
+        startSessionFile();
+        return;
+    }
+    // The last run ended without closing its windows (a crash, a power cut).
+    const size_t count = last.windows.size();
+    auto *question = new Gtk::MessageDialog(*m_first,
+                                            "Restore the " + std::to_string(count) + (count == 1 ? " window" : " windows")
+                                                + " from the last session?",
+                                            false, Gtk::MessageType::QUESTION, Gtk::ButtonsType::NONE, true);
+    question->set_title(ProgramTitle());
+    question->set_secondary_text("The program ended without closing them.");
+    question->add_button("_Don't Restore", Gtk::ResponseType::REJECT);
+    question->add_button("_Restore", Gtk::ResponseType::ACCEPT);
+    question->set_default_response(Gtk::ResponseType::ACCEPT);
+    question->signal_response().connect([this, question, windows = last.windows](int response) {
+        question->hide();
+        Glib::signal_idle().connect_once([question] { delete question; });
+        if (response == Gtk::ResponseType::ACCEPT)
+            restoreWindows(windows);
+        startSessionFile();
+    });
+    question->present();
+}
+
+void BrowserSession::restoreWindows(const std::vector<SavedWindow> &windows)
+{
+    // The first window takes the first of them, unless it was started for an address.
+    bool first = State().CommandLineURL.empty() && m_first;
+    for (const SavedWindow &saved : windows) {
+        frmTabs *window = first ? m_first : OpenWindow(m_first);
+        first = false;
+        if (!window)
+            return;
+        window->PlaceAt(saved.x, saved.y, saved.width, saved.height, saved.maximised);
+        window->txtURL.set_text(saved.address);
+        window->GoToAddress();
+    }
+}
+
+void BrowserSession::startSessionFile()
+{
+    if (m_sessionStarted)
+        return;
+    m_sessionStarted = true;
+    // The first save comes with the first page, not before it; moves and resizes are
+    // caught by the timer, pages and windows say when they change.
+    SessionChanged();
+    Glib::signal_timeout().connect_seconds([this] {
+        saveSession();
+        return true;
+    }, 5);
+}
+
+void BrowserSession::SessionChanged()
+{
+    if (!m_sessionStarted || m_sessionSoon.connected())
+        return;
+    m_sessionSoon = Glib::signal_timeout().connect([this] {
+        saveSession();
+        return false;
+    }, 300);
+}
+
+void BrowserSession::saveSession()
+{
+    if (!m_sessionStarted || !m_app)
+        return;
+    SavedSession now;
+    now.running = true;
+    for (Gtk::Window *window : m_app->get_windows()) {
+        auto *browser = dynamic_cast<frmTabs *>(window);
+        if (!browser || browser->isPrivate() || browser->isUnloading() || !browser->get_visible())
+            continue;
+        SavedWindow saved = browser->SessionPlace();
+        if (!saved.address.empty())
+            now.windows.push_back(saved);
+    }
+    // The last window closing keeps what it showed: "the windows from last time".
+    if (now.windows.empty() || now.windows == m_lastSaved.windows)
+        return;
+    m_lastSaved = now;
+    SessionFile(SessionFile::DefaultPath()).Write(now);
+}
+
+void BrowserSession::endSession()
+{
+    if (!m_sessionStarted)
+        return; // the last run's windows were never answered for: offered again next time
+    m_sessionSoon.disconnect();
+    const SessionFile file(SessionFile::DefaultPath());
+    if (State().RestoreWindows && !m_lastSaved.windows.empty()) {
+        m_lastSaved.running = false;
+        file.Write(m_lastSaved);
+    } else {
+        file.Remove();
+    }
+}
+
+std::optional<DownloadEntries> BrowserSession::DownloadListToSave() const
+{
+    if (m_first && !m_firstClosed)
+        return m_first->downloadList;
+    return std::nullopt; // the first window is gone: the stored list stays as it is
+}
+
+void BrowserSession::WindowClosed(frmTabs *window)
+{
+    SessionChanged();
+    if (window == m_first) {
+        m_firstClosed = true;
+        m_first = nullptr;
+    }
+}
+
+bool BrowserSession::FormLoadedByName(const std::string &name)
+{
+    const std::string wanted = text::AsciiLower(name);
+    for (Gtk::Window *window : instance().m_app->get_windows())
+        if (text::AsciiLower(std::string(window->get_name())) == wanted)
+            return true;
+    return false;
+}
+
+void BrowserSession::UnloadApplication()
+{
+    std::vector<Gtk::Window *> windows = m_app->get_windows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (auto *browser = dynamic_cast<frmTabs *>(*it))
+            browser->CloseBrowserWindow();
+        else
+            (*it)->close();
+    }
+    m_app->quit();
 }

@@ -1,40 +1,79 @@
-// What ties the browser windows of one run together: the first window, start-up and
-// the saving every window close does.
+// The running program: its windows, start-up, hand-over from later starts, and shutdown.
 #pragma once
 
-#include <QStringList>
+#include "DownloadEntry.h"
+#include "SessionFile.h"
 
-class QApplication;
+#include <gio/gio.h>
+#include <gtkmm/application.h>
+#include <optional>
+#include <sigc++/connection.h>
+#include <string>
+#include <vector>
+
 class frmTabs;
 
-// The window start-up showed, while it is open; null once it has closed.
-frmTabs *FirstBrowserWindow();
+// Picks how GTK draws windows on this display; called before the first window is made.
+void ChooseRenderer();
 
-// The first window, created (not shown) when start-up has not made it yet.
-frmTabs *EnsureFirstBrowserWindow();
+class BrowserSession {
+public:
+    static BrowserSession &instance();
 
-// Called by every new window; the first one of the run becomes the first window.
-void RegisterBrowserWindow(frmTabs *window);
+    // Runs the program: one copy per installation and user; a later start hands its command
+    // line to the running copy and ends with 0. Returns the exit status.
+    int run(int argc, char **argv);
 
-// Shows the first window: created when start-up has not made it yet, and replaced by a
-// new one holding the stored download list when it has been closed.
-frmTabs *ShowFirstBrowserWindow();
+    // Start-up: the command line, the desktop registration, the settings, the first window.
+    void Main(const std::vector<std::string> &arguments, const std::string &workingFolder);
 
-// Reads the store into the program-wide state and the first window's download list.
-void LoadAllSettings();
+    // A new browser window, shown; nothing when it could not be made (the user was told).
+    // With an opener: the window a page asked for, in the opener's session, left hidden.
+    frmTabs *OpenWindow(Gtk::Window *parent = nullptr, bool privateWindow = false, class HtmlView *opener = nullptr,
+                        bool show = true);
+    // A new first window, shown, in place of one that has closed.
+    frmTabs *OpenFirstWindow();
+    // Where the window's download list goes when it closes (only the first window's counts).
+    std::optional<DownloadEntries> DownloadListToSave() const;
+    void WindowClosed(frmTabs *window);
+    bool IsFirstWindow(const frmTabs *window) const { return window == m_first; }
+    // The window start-up opened, while it is open.
+    frmTabs *FirstWindow() const { return m_first; }
 
-// The download list of the first window, then all settings.
-void SaveDownloadListAndSettings();
+    // A window opened, closed, moved on to another page: the session file follows soon.
+    void SessionChanged();
 
-// A request to end from outside (SIGTERM at logout or from `kill`, SIGHUP, SIGINT) closes
-// every window the normal way, so settings and the download list are saved.
-void InstallTerminationHandler();
+    static bool FormLoadedByName(const std::string &name);
+    void UnloadApplication();
 
-// A later start's arguments, handed over: its address opens in a new browser window.
-void OpenHandedOverStart(const QStringList &arguments);
+    Glib::RefPtr<Gtk::Application> application() const { return m_app; }
+    // For programs that run the session in an application of their own (tests, benches).
+    void setApplication(const Glib::RefPtr<Gtk::Application> &app) { m_app = app; }
+    const std::string &workingFolder() const { return m_workingFolder; }
+    // The address a window opens with when the command line names none.
+    static std::string HomeAddress();
 
-// Start-up: command line, associations, settings, the first window. Returns the exit code.
-int Main(QApplication &app);
+    // The application id of this installation (one running copy per installation and user).
+    static std::string ApplicationId();
 
-// Forget the first window (tests start each case afresh).
-void ResetBrowserSession();
+private:
+    BrowserSession() = default;
+    // The windows of the last run: opened again (the setting), or offered after a crash.
+    void offerLastSession(const SavedSession &last);
+    void restoreWindows(const std::vector<SavedWindow> &windows);
+    void startSessionFile();
+    void saveSession();
+    void endSession();
+    SavedSession m_lastSaved;
+    bool m_sessionStarted = false; // until then, the last run's file is left as it is
+    sigc::connection m_sessionSoon;
+    void openHandedOver(const std::vector<std::string> &arguments, const std::string &workingFolder);
+    bool handOver(GDBusConnection *bus, const std::vector<std::string> &arguments);
+
+    Glib::RefPtr<Gtk::Application> m_app;
+    frmTabs *m_first = nullptr;
+    bool m_firstClosed = false;
+    std::optional<DownloadEntries> m_storedList;
+    std::string m_workingFolder;
+    std::vector<std::string> m_arguments;
+};

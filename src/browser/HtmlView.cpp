@@ -1,725 +1,756 @@
 #include "HtmlView.h"
 
-#include "PageProperties.h"
-#include "core/modPrintTextBox.h"
+#include "AppPath.h"
+#include "CertificateError.h"
+#include "Text.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QContextMenuEvent>
-#include <QDateTime>
-#include <QDir>
-#include <QEventLoop>
-#include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QKeyEvent>
-#include <QMenu>
-#include <QPageSetupDialog>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
-#include <QTimer>
-#include <QWebEngineCertificateError>
-#include <QWebEngineHistory>
-#include <QWebEngineNewWindowRequest>
-#include <QWebEngineProfile>
-#include <QWebEngineScript>
-#include <QWebEngineUrlRequestInterceptor>
-#include <utility>
-
-class OfflineInterceptor : public QWebEngineUrlRequestInterceptor {
-public:
-    void interceptRequest(QWebEngineUrlRequestInfo &info) override
-    {
-        if (!offline)
-            return;
-        static const QStringList networkSchemes = {QStringLiteral("http"), QStringLiteral("https"),
-                                                   QStringLiteral("ftp"), QStringLiteral("ws"),
-                                                   QStringLiteral("wss")};
-        if (networkSchemes.contains(info.requestUrl().scheme()))
-            info.block(true);
-    }
-    std::atomic<bool> offline{false};
-};
-
-QWebEngineProfile *BrowserProfile()
-{
-    static QPointer<QWebEngineProfile> profile;
-    if (!profile)
-        profile = new QWebEngineProfile(QStringLiteral("kestrova-vantorell"), qApp);
-    return profile;
-}
-
-bool IsAllowedAddress(const QUrl &url, AddressOrigin origin)
-{
-    if (!url.isValid() || url.isRelative())
-        return false;
-    const QString scheme = url.scheme();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        return !url.host().isEmpty();
-    return origin == AddressOrigin::Shortcut && scheme == QLatin1String("file");
-}
-
-HtmlPage::HtmlPage(QWebEngineProfile *profile, QObject *parent)
-    : QWebEnginePage(profile, parent)
-{
-}
-
-bool HtmlPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
-{
-    m_deciding = type;
-    bool cancel = false;
-    emit navigationStarting(url, isMainFrame, &cancel);
-    return !cancel;
-}
-
-QWebEnginePage *HtmlPage::createWindow(WebWindowType)
-{
-    // The engine comes here itself for some entries of its context menu; those are the
-    // user's choice and get a window. Everything else is decided in NewWindow2, and a
-    // request nobody took there is refused.
-    auto *view = qobject_cast<HtmlView *>(parent());
-    QWebEnginePage *page = nullptr;
-    if (view && view->takeUserMenuChoice())
-        emit view->UserWindowRequested(&page);
-    return page;
-}
+#include <glibmm/wrap.h>
+#include <map>
+#include <gtk/gtk.h>
+#include <random>
 
 namespace {
-QString &homePageAddress()
-{
-    static QString address = QStringLiteral("about:blank");
-    return address;
-}
+// Steps of the Text Size menu, from Mini to Large.
+const double zoomSteps[] = {0.75, 0.875, 1.0, 1.15, 1.3};
 
-const double zoomFactors[] = {0.7, 0.85, 1.0, 1.15, 1.3};
-
-QUrl urlFromAddress(const QString &address)
+bool hasScheme(const std::string &t)
 {
-    if (address == QLatin1String("about:blank"))
-        return QUrl(address);
-    const QFileInfo file(address);
-    if (file.isAbsolute() && file.exists())
-        return QUrl::fromLocalFile(file.absoluteFilePath());
-    // A relative path that names an existing file opens that file, not a host of that name.
-    return QUrl::fromUserInput(address, QDir::currentPath());
-}
-
-QString textOf(const QVariant &value)
-{
-    return value.isValid() ? value.toString() : QString();
-}
-}
-
-HtmlView::HtmlView(QWidget *parent)
-    : QWebEngineView(parent)
-    , m_interceptor(std::make_unique<OfflineInterceptor>())
-{
-    // The view reports the new address as soon as the load starts, and when the page being
-    // left keeps asking meanwhile the engine may never say the load finished: whether the
-    // new page is in is read from the history, where an entry appears once it is.
-    m_arrivalCheck.setInterval(100);
-    connect(&m_arrivalCheck, &QTimer::timeout, this, [this] {
-        if (m_userLoadSince.elapsed() > 60000)
-            m_arrivalCheck.stop(); // the title or the end of the load still tell
-        checkUserPageArrived();
-    });
-    connect(this, &QWebEngineView::titleChanged, this, &HtmlView::checkUserPageArrived);
-    attachPage(new HtmlPage(BrowserProfile(), this));
-    connect(this, &QWebEngineView::printFinished, this, [this](bool) { m_printer.reset(); });
-}
-
-void HtmlView::attachPage(HtmlPage *page)
-{
-    HtmlPage *old = m_page;
-    m_page = page;
-    setPage(page);
-    page->setUrlRequestInterceptor(m_interceptor.get());
-    connect(page, &HtmlPage::navigationStarting, this, [this](const QUrl &url, bool isMainFrame, bool *cancel) {
-        if (isMainFrame && m_crashPagePending && url.scheme() == QLatin1String("data")) {
-            m_crashPagePending = false; // our own notice, not a navigation of the user's
-            return;
-        }
-        if (isMainFrame)
-            m_showingCrashPage = m_crashPagePending = false;
-        emit BeforeNavigate2(url, isMainFrame, cancel);
-        if (!isMainFrame || !*cancel || m_userLoad.isEmpty())
-            return;
-        if (url == m_userLoad)
-            endUserLoad(); // the user's own address, refused (or queued): nothing is on its way
-        else if (m_page->deciding() != QWebEnginePage::NavigationTypeRedirect)
-            m_pageCutIn = true;
-    });
-    connect(page, &QWebEnginePage::newWindowRequested, this, &HtmlView::NewWindow2);
-    connect(page, &QWebEnginePage::loadStarted, this, [this] {
-        m_busy = true;
-        m_certificateError = false;
-        emit DownloadBegin();
-    });
-    connect(page, &QWebEnginePage::loadProgress, this, &HtmlView::ProgressChange);
-    connect(page, &QWebEnginePage::loadFinished, this, &HtmlView::onLoadFinished);
-    connect(page, &QWebEnginePage::linkHovered, this, &HtmlView::StatusTextChange);
-    connect(page, &QWebEnginePage::titleChanged, this, &HtmlView::TitleChange);
-    connect(page, &QWebEnginePage::windowCloseRequested, this, &HtmlView::WindowClosing);
-    connect(page, &QWebEnginePage::geometryChangeRequested, this, &HtmlView::WindowSetGeometry);
-    connect(page, &QWebEnginePage::renderProcessTerminated, this, &HtmlView::onRenderProcessTerminated);
-    connect(page, &QWebEnginePage::certificateError, this,
-            [this](const QWebEngineCertificateError &) { m_certificateError = true; });
-    if (old) {
-        old->setUrlRequestInterceptor(nullptr);
-        old->deleteLater();
+    const size_t colon = t.find(':');
+    if (colon == std::string::npos || colon == 0)
+        return false;
+    for (size_t i = 0; i < colon; ++i) {
+        const char c = t[i];
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
+        if (!ok)
+            return false;
     }
+    // "localhost:8080" is a host and port, not a scheme.
+    const std::string rest = t.substr(colon + 1);
+    return !(rest.size() && rest[0] >= '0' && rest[0] <= '9');
 }
 
-void HtmlView::adopt(QWebEngineNewWindowRequest &request)
+std::string schemeOf(const std::string &uri)
 {
-    auto *fresh = new HtmlPage(BrowserProfile(), this);
-    request.openIn(fresh);
-    attachPage(fresh);
-    fresh->setZoomFactor(zoomFactors[m_zoomLevel]);
+    const size_t colon = uri.find(':');
+    return colon == std::string::npos ? std::string() : text::AsciiLower(uri.substr(0, colon));
+}
+
+std::map<WebKitWebView *, HtmlView *> &views()
+{
+    static std::map<WebKitWebView *, HtmlView *> all;
+    return all;
+}
+
+// Every file the engine would save goes to the window of its view first, held: nothing is
+// written before the window sets a destination, and a download no window takes is cancelled.
+void routeEngineDownloads(WebKitNetworkSession *session)
+{
+    g_signal_connect(session, "download-started", G_CALLBACK(+[](WebKitNetworkSession *, WebKitDownload *download, gpointer) {
+                         g_signal_connect(download, "decide-destination", G_CALLBACK(+[](WebKitDownload *download, gchar *suggested, gpointer) -> gboolean {
+                                              const auto found = views().find(webkit_download_get_web_view(download));
+                                              if (found == views().end() || found->second->FileDownload.empty()) {
+                                                  webkit_download_cancel(download);
+                                                  return TRUE;
+                                              }
+                                              HtmlView *view = found->second;
+                                              WebKitURIRequest *request = webkit_download_get_request(download);
+                                              const std::string uri = request ? webkit_uri_request_get_uri(request) : "";
+                                              view->FileDownload.emit(download, suggested ? suggested : "", view->GestureFor(uri));
+                                              return TRUE;
+                                          }), nullptr);
+                     }), nullptr);
+}
+}
+
+WebKitNetworkSession *HtmlView::Session()
+{
+    static WebKitNetworkSession *session = [] {
+        const std::string data = DataHome() + "/kestrova-vantorell/web";
+        const std::string cache = CacheHome() + "/kestrova-vantorell/web";
+        WebKitNetworkSession *made = webkit_network_session_new(data.c_str(), cache.c_str());
+        routeEngineDownloads(made);
+        return made;
+    }();
+    return session;
+}
+
+std::shared_ptr<WebKitNetworkSession> HtmlView::PrivateSession()
+{
+    // Private windows share one session in memory while any of them is open (a link that
+    // opens a window stays logged in); once the last one has gone, the next starts empty.
+    static std::weak_ptr<WebKitNetworkSession> current;
+    if (auto open = current.lock())
+        return open;
+    WebKitNetworkSession *made = webkit_network_session_new_ephemeral();
+    routeEngineDownloads(made);
+    std::shared_ptr<WebKitNetworkSession> session(made, [](WebKitNetworkSession *s) { g_object_unref(s); });
+    current = session;
+    return session;
+}
+
+HtmlView::HtmlView(HtmlView *related, bool privateSession)
+{
+    if (privateSession && !related)
+        m_privateSession = PrivateSession();
+    // Pages are drawn in software: a GL context in every web process costs some 50 MB a
+    // window, and ordinary pages draw as fast without it.
+    WebKitSettings *made = webkit_settings_new_with_settings("hardware-acceleration-policy",
+                                                             WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
+    m_view = related ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related->view(), "settings", made, nullptr))
+                     : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", m_privateSession ? m_privateSession.get() : Session(), "settings", made, nullptr));
+    g_object_unref(made);
+    g_object_ref_sink(m_view);
+    views()[m_view] = this;
+    WebKitSettings *settings = webkit_web_view_get_settings(m_view);
+    // A page's script may ask for a window without a click: the request comes to create,
+    // where the window asks the user or refuses it.
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    m_widget = Glib::wrap(GTK_WIDGET(m_view));
+    gtk_widget_set_hexpand(GTK_WIDGET(m_view), TRUE);
+    gtk_widget_set_vexpand(GTK_WIDGET(m_view), TRUE);
+
+    g_signal_connect(m_view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
+    g_signal_connect(m_view, "load-changed", G_CALLBACK(onLoadChanged), this);
+    g_signal_connect(m_view, "load-failed", G_CALLBACK(onLoadFailed), this);
+    g_signal_connect(m_view, "create", G_CALLBACK(onCreate), this);
+    g_signal_connect(m_view, "context-menu", G_CALLBACK(onContextMenu), this);
+    g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
+    g_signal_connect(m_view, "load-failed-with-tls-errors", G_CALLBACK(onTlsErrors), this);
+    g_signal_connect(m_view, "permission-request", G_CALLBACK(+[](WebKitWebView *, WebKitPermissionRequest *request, gpointer self) -> gboolean {
+                         auto *view = static_cast<HtmlView *>(self);
+                         if (view->PermissionRequest.empty()) // nobody to ask: no
+                             webkit_permission_request_deny(request);
+                         else
+                             view->PermissionRequest.emit(request);
+                         return TRUE;
+                     }), this);
+    g_signal_connect(m_view, "authenticate", G_CALLBACK(+[](WebKitWebView *, WebKitAuthenticationRequest *request, gpointer self) -> gboolean {
+                         auto *view = static_cast<HtmlView *>(self);
+                         if (view->Authenticate.empty()) // a view nobody answers for (the banner) logs in nowhere
+                             webkit_authentication_request_cancel(request);
+                         else
+                             view->Authenticate.emit(request);
+                         return TRUE;
+                     }), this);
+    g_signal_connect(m_view, "enter-fullscreen", G_CALLBACK(+[](WebKitWebView *, gpointer self) -> gboolean {
+                         auto *view = static_cast<HtmlView *>(self);
+                         if (view->FullScreenChange.empty())
+                             return TRUE; // no window to fill: refused
+                         view->FullScreenChange.emit(true);
+                         return TRUE;
+                     }), this);
+    g_signal_connect(m_view, "leave-fullscreen", G_CALLBACK(+[](WebKitWebView *, gpointer self) -> gboolean {
+                         static_cast<HtmlView *>(self)->FullScreenChange.emit(false);
+                         return TRUE;
+                     }), this);
+    g_signal_connect(m_view, "notify::estimated-load-progress",
+                     G_CALLBACK(+[](GObject *, GParamSpec *, gpointer data) {
+                         auto *self = static_cast<HtmlView *>(data);
+                         if (!self->m_errorPagePending && !self->m_inErrorPage) // our own pages make no progress of the user's
+                             self->ProgressChange.emit();
+                     }), this);
+    g_signal_connect(m_view, "notify::title", G_CALLBACK(+[](GObject *, GParamSpec *, gpointer self) {
+                         static_cast<HtmlView *>(self)->TitleChange.emit();
+                     }), this);
+    g_signal_connect(m_view, "close", G_CALLBACK(+[](WebKitWebView *, gpointer self) {
+                         static_cast<HtmlView *>(self)->WindowClosing.emit();
+                     }), this);
+    g_signal_connect(m_view, "mouse-target-changed",
+                     G_CALLBACK(+[](WebKitWebView *, WebKitHitTestResult *hit, guint, gpointer self) {
+                         auto *view = static_cast<HtmlView *>(self);
+                         const char *link = webkit_hit_test_result_context_is_link(hit) ? webkit_hit_test_result_get_link_uri(hit) : nullptr;
+                         const std::string now = link ? link : "";
+                         if (now == view->m_hoverLink)
+                             return; // told once per link, not per mouse move
+                         view->m_hoverLink = now;
+                         view->StatusTextChange.emit(now);
+                     }), this);
+    g_signal_connect(webkit_web_view_get_back_forward_list(m_view), "changed",
+                     G_CALLBACK(+[](WebKitBackForwardList *, WebKitBackForwardListItem *, gpointer, gpointer self) {
+                         static_cast<HtmlView *>(self)->CommandStateChange.emit();
+                     }), this);
 }
 
 HtmlView::~HtmlView()
 {
-    // Taking the page away changes the address; nobody is to hear of that from a view that
-    // is going (its window may be half gone already).
-    blockSignals(true);
-    // The page goes before the interceptor it points at.
-    m_page->setUrlRequestInterceptor(nullptr);
-    setPage(nullptr);
-    delete m_page;
-}
-
-void HtmlView::contextMenuEvent(QContextMenuEvent *event)
-{
-    QMenu *menu = createStandardContextMenu();
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    // The engine acts on an entry before the menu says which was chosen, so the choice is
-    // noted from the click or key that makes it, before the menu handles it.
-    menu->installEventFilter(this);
-    menu->popup(event->globalPos());
-}
-
-bool HtmlView::eventFilter(QObject *watched, QEvent *event)
-{
-    // Only the entries that open a window count; choosing "Copy" gives a page nothing.
-    auto *menu = qobject_cast<QMenu *>(watched);
-    QAction *entry = menu ? menu->activeAction() : nullptr;
-    const bool opensWindow = entry && entry->isEnabled()
-        && (entry == pageAction(QWebEnginePage::OpenLinkInNewWindow)
-            || entry == pageAction(QWebEnginePage::OpenLinkInNewTab)
-            || entry == pageAction(QWebEnginePage::OpenLinkInNewBackgroundTab)
-            || entry == pageAction(QWebEnginePage::ViewSource));
-    if (opensWindow) {
-        const bool click = event->type() == QEvent::MouseButtonRelease;
-        const bool key = event->type() == QEvent::KeyPress
-            && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return
-                || static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter
-                || static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space);
-        if (click || key)
-            m_menuChoiceAt = QDateTime::currentMSecsSinceEpoch();
+    views().erase(m_view);
+    for (WebKitPolicyDecision *decision : m_held) {
+        webkit_policy_decision_ignore(decision);
+        g_object_unref(decision);
     }
-    return QWebEngineView::eventFilter(watched, event);
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(m_view), this);
+    g_signal_handlers_disconnect_by_data(m_view, this);
+    g_object_unref(m_view);
+    g_clear_object(&m_untrusted.certificate);
 }
 
-bool HtmlView::takeUserMenuChoice()
+std::string HtmlView::AddressFor(const std::string &typedIn, const std::string &workingFolder)
 {
-    // The engine asks for the window a moment after the choice; a page cannot make the
-    // user choose, so a choice made in the last few seconds is the one.
-    const bool recent = m_menuChoiceAt >= 0 && QDateTime::currentMSecsSinceEpoch() - m_menuChoiceAt < 5000;
-    m_menuChoiceAt = -1;
-    return recent;
-}
-
-void HtmlView::onLoadFinished(bool ok)
-{
-    m_busy = false;
-    // Refused or stopped navigations end here too, without a page of their own.
-    if (ok) {
-        endUserLoad();
-    } else if (std::exchange(m_pageCutIn, false) && !m_userLoad.isEmpty() && url() != m_userLoad
-               && m_userLoadRetries < 3) {
-        // The page being left cut in with a navigation of its own, which was refused, and
-        // the engine dropped the user's address for it: that one is asked for again.
-        ++m_userLoadRetries;
-        QTimer::singleShot(0, this, [this, address = m_userLoad] {
-            if (m_userLoad == address)
-                load(address);
-        });
+    const std::string typed = text::Trimmed(typedIn);
+    if (typed.empty())
+        return "about:blank";
+    if (typed[0] == '/' || (typed[0] == '.' && !workingFolder.empty())) {
+        const std::string path = typed[0] == '/' ? typed : workingFolder + "/" + typed;
+        gchar *uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+        std::string out = uri ? uri : typed;
+        g_free(uri);
+        return out;
     }
-    const bool secure = url().scheme() == QLatin1String("https") && !m_certificateError;
-    emit SetSecureLockIcon(secure ? 1 : 0);
-    emit DownloadComplete();
-    emit DocumentComplete(url());
-    if (std::exchange(m_crashPageLoading, false))
-        emit PageCrashed(m_crashedUrl); // after "Document complete.", so the window's word is the last
+    if (!workingFolder.empty() && !hasScheme(typed) && IsFile(workingFolder + "/" + typed))
+        return AddressFor(workingFolder + "/" + typed);
+    if (hasScheme(typed))
+        return typed;
+    return "http://" + typed;
 }
 
-QUrl HtmlView::UrlFromAddress(const QString &address)
+bool HtmlView::IsAllowedPageAddress(const std::string &uri)
 {
-    return urlFromAddress(address);
+    const std::string scheme = schemeOf(uri);
+    return scheme == "http" || scheme == "https";
 }
 
-void HtmlView::Navigate2(const QString &address)
+void HtmlView::Navigate2(const std::string &address)
 {
-    if (address.isEmpty())
-        return;
-    m_userLoad = urlFromAddress(address);
-    m_userLoadRetries = 0;
-    m_pageCutIn = false;
-    m_userLoadSince.start();
-    m_arrivalCheck.start();
-    load(m_userLoad);
+    m_programLoad = AddressFor(address);
+    webkit_web_view_load_uri(m_view, m_programLoad.c_str());
 }
 
-void HtmlView::endUserLoad()
+void HtmlView::NavigateFromPage(const std::string &uri)
 {
-    m_userLoad.clear();
-    m_arrivalCheck.stop();
+    webkit_web_view_load_uri(m_view, uri.c_str());
 }
 
-void HtmlView::checkUserPageArrived()
-{
-    if (m_userLoad.isEmpty())
-        return;
-    const QWebEngineHistoryItem shown = history()->currentItem();
-    if (!shown.isValid() || (shown.url() != m_userLoad && shown.originalUrl() != m_userLoad))
-        return;
-    endUserLoad();
-    emit UserPageIn();
-}
-
-bool HtmlView::NavigateFromPage(const QString &address, AddressOrigin origin)
-{
-    const QString trimmed = address.trimmed();
-    if (origin == AddressOrigin::Shortcut && trimmed == QLatin1String("about:blank")) {
-        load(QUrl(trimmed)); // what an unreadable shortcut opens
-        return true;
-    }
-    QUrl url(trimmed);
-    if (origin == AddressOrigin::Shortcut && url.scheme().isEmpty())
-        url = QUrl::fromUserInput(trimmed); // "www.host.example" in an old shortcut
-    if (!IsAllowedAddress(url, origin)) {
-        const QString shown = trimmed.left(80) + (trimmed.size() > 80 ? QStringLiteral("...") : QString());
-        emit AddressRefused(origin == AddressOrigin::Shortcut
-                                ? QStringLiteral("Not opened: %1 (shortcuts open only http, https and file addresses)").arg(shown)
-                                : QStringLiteral("Not opened: %1 (addresses from a page open only when they are http or https)").arg(shown));
-        return false;
-    }
-    load(url);
-    return true;
-}
-
-void HtmlView::onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status)
-{
-    if (status == QWebEnginePage::NormalTerminationStatus)
-        return;
-    m_busy = false;
-    if (m_showingCrashPage || !m_showsCrashPage) {
-        // Nothing loads on its own here (not even the crash page twice), so a page that
-        // takes its process down again at once cannot start a loop.
-        emit PageCrashed(m_showingCrashPage ? m_crashedUrl : url());
-        return;
-    }
-    m_crashedUrl = url();
-    // Leave the engine's signal before loading anything into the page.
-    QMetaObject::invokeMethod(this, &HtmlView::showCrashPage, Qt::QueuedConnection);
-}
-
-void HtmlView::showCrashPage()
-{
-    m_showingCrashPage = true;
-    m_crashPagePending = true;
-    const QString address = m_crashedUrl.toString();
-    const bool reloadable = IsAllowedAddress(m_crashedUrl, AddressOrigin::Shortcut);
-    QString page = QStringLiteral(
-        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>This page stopped working</title></head>"
-        "<body style=\"font-family:sans-serif;margin:2em\"><h2>This page stopped working</h2>"
-        "<p>The process that showed <b>%1</b> ended unexpectedly. The rest of the program is fine.</p>")
-                       .arg(address.toHtmlEscaped());
-    if (reloadable)
-        page += QStringLiteral("<p><a id=\"reload\" href=\"%1\">Reload</a></p>").arg(QString::fromUtf8(m_crashedUrl.toEncoded()).toHtmlEscaped());
-    page += QStringLiteral("</body></html>");
-    // A local page: no network, no script of the crashed page.
-    setHtml(page, QUrl(QStringLiteral("about:blank")));
-    m_crashPageLoading = true; // PageCrashed follows once it shows
-}
 void HtmlView::GoBack()
 {
-    endUserLoad();
-    triggerPageAction(QWebEnginePage::Back);
+    if (webkit_web_view_can_go_back(m_view))
+        webkit_web_view_go_back(m_view);
 }
+
 void HtmlView::GoForward()
 {
-    endUserLoad();
-    triggerPageAction(QWebEnginePage::Forward);
+    if (webkit_web_view_can_go_forward(m_view))
+        webkit_web_view_go_forward(m_view);
 }
-void HtmlView::GoHome() { Navigate2(homePage()); }
+
 void HtmlView::Stop()
 {
-    endUserLoad(); // stopped means stopped: nothing is asked for again
-    triggerPageAction(QWebEnginePage::Stop);
+    webkit_web_view_stop_loading(m_view);
 }
+
 void HtmlView::Refresh()
 {
-    endUserLoad();
-    triggerPageAction(QWebEnginePage::Reload);
-}
-
-void HtmlView::setHomePage(const QString &address)
-{
-    homePageAddress() = address.isEmpty() ? QStringLiteral("about:blank") : address;
-}
-
-QString HtmlView::homePage()
-{
-    return homePageAddress();
-}
-
-QString HtmlView::LocationURL() const
-{
-    return url().toString();
-}
-
-QString HtmlView::LocationName() const
-{
-    return title();
-}
-
-bool HtmlView::Offline() const
-{
-    return m_interceptor->offline;
-}
-
-void HtmlView::setOffline(bool offline)
-{
-    m_interceptor->offline = offline;
-}
-
-namespace {
-QWebEnginePage::WebAction editAction(int command)
-{
-    switch (command) {
-    case OLECMDID_CUT: return QWebEnginePage::Cut;
-    case OLECMDID_COPY: return QWebEnginePage::Copy;
-    case OLECMDID_PASTE: return QWebEnginePage::Paste;
-    case OLECMDID_SELECTALL: return QWebEnginePage::SelectAll;
-    default: return QWebEnginePage::NoWebAction;
+    if (!m_stoppedUri.empty()) { // the page's process ended: load it anew
+        const std::string uri = m_stoppedUri;
+        m_stoppedUri.clear();
+        webkit_web_view_load_uri(m_view, uri.c_str());
+        return;
     }
-}
-}
-
-int HtmlView::QueryStatusWB(int command) const
-{
-    // Select All works on any document, Copy on any selection; Cut and Paste follow the
-    // engine's editing state.
-    if (command == OLECMDID_COPY)
-        return OLECMDF_SUPPORTED | (m_page->hasSelection() ? OLECMDF_ENABLED : 0);
-    const QWebEnginePage::WebAction action = editAction(command);
-    if (action != QWebEnginePage::NoWebAction && command != OLECMDID_SELECTALL)
-        return OLECMDF_SUPPORTED | (m_page->action(action)->isEnabled() ? OLECMDF_ENABLED : 0);
-    switch (command) {
-    case OLECMDID_SELECTALL:
-    case OLECMDID_SAVE:
-    case OLECMDID_SAVEAS:
-    case OLECMDID_PRINT:
-    case OLECMDID_PRINTPREVIEW:
-    case OLECMDID_PROPERTIES:
-        return OLECMDF_SUPPORTED | (url().isEmpty() || m_printer ? 0 : OLECMDF_ENABLED);
-    case OLECMDID_PAGESETUP:
-    case OLECMDID_ZOOM:
-        return OLECMDF_SUPPORTED | OLECMDF_ENABLED;
-    default:
-        return 0;
-    }
+    webkit_web_view_reload(m_view);
 }
 
-bool HtmlView::ExecWB(int command, int option, const QVariant &in)
+bool HtmlView::Busy() const
 {
-    if (!(QueryStatusWB(command) & OLECMDF_ENABLED))
+    return webkit_web_view_is_loading(m_view);
+}
+
+std::string HtmlView::LocationURL() const
+{
+    const char *uri = webkit_web_view_get_uri(m_view);
+    return uri ? uri : "";
+}
+
+void HtmlView::callInOwnWorld(const char *body, GVariant *arguments, std::function<void(JSCValue *)> done)
+{
+    struct Call {
+        std::weak_ptr<bool> alive;
+        std::function<void(JSCValue *)> done;
+    };
+    auto *call = new Call{m_alive, std::move(done)};
+    // In a world of our own: the page's script cannot see or replace what runs here.
+    webkit_web_view_call_async_javascript_function(
+        m_view, body, -1, arguments, "kestrova-vantorell", nullptr, nullptr,
+        [](GObject *source, GAsyncResult *result, gpointer data) {
+            std::unique_ptr<Call> call(static_cast<Call *>(data));
+            GError *error = nullptr;
+            JSCValue *value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            g_clear_error(&error);
+            if (!call->alive.expired())
+                call->done(value);
+            if (value)
+                g_object_unref(value);
+        },
+        call);
+}
+
+void HtmlView::RootInnerHtmlInPieces(int pieceChars, std::function<void(long)> begin,
+                                     std::function<void(const std::string &, bool)> piece)
+{
+    const int fetch = ++m_fetch;
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert(&arguments, "id", "i", fetch);
+    callInOwnWorld(R"(
+        const first = document.all[0];
+        if (!first) return -1;
+        let text = first.innerHTML;
+        if (!text) {
+            const second = document.all[1];
+            if (!second) return -1;
+            text = second.innerHTML || "";
+        }
+        globalThis.kvSource = {id: id, text: text, at: 0};
+        return text.length;)",
+                   g_variant_dict_end(&arguments), [this, fetch, pieceChars, begin, piece](JSCValue *value) {
+                       if (fetch != m_fetch)
+                           return; // a newer fetch took over
+                       const long total = value && jsc_value_is_number(value) ? long(jsc_value_to_double(value)) : -1;
+                       begin(total);
+                       if (total >= 0)
+                           requestPiece(fetch, pieceChars, piece);
+                   });
+}
+
+void HtmlView::requestPiece(int fetch, int pieceChars, std::function<void(const std::string &, bool)> piece)
+{
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert(&arguments, "id", "i", fetch);
+    g_variant_dict_insert(&arguments, "n", "i", pieceChars);
+    // Pieces end between the halves of no surrogate pair.
+    callInOwnWorld(R"(
+        const f = globalThis.kvSource;
+        if (!f || f.id !== id) return null;
+        let end = Math.min(f.text.length, f.at + n);
+        if (end < f.text.length && (f.text.charCodeAt(end - 1) & 0xFC00) === 0xD800) end--;
+        const piece = f.text.slice(f.at, end).replace(/\0/g, "\uFFFD");
+        f.at = end;
+        const last = end >= f.text.length;
+        if (last) globalThis.kvSource = null;
+        return [piece, last];)",
+                   g_variant_dict_end(&arguments), [this, fetch, pieceChars, piece](JSCValue *value) {
+                       if (fetch != m_fetch)
+                           return;
+                       if (!value || !jsc_value_is_array(value)) {
+                           piece(std::string(), true); // the page went: what came is what there is
+                           return;
+                       }
+                       JSCValue *text = jsc_value_object_get_property_at_index(value, 0);
+                       JSCValue *last = jsc_value_object_get_property_at_index(value, 1);
+                       gchar *utf8 = jsc_value_to_string(text);
+                       const bool done = jsc_value_to_boolean(last);
+                       const std::string got = utf8 ? utf8 : "";
+                       g_free(utf8);
+                       g_object_unref(text);
+                       g_object_unref(last);
+                       piece(got, done);
+                       if (!done)
+                           requestPiece(fetch, pieceChars, piece);
+                   });
+}
+
+void HtmlView::SetBodyInnerHtml(const std::string &text, std::function<void(bool)> done)
+{
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert(&arguments, "text", "s", text.c_str());
+    callInOwnWorld("if (!document.body) return false; document.body.innerHTML = text; return true;",
+                   g_variant_dict_end(&arguments),
+                   [done](JSCValue *value) { done(value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value)); });
+}
+
+void HtmlView::SetBodyInnerText(const std::string &text, std::function<void(bool)> done)
+{
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert(&arguments, "text", "s", text.c_str());
+    // The text with its line breaks, as innerText shows it, in a preformatted block: cut at
+    // line ends into blocks the engine lays out only when they come into view, so that the
+    // markup of a whole large page shows at once.
+    callInOwnWorld(R"(
+        if (!document.body) return false;
+        const pre = document.createElement('pre');
+        for (let at = 0; at < text.length;) {
+            let end = text.indexOf('\n', Math.min(text.length, at + 32768));
+            end = end < 0 ? text.length : end + 1;
+            const block = document.createElement('div');
+            block.style.contentVisibility = 'auto';
+            block.style.containIntrinsicSize = 'auto 40em';
+            block.textContent = text.slice(at, end);
+            pre.appendChild(block);
+            at = end;
+        }
+        document.body.replaceChildren(pre);
+        return true;)",
+                   g_variant_dict_end(&arguments),
+                   [done](JSCValue *value) { done(value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value)); });
+}
+
+void HtmlView::LeaveFullScreen()
+{
+    // In a world of our own: a page cannot replace the function that lets the user out.
+    webkit_web_view_evaluate_javascript(m_view, "if (document.fullscreenElement) document.exitFullscreen();", -1,
+                                        "kestrova-vantorell", nullptr, nullptr, nullptr, nullptr);
+}
+
+std::string HtmlView::LocationName() const
+{
+    const char *title = webkit_web_view_get_title(m_view);
+    return title && *title ? title : LocationURL();
+}
+
+void HtmlView::SetTextSize(int level)
+{
+    if (level < 0 || level > 4)
+        return;
+    m_textSize = level;
+    m_pageZoom = 1.0;
+    webkit_settings_set_zoom_text_only(webkit_web_view_get_settings(m_view), TRUE);
+    webkit_web_view_set_zoom_level(m_view, zoomSteps[level]);
+}
+
+bool HtmlView::GestureFor(const std::string &uri)
+{
+    // Taken once: a later download of the same address by the page itself is the page's.
+    const auto found = m_gestures.find(uri);
+    if (found == m_gestures.end())
         return false;
-    const QWebEnginePage::WebAction action = editAction(command);
-    if (action != QWebEnginePage::NoWebAction) {
-        triggerPageAction(action);
-        return true;
+    const bool gesture = found->second;
+    m_gestures.erase(found);
+    return gesture;
+}
+
+void HtmlView::SetPageZoom(double zoom)
+{
+    if (zoom == 1.0) {
+        SetTextSize(m_textSize);
+        return;
     }
-    switch (command) {
-    case OLECMDID_SAVE:
-    case OLECMDID_SAVEAS:
-        triggerPageAction(QWebEnginePage::SavePage);
-        return true;
-    case OLECMDID_PRINT:
-        print(option != OLECMDEXECOPT_DONTPROMPTUSER);
-        return true;
-    case OLECMDID_PRINTPREVIEW: {
-        // The engine prints asynchronously; the preview has to wait for each rendering.
-        QPrintPreviewDialog preview(this);
-        preview.setObjectName(QStringLiteral("printPreview"));
-        ApplySessionPageLayout(preview.printer());
-        connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *printer) {
-            QEventLoop rendering;
-            connect(this, &QWebEngineView::printFinished, &rendering, &QEventLoop::quit);
-            QWebEngineView::print(printer);
-            rendering.exec();
-        });
-        preview.exec();
-        return true;
+    m_pageZoom = zoom;
+    webkit_settings_set_zoom_text_only(webkit_web_view_get_settings(m_view), FALSE);
+    webkit_web_view_set_zoom_level(m_view, zoom);
+}
+
+gboolean HtmlView::onDecidePolicy(WebKitWebView *, WebKitPolicyDecision *decision, WebKitPolicyDecisionType type,
+                                  gpointer data)
+{
+    auto *self = static_cast<HtmlView *>(data);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        // A file the view cannot show, or one the server sends as an attachment, becomes a
+        // download; the window holds it until the user answers (see FileDownload).
+        auto *response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        bool attachment = false;
+        if (SoupMessageHeaders *headers = webkit_uri_response_get_http_headers(webkit_response_policy_decision_get_response(response))) {
+            char *disposition = nullptr;
+            if (soup_message_headers_get_content_disposition(headers, &disposition, nullptr)) {
+                attachment = g_ascii_strcasecmp(disposition, "attachment") == 0;
+                g_free(disposition);
+            }
+        }
+        if (attachment || !webkit_response_policy_decision_is_mime_type_supported(response)) {
+            webkit_policy_decision_download(decision);
+            return TRUE;
+        }
+        return FALSE;
     }
-    case OLECMDID_PAGESETUP: {
-        // What the user sets up here holds for every print and preview of this run.
-        QPrinter printer(QPrinterInfo::defaultPrinter());
-        ApplySessionPageLayout(&printer);
-        QPageSetupDialog dialog(&printer, this);
-        dialog.setObjectName(QStringLiteral("pageSetup"));
-        if (dialog.exec() == QDialog::Accepted)
-            SessionPageLayout() = printer.pageLayout();
-        return true;
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
+        return FALSE; // new windows go through create
+    if (self->m_holding) {
+        // A window waiting for the user's answer loads nothing yet.
+        self->m_held.push_back(WEBKIT_POLICY_DECISION(g_object_ref(decision)));
+        return TRUE;
     }
-    case OLECMDID_PROPERTIES:
-        ShowPageProperties(this);
-        return true;
-    case OLECMDID_ZOOM: {
-        const int level = in.toInt();
-        if (level < 0 || level > 4)
-            return false;
-        m_zoomLevel = level;
-        setZoomFactor(zoomFactors[level]);
-        return true;
-    }
-    default:
-        return false;
+    self->decideNavigation(decision);
+    return TRUE;
+}
+
+void HtmlView::HoldNavigations()
+{
+    m_holding = true;
+}
+
+void HtmlView::ReleaseNavigations(bool go)
+{
+    m_holding = false;
+    std::vector<WebKitPolicyDecision *> held;
+    held.swap(m_held);
+    for (WebKitPolicyDecision *decision : held) {
+        if (go)
+            decideNavigation(decision);
+        else
+            webkit_policy_decision_ignore(decision);
+        g_object_unref(decision);
     }
 }
 
-void HtmlView::print(bool prompt)
+void HtmlView::decideNavigation(WebKitPolicyDecision *decision)
 {
-    m_printer = std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter());
-    ApplySessionPageLayout(m_printer.get());
-    if (prompt) {
-        QPrintDialog dialog(m_printer.get(), this);
-        if (dialog.exec() != QDialog::Accepted) {
-            m_printer.reset();
+    HtmlView *self = this;
+    WebKitNavigationAction *action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitURIRequest *request = webkit_navigation_action_get_request(action);
+    const std::string uri = webkit_uri_request_get_uri(request);
+    const std::string scheme = schemeOf(uri);
+    if (!self->m_untrusted.proceedAddress.empty() && uri == self->m_untrusted.proceedAddress) {
+        // The link of our page about an untrusted certificate, and only when clicked.
+        webkit_policy_decision_ignore(decision);
+        if (webkit_navigation_action_is_user_gesture(action))
+            self->goOnDespiteCertificate();
+        return;
+    }
+    self->m_pendingUri = uri;
+    // Who started it, for a download it may become (a redirect goes with its start).
+    // Typed addresses, menu commands, Back, Forward and Reload are the user's own too.
+    const WebKitNavigationType navigationType = webkit_navigation_action_get_navigation_type(action);
+    const bool programLoad = !self->m_programLoad.empty() && (uri == self->m_programLoad || uri == self->m_programLoad + "/");
+    if (programLoad)
+        self->m_programLoad.clear();
+    const bool gesture = webkit_navigation_action_is_redirect(action)
+        ? self->m_lastGesture
+        : (webkit_navigation_action_is_user_gesture(action) || programLoad || navigationType == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD
+           || navigationType == WEBKIT_NAVIGATION_TYPE_RELOAD);
+    self->m_lastGesture = gesture;
+    if (self->m_gestures.size() > 64)
+        self->m_gestures.clear();
+    self->m_gestures[uri] = gesture;
+    if (self->m_offline && (scheme == "http" || scheme == "https")) {
+        webkit_policy_decision_ignore(decision);
+        self->LoadFailed.emit(uri, "offline browsing is on");
+        return;
+    }
+    if (!webkit_navigation_action_is_redirect(action)) {
+        const bool byUser = gesture;
+        bool cancel = false;
+        self->BeforeNavigate2.emit(uri, byUser, cancel);
+        if (cancel) {
+            webkit_policy_decision_ignore(decision);
             return;
         }
     }
-    QWebEngineView::print(m_printer.get());
+    webkit_policy_decision_use(decision);
 }
 
-QString HtmlView::jsonLiteral(QStringView text)
+void HtmlView::onLoadChanged(WebKitWebView *, WebKitLoadEvent event, gpointer data)
 {
-    // A JSON string, written straight from the UTF-16 text: a whole page's markup goes into
-    // a preview this way, and the round through a JSON document and UTF-8 cost half a second
-    // at 8 MB. Everything that could end the literal or the line is escaped, and so is half
-    // a surrogate pair, so the script's own text stays well-formed; the string it makes
-    // holds the half as the page had it.
-    static const char hex[] = "0123456789abcdef";
-    QString out;
-    out.reserve(text.size() + text.size() / 16 + 2);
-    out += QLatin1Char('"');
-    const QChar *const begin = text.constData();
-    const QChar *const end = begin + text.size();
-    const QChar *plain = begin; // start of the run not yet copied
-    for (const QChar *p = begin; p < end; ++p) {
-        const char16_t c = p->unicode();
-        if (c >= 0x20 && c != u'"' && c != u'\\' && c != 0x2028 && c != 0x2029 && !QChar::isSurrogate(c))
-            continue;
-        if (QChar::isHighSurrogate(c) && p + 1 < end && p[1].isLowSurrogate()) {
-            ++p; // a whole pair stays as it is
-            continue;
-        }
-        out.append(plain, p - plain);
-        plain = p + 1;
-        switch (c) {
-        case u'"': out += QLatin1String("\\\""); break;
-        case u'\\': out += QLatin1String("\\\\"); break;
-        case u'\n': out += QLatin1String("\\n"); break;
-        case u'\r': out += QLatin1String("\\r"); break;
-        case u'\t': out += QLatin1String("\\t"); break;
-        default: {
-            const char escape[] = {'\\', 'u', hex[(c >> 12) & 0xf], hex[(c >> 8) & 0xf], hex[(c >> 4) & 0xf], hex[c & 0xf]};
-            out += QLatin1String(escape, sizeof escape);
-        }
-        }
+    auto *self = static_cast<HtmlView *>(data);
+    // The page that tells of a failed load is ours, not a page the user asked for: its
+    // load says nothing of its own.
+    if (event == WEBKIT_LOAD_STARTED && self->m_errorPagePending) {
+        self->m_errorPagePending = false;
+        self->m_inErrorPage = true;
+        return;
     }
-    out.append(plain, end - plain);
-    out += QLatin1Char('"');
-    return out;
+    if (self->m_inErrorPage) {
+        if (event == WEBKIT_LOAD_COMMITTED)
+            self->reportSecurity();
+        if (event == WEBKIT_LOAD_FINISHED)
+            self->m_inErrorPage = false;
+        return;
+    }
+    switch (event) {
+    case WEBKIT_LOAD_STARTED:
+        self->m_untrusted.proceedAddress.clear(); // the page about a certificate is left
+        self->m_failed = false;
+        self->m_committed = false;
+        self->DownloadBegin.emit();
+        break;
+    case WEBKIT_LOAD_REDIRECTED:
+        self->Redirected.emit(self->LocationURL());
+        break;
+    case WEBKIT_LOAD_COMMITTED:
+        self->m_committed = true;
+        self->NavigateComplete2.emit(self->LocationURL());
+        self->reportSecurity();
+        break;
+    case WEBKIT_LOAD_FINISHED:
+        if (!self->m_committed)
+            self->LoadEndedWithoutCommit.emit();
+        if (self->m_failed)
+            break; // told through LoadFailed; never "Document complete." over an error
+        self->DownloadComplete.emit();
+        if (self->m_committed)
+            self->DocumentComplete.emit(self->LocationURL());
+        break;
+    }
 }
 
-void HtmlView::runScript(const QString &script, std::function<void(const QVariant &)> done)
+gboolean HtmlView::onLoadFailed(WebKitWebView *view, WebKitLoadEvent event, gchar *uri, GError *error, gpointer data)
 {
-    QPointer<HtmlView> guard(this);
-    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                          [guard, done](const QVariant &result) {
-                              if (guard && done)
-                                  done(result);
-                          });
+    auto *self = static_cast<HtmlView *>(data);
+    // A load the user or the program stopped, or one given to a download, is no failure.
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)
+        || g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+        return FALSE;
+    }
+    self->m_failed = true;
+    const std::string address = uri ? uri : "";
+    const std::string reason = error && error->message ? error->message : "unknown error";
+    self->LoadFailed.emit(address, reason);
+    if (event == WEBKIT_LOAD_COMMITTED)
+        return FALSE; // the page came in part; what came stays
+    // A page of our own that says why, in words, for the address that failed.
+    const std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Could not open this page</title></head>"
+                             "<body style=\"font-family:sans-serif;margin:3em\"><h1>Could not open this page</h1><p><b>"
+        + text::HtmlEscaped(address) + "</b></p><p>" + text::HtmlEscaped(reason)
+        + ".</p><p>Check the address, or press F5 to try again.</p></body></html>";
+    self->showErrorPage(page, address);
+    return TRUE;
 }
 
-void HtmlView::documentElements(int fields, std::function<void(QVector<ElementInfo>)> done)
+void HtmlView::showErrorPage(const std::string &page, const std::string &uri)
 {
-    const QString script = QStringLiteral(
-        "(function(f){var all=document.getElementsByTagName('*');var out=new Array(all.length);"
-        "function s(v){return typeof v==='string'?v:'';}"
-        "for(var i=0;i<all.length;i++){var e=all[i];"
-        "out[i]=[e.tagName,s(e.href),s(e.name),s(e.content),(f&1)?e.innerHTML:'',(f&2)?e.outerHTML:''];}"
-        "return out;})(%1)").arg(fields);
-    runScript(script, [done](const QVariant &result) {
-        const QVariantList rows = result.toList();
-        QVector<ElementInfo> elements;
-        elements.reserve(rows.size());
-        for (const QVariant &row : rows) {
-            const QVariantList v = row.toList();
-            if (v.size() < 6)
-                continue;
-            elements.append({textOf(v[0]), textOf(v[1]), textOf(v[2]), textOf(v[3]), textOf(v[4]),
-                             textOf(v[5])});
-        }
-        done(std::move(elements));
-    });
+    m_errorPagePending = true;
+    webkit_web_view_load_alternate_html(m_view, page.c_str(), uri.c_str(), nullptr);
 }
 
-void HtmlView::documentElementCount(std::function<void(int)> done)
+gboolean HtmlView::onTlsErrors(WebKitWebView *, gchar *uri, GTlsCertificate *certificate, GTlsCertificateFlags errors,
+                               gpointer data)
 {
-    runScript(QStringLiteral("document.getElementsByTagName('*').length"),
-              [done](const QVariant &result) { done(result.toInt()); });
-}
-
-void HtmlView::rootInnerHTML(std::function<void(QString)> done)
-{
-    // The root element's markup; when that is empty, the next element's. A null text
-    // means there was nothing to read (no document, or no second element to fall back on).
-    runScript(QStringLiteral(
-                  "(function(){var a=document.getElementsByTagName('*');if(!a.length)return null;"
-                  "var t=a[0].innerHTML;if(!t){if(a.length<2)return null;t=a[1].innerHTML;}return t;})()"),
-              [done](const QVariant &result) {
-                  done(result.typeId() == QMetaType::QString ? result.toString() : QString());
-              });
-}
-
-void HtmlView::rootInnerHTMLInPieces(int pieceChars, std::function<void(qsizetype)> started,
-                                     std::function<void(const QString &, bool)> piece)
-{
-    // The markup is read once and kept in our own script world (the page cannot see it)
-    // until its last piece has been taken. A piece never ends between the two halves of a
-    // surrogate pair (each half alone would not survive the hand-over): it ends before the
-    // pair, or after it when the pair is all there is. Each answer is the piece and where
-    // the next begins; the first also brings the length of the whole.
-    static const QString takePiece = QStringLiteral(
-        "function(t,o){var e=Math.min(o+%1,t.length);"
-        "if(e<t.length&&(t.charCodeAt(e-1)&0xFC00)===0xD800)e+=e-1>o?-1:1;"
-        "if(e>=t.length)delete window.__kvSource;return [t.substring(o,e),e];}");
-    const QString take = takePiece.arg(pieceChars);
-    QPointer<HtmlView> self(this);
-    // Each pending answer keeps the chain alive; the chain holds itself only weakly.
-    auto fetch = std::make_shared<std::function<void(qsizetype, qsizetype)>>();
-    // Takes a piece's answer: the next piece is asked for first, so the page hands it
-    // over while this one is taken in.
-    const auto deliver = [piece](const auto &fetch, const QVariantList &answer, qsizetype offset, qsizetype total) {
-        const bool readable = answer.size() == 2 && answer[0].typeId() == QMetaType::QString;
-        const qsizetype next = readable ? qsizetype(answer[1].toDouble()) : total;
-        const bool last = !readable || next >= total || next <= offset;
-        if (!last)
-            (*fetch)(next, total);
-        piece(readable ? answer[0].toString() : QString(), last);
-    };
-    *fetch = [self, take, deliver, weak = std::weak_ptr(fetch)](qsizetype offset, qsizetype total) {
-        const auto fetch = weak.lock();
-        if (!self || !fetch)
+    auto *self = static_cast<HtmlView *>(data);
+    self->m_failed = true;
+    g_set_object(&self->m_untrusted.certificate, certificate);
+    self->m_untrusted.uri = uri ? uri : "";
+    self->m_untrusted.errors = errors;
+    // A secret address for the page's "go on" link: no page can make it up and go on by itself.
+    unsigned char secret[16];
+    std::random_device device; // the system's random source
+    for (unsigned char &byte : secret)
+        byte = static_cast<unsigned char>(device());
+    std::string token;
+    for (unsigned char byte : secret) {
+        static const char hex[] = "0123456789abcdef";
+        token += hex[byte >> 4];
+        token += hex[byte & 15];
+    }
+    self->m_untrusted.proceedAddress = "kestrova-proceed:" + token;
+    self->LoadFailed.emit(self->m_untrusted.uri, "the site's certificate is not trusted. " + CertificateProblems(errors));
+    self->showCertificatePage(false);
+    // A site that asked to be reached only securely gets no way on: the page says so.
+    const std::string expected = self->m_untrusted.proceedAddress;
+    std::weak_ptr<bool> alive = self->m_alive;
+    AskStrictTransport(webkit_web_view_get_network_session(self->m_view), HostOf(self->m_untrusted.uri), [self, alive, expected](bool strict) {
+        if (!strict || alive.expired() || self->m_untrusted.proceedAddress != expected)
             return;
-        self->runScript(QStringLiteral("(function(){var t=window.__kvSource;if(typeof t!=='string')return null;"
-                                       "return (%1)(t,%2);})()")
-                            .arg(take, QString::number(offset)),
-                        [self, deliver, fetch, offset, total](const QVariant &result) {
-                            if (self)
-                                deliver(fetch, result.toList(), offset, total);
-                        });
-    };
-    runScript(QStringLiteral("(function(){var a=document.getElementsByTagName('*');if(!a.length)return -1;"
-                             "var t=a[0].innerHTML;if(!t){if(a.length<2)return -1;t=a[1].innerHTML;}"
-                             "if(!t.length)return [0];window.__kvSource=t;return [t.length].concat((%1)(t,0));})()")
-                  .arg(take),
-              [self, started, piece, deliver, fetch](const QVariant &result) {
-                  if (!self)
-                      return;
-                  QVariantList answer = result.toList();
-                  const qsizetype total = answer.isEmpty() ? -1 : qsizetype(answer.takeFirst().toDouble());
-                  started(total);
-                  if (total == 0)
-                      piece(QString(), true);
-                  else if (total > 0)
-                      deliver(fetch, answer, 0, total);
-              });
-}
-
-void HtmlView::bodyInnerHTML(std::function<void(QString)> done)
-{
-    runScript(QStringLiteral("document.body?document.body.innerHTML:''"),
-              [done](const QVariant &result) { done(textOf(result)); });
-}
-
-void HtmlView::bodyInnerText(std::function<void(QString)> done)
-{
-    runScript(QStringLiteral("document.body?document.body.innerText:''"),
-              [done](const QVariant &result) { done(textOf(result)); });
-}
-
-void HtmlView::setBodyInnerHTML(const QString &markup, std::function<void(bool)> done)
-{
-    runScript(QStringLiteral("(function(v){if(!document.body)return false;document.body.innerHTML=v;return true;})(")
-                  + jsonLiteral(markup) + QLatin1Char(')'),
-              [done](const QVariant &result) {
-                  if (done)
-                      done(result.toBool());
-              });
-}
-
-void HtmlView::setBodyInnerText(const QString &text, std::function<void(bool)> done)
-{
-    // Preformatted text content: shown as it is, line for line, without the costly layout
-    // of innerText (a whole page's markup as one element's text takes seconds that way).
-    // A long text goes over in pieces, one per turn of the event loop: the engine reads a
-    // script literal of several megabytes slowly (the first in a renderer takes about a
-    // second), and the window would stand still while it went out. A newer text takes over.
-    sendTextPiece(text, 0, 0, ++m_textGeneration, std::move(done));
-}
-
-void HtmlView::sendTextPiece(const QString &text, qsizetype from, int index, quint64 generation,
-                             std::function<void(bool)> done)
-{
-    if (generation != m_textGeneration) {
-        if (done)
-            done(false);
-        return;
-    }
-    qsizetype end = qMin(text.size(), from + TextPieceChars);
-    if (end < text.size() && text.at(end - 1).isHighSurrogate())
-        --end; // the pair stays together
-    const bool last = end == text.size();
-    // The pieces gather in our own world's global, under this text's number, in order; the
-    // last one shows them. A piece that finds the document changed, or a piece missing,
-    // shows nothing.
-    const QString script = QStringLiteral("(function(k,i,last,v){var s=window.__kvText;"
-                                          "if(i===0)s=window.__kvText={k:k,parts:[]};"
-                                          "if(!s||s.k!==k||s.parts.length!==i)return false;"
-                                          "s.parts.push(v);if(!last)return true;window.__kvText=null;"
-                                          "if(!document.body)return false;var p=document.createElement('pre');"
-                                          "p.style.whiteSpace='pre';p.style.margin='0';p.textContent=s.parts.join('');"
-                                          "document.body.replaceChildren(p);return true;})(%1,%2,%3,")
-                                .arg(generation)
-                                .arg(index)
-                                .arg(last ? QLatin1String("true") : QLatin1String("false"))
-        + jsonLiteral(QStringView(text).mid(from, end - from)) + QLatin1Char(')');
-    if (last) {
-        runScript(script, [done](const QVariant &result) {
-            if (done)
-                done(result.toBool());
-        });
-        return;
-    }
-    runScript(script, {});
-    QTimer::singleShot(0, this, [this, text, end, index, generation, done = std::move(done)]() mutable {
-        sendTextPiece(text, end, index + 1, generation, std::move(done));
+        self->showCertificatePage(true);
+        self->Notice.emit(StrictTransportNotice(HostOf(self->m_untrusted.uri)));
     });
+    return TRUE;
+}
+
+void HtmlView::showCertificatePage(bool strictTransport)
+{
+    showErrorPage(CertificateErrorPage(m_untrusted.uri, m_untrusted.certificate, m_untrusted.errors,
+                                       m_untrusted.proceedAddress, strictTransport),
+                  m_untrusted.uri);
+}
+
+void HtmlView::goOnDespiteCertificate()
+{
+    const std::string uri = m_untrusted.uri;
+    const std::string host = HostOf(uri);
+    const std::string expected = m_untrusted.proceedAddress;
+    if (host.empty() || !m_untrusted.certificate)
+        return;
+    // Asked again at the click: the answer may have come since the page was shown.
+    std::weak_ptr<bool> alive = m_alive;
+    AskStrictTransport(webkit_web_view_get_network_session(m_view), host, [this, alive, uri, host, expected](bool strict) {
+        if (alive.expired() || m_untrusted.proceedAddress != expected)
+            return;
+        if (strict) {
+            showCertificatePage(true);
+            Notice.emit(StrictTransportNotice(host));
+            return;
+        }
+        AddCertificateException(webkit_web_view_get_network_session(m_view), m_untrusted.certificate, host);
+        m_untrusted.proceedAddress.clear();
+        webkit_web_view_load_uri(m_view, uri.c_str());
+    });
+}
+
+gboolean HtmlView::onContextMenu(WebKitWebView *view, WebKitContextMenu *menu, WebKitHitTestResult *hit, gpointer data)
+{
+    // The engine's own "in New Window" entries would come to create like a page's request;
+    // ours say which address the user chose, and the window opens it without asking.
+    auto *self = static_cast<HtmlView *>(data);
+    GSimpleAction *open = nullptr;
+    int position = 0;
+    std::vector<std::pair<WebKitContextMenuItem *, int>> stock;
+    for (GList *entry = webkit_context_menu_get_items(menu); entry; entry = entry->next, ++position)
+        switch (webkit_context_menu_item_get_stock_action(WEBKIT_CONTEXT_MENU_ITEM(entry->data))) {
+        case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW:
+        case WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW:
+        case WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW:
+        case WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW:
+        case WEBKIT_CONTEXT_MENU_ACTION_OPEN_AUDIO_IN_NEW_WINDOW:
+            stock.emplace_back(WEBKIT_CONTEXT_MENU_ITEM(entry->data), position);
+            break;
+        default:
+            break;
+        }
+    for (auto it = stock.rbegin(); it != stock.rend(); ++it) {
+        const WebKitContextMenuAction kind = webkit_context_menu_item_get_stock_action(it->first);
+        const char *uri = kind == WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW ? webkit_hit_test_result_get_link_uri(hit)
+            : kind == WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW           ? webkit_hit_test_result_get_image_uri(hit)
+            : kind == WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW           ? nullptr
+                                                                                    : webkit_hit_test_result_get_media_uri(hit);
+        const char *label = kind == WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW ? "Open Link in New _Window"
+            : kind == WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW             ? "Open _Image in New Window"
+            : kind == WEBKIT_CONTEXT_MENU_ACTION_OPEN_VIDEO_IN_NEW_WINDOW             ? "Open _Video in New Window"
+                                                                                      : "Open _Audio in New Window";
+        webkit_context_menu_remove(menu, it->first);
+        if (!uri || self->OpenInNewWindow.empty())
+            continue;
+        if (!open) {
+            open = g_simple_action_new("open-in-new-window", G_VARIANT_TYPE_STRING);
+            g_signal_connect_data(open, "activate", G_CALLBACK(+[](GSimpleAction *, GVariant *chosen, gpointer viewData) {
+                                      const auto found = views().find(WEBKIT_WEB_VIEW(viewData));
+                                      if (found != views().end())
+                                          found->second->OpenInNewWindow.emit(g_variant_get_string(chosen, nullptr));
+                                  }),
+                                  g_object_ref(view), [](gpointer viewData, GClosure *) { g_object_unref(viewData); },
+                                  GConnectFlags(0));
+        }
+        webkit_context_menu_insert(menu, webkit_context_menu_item_new_from_gaction(G_ACTION(open), label, g_variant_new_string(uri)),
+                                   it->second);
+    }
+    if (open)
+        g_object_unref(open);
+    return FALSE; // the menu, as changed, is shown
+}
+
+GtkWidget *HtmlView::onCreate(WebKitWebView *, WebKitNavigationAction *action, gpointer data)
+{
+    auto *self = static_cast<HtmlView *>(data);
+    WebKitURIRequest *request = webkit_navigation_action_get_request(action);
+    const char *uri = webkit_uri_request_get_uri(request);
+    WebKitWebView *target = self->NewWindow2.emit(uri ? uri : "", webkit_navigation_action_is_user_gesture(action));
+    return target ? GTK_WIDGET(target) : nullptr;
+}
+
+void HtmlView::onWebProcessTerminated(WebKitWebView *view, WebKitWebProcessTerminationReason reason, gpointer data)
+{
+    auto *self = static_cast<HtmlView *>(data);
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
+        return;
+    // Shown once, and left until the user asks: a page that crashes its process every time
+    // does not get reloaded in a loop.
+    self->m_stoppedUri = self->LocationURL();
+    const std::string page =
+        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>This page stopped working</title></head>"
+        "<body style=\"font-family:sans-serif;margin:3em\"><h1>This page stopped working</h1>"
+        "<p>The part of Kestrova Vantorell that showed this page ended unexpectedly"
+        + std::string(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? " (it used too much memory)" : "")
+        + ".</p><p>Press F5 or choose Action &gt; Refresh &gt; Now to load <b>" + text::HtmlEscaped(self->m_stoppedUri)
+        + "</b> again.</p></body></html>";
+    self->LoadFailed.emit(self->m_stoppedUri, "the page stopped working");
+    self->showErrorPage(page, self->m_stoppedUri);
+}
+
+void HtmlView::reportSecurity()
+{
+    GTlsCertificate *certificate = nullptr;
+    GTlsCertificateFlags errors = GTlsCertificateFlags(0);
+    const bool tls = webkit_web_view_get_tls_info(m_view, &certificate, &errors);
+    // A site reached through an exception stays "not secure", whatever the engine says.
+    SetSecureLockIcon.emit(tls && certificate && errors == 0 && !HasCertificateException(HostOf(LocationURL())) ? 1 : 0);
 }

@@ -1,215 +1,182 @@
-// The HTML view the windows use: a web engine view that speaks in the terms the rest of
-// the program knows (Navigate2, BeforeNavigate2, ExecWB ...). Nothing else in the program
-// talks to the engine directly.
+// The web view of a browser window: WebKit's view behind the names the windows use
+// (Navigate2, BeforeNavigate2, DocumentComplete ...). The view decides and signals; the
+// window reacts.
 #pragma once
 
-#include <QElapsedTimer>
-#include <QPointer>
-#include <QTimer>
-#include <QUrl>
-#include <QVariant>
-#include <QWebEnginePage>
-#include <QWebEngineView>
-#include <atomic>
+#include <gtkmm/widget.h>
 #include <functional>
+#include <map>
 #include <memory>
+#include <sigc++/signal.h>
+#include <string>
+#include <vector>
+#include <webkit/webkit.h>
 
-class QPrinter;
-class QWebEngineNewWindowRequest;
-class QWebEngineProfile;
-class OfflineInterceptor;
-
-// Standard commands of ExecWB / QueryStatusWB.
-enum OleCommand {
-    OLECMDID_SAVE = 3,
-    OLECMDID_SAVEAS = 4,
-    OLECMDID_PRINT = 6,
-    OLECMDID_PRINTPREVIEW = 7,
-    OLECMDID_PAGESETUP = 8,
-    OLECMDID_PROPERTIES = 10,
-    OLECMDID_CUT = 11,
-    OLECMDID_COPY = 12,
-    OLECMDID_PASTE = 13,
-    OLECMDID_SELECTALL = 17,
-    OLECMDID_ZOOM = 19,
-};
-enum OleCommandOption { OLECMDEXECOPT_DODEFAULT = 0, OLECMDEXECOPT_PROMPTUSER = 1, OLECMDEXECOPT_DONTPROMPTUSER = 2 };
-enum OleCommandStatus { OLECMDF_SUPPORTED = 1, OLECMDF_ENABLED = 2 };
-
-// What the document listing returns for each element.
-struct ElementInfo {
-    QString TagName;
-    QString href;
-    QString name;
-    QString content;
-    QString innerHTML;
-    QString outerHTML;
-};
-
-// Which of the heavier fields a listing needs; the others come back empty.
-enum ElementField { ElementInnerHTML = 1, ElementOuterHTML = 2 };
-
-// Where an address that no one typed came from.
-enum class AddressOrigin {
-    Page,     // a page chose it: Page Tools entries, window.open, the banner's requests
-    Shortcut, // a shortcut file in the Favorites folder
-};
-
-// Whether such an address may load: http and https, and file for shortcuts. Everything
-// else (javascript:, data:, file: from a page, the engine's own schemes) would run or
-// read something in a document the page did not own.
-bool IsAllowedAddress(const QUrl &url, AddressOrigin origin);
-
-class HtmlPage : public QWebEnginePage {
-    Q_OBJECT
+class HtmlView {
 public:
-    HtmlPage(QWebEngineProfile *profile, QObject *parent);
+    // A view in the program's one network session (cookies, cache, TLS exceptions), or in
+    // the private windows' session that keeps nothing on disk. A view related to another
+    // shares its web process and session (the banner strip and its window's page).
+    explicit HtmlView(HtmlView *related = nullptr, bool privateSession = false);
+    ~HtmlView();
+    HtmlView(const HtmlView &) = delete;
+    HtmlView &operator=(const HtmlView &) = delete;
 
-signals:
-    // Raised before every navigation, main frame and frames alike; set *cancel to stop it.
-    void navigationStarting(const QUrl &url, bool isMainFrame, bool *cancel);
+    Gtk::Widget &widget() { return *m_widget; }
+    WebKitWebView *view() const { return m_view; }
 
-public:
-    // The kind of the navigation being decided in navigationStarting.
-    NavigationType deciding() const { return m_deciding; }
-
-protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
-    QWebEnginePage *createWindow(WebWindowType type) override;
-
-private:
-    NavigationType m_deciding = NavigationTypeOther;
-};
-
-class HtmlView : public QWebEngineView {
-    Q_OBJECT
-public:
-    explicit HtmlView(QWidget *parent = nullptr);
-    ~HtmlView() override;
-
-    // Takes over a new-window request: the requested page, with whatever the request
-    // carries (posted data, opener), replaces what this view showed.
-    void adopt(QWebEngineNewWindowRequest &request);
-
-    // Navigation. An address is taken as typed: an existing file path, a full URL, or
-    // something the engine can complete (a bare host gets "http://").
-    void Navigate2(const QString &address);
-    void Navigate(const QString &address) { Navigate2(address); }
-    // The address Navigate2 loads for what was typed.
-    static QUrl UrlFromAddress(const QString &address);
-    // Loads an address that came from a page or a shortcut when IsAllowedAddress lets it;
-    // otherwise nothing loads and AddressRefused says so. Returns whether it loads.
-    bool NavigateFromPage(const QString &address, AddressOrigin origin = AddressOrigin::Page);
-    // Whether a crashed page is replaced by the local notice (the banner stays quiet and
-    // waits for its next cycle instead).
-    void setShowsCrashPage(bool shows) { m_showsCrashPage = shows; }
+    // Starts loading an address, a file path or "about:blank"; returns at once.
+    void Navigate2(const std::string &address);
+    // Loads an address a page asked for: the navigation counts as the page's, not the user's.
+    void NavigateFromPage(const std::string &uri);
     void GoBack();
     void GoForward();
-    void GoHome();
     void Stop();
     void Refresh();
-    static void setHomePage(const QString &address);
-    static QString homePage();
+    bool Busy() const;
+    std::string LocationURL() const;
+    std::string LocationName() const;
+    // Where the load in progress goes (the view's own address changes only once it is in).
+    std::string PendingURL() const { return m_pendingUri; }
+    // Text size 0 (smallest) to 4 (largest); 2 is the page's own size.
+    void SetTextSize(int level);
+    int TextSize() const { return m_textSize; }
+    // The whole page's zoom (1.0 is the page's own size); the text size applies again at 1.0.
+    void SetPageZoom(double zoom);
+    double PageZoom() const { return m_pageZoom; }
+    // Offline: every network load of a document is refused until switched back.
+    void SetOffline(bool offline) { m_offline = offline; }
+    bool Offline() const { return m_offline; }
 
-    bool ExecWB(int command, int option = OLECMDEXECOPT_DODEFAULT, const QVariant &in = QVariant());
-    int QueryStatusWB(int command) const;
+    // What a typed or command line text becomes as an address: a path becomes a file
+    // address, a text without a scheme an http one; the rest is left as it is.
+    static std::string AddressFor(const std::string &typed, const std::string &workingFolder = std::string());
+    // Whether a page may make the program open this address (banners, new windows).
+    static bool IsAllowedPageAddress(const std::string &uri);
+    // The program's one network session.
+    static WebKitNetworkSession *Session();
+    // The private windows' session, in memory only, while any private window holds it.
+    static std::shared_ptr<WebKitNetworkSession> PrivateSession();
+    bool IsPrivate() const { return webkit_network_session_is_ephemeral(webkit_web_view_get_network_session(m_view)); }
 
-    QString LocationURL() const;
-    QString LocationName() const;
-    bool Busy() const { return m_busy; }
-    // An address given to Navigate2 has not loaded yet: the page on screen is still the
-    // one the user is leaving, whatever address the view already reports.
-    bool LeavingPage() const { return !m_userLoad.isEmpty(); }
-    // Whether the page came over an encrypted connection the engine trusted.
-    bool IsSecure() const { return url().scheme() == QLatin1String("https") && !m_certificateError; }
-    bool Offline() const;
-    void setOffline(bool offline);
-    int zoomLevel() const { return m_zoomLevel; }
+    // The markup inside the document's first element (the second's when the first has
+    // none), handed over in pieces of at most pieceChars UTF-16 units so that no single
+    // answer holds the main loop up. begin gets the whole length (or -1: no document to
+    // read, and nothing more comes); piece gets each piece in order, the last marked so. A
+    // newer fetch ends an older one.
+    void RootInnerHtmlInPieces(int pieceChars, std::function<void(long total)> begin,
+                               std::function<void(const std::string &piece, bool last)> piece);
+    // Replaces the body's markup with the text, given to the page as a value (never as
+    // script); done(false) when the page has no body to take it.
+    // Runs a function body in the program's own script world, where the page's script cannot
+    // see or replace it; `done` gets the result (nothing when the call failed), only while
+    // this view lives.
+    void RunInOwnWorld(const char *body, std::function<void(JSCValue *result)> done)
+    {
+        callInOwnWorld(body, nullptr, std::move(done));
+    }
+    // The same with arguments, which the body sees as variables of their names (a
+    // floating GVariant dictionary, taken).
+    void RunInOwnWorld(const char *body, GVariant *arguments, std::function<void(JSCValue *result)> done)
+    {
+        callInOwnWorld(body, arguments, std::move(done));
+    }
+    void SetBodyInnerHtml(const std::string &text, std::function<void(bool ok)> done);
+    // Shows the text as plain text in the body, in a preformatted block (its markup is not
+    // read as markup); done(false) when there is no body yet.
+    void SetBodyInnerText(const std::string &text, std::function<void(bool ok)> done);
 
-    // The document, through script. Callbacks run later on the UI thread; they are not
-    // called when the view is gone by then.
-    void documentElements(int fields, std::function<void(QVector<ElementInfo>)> done);
-    void documentElementCount(std::function<void(int)> done);
-    void rootInnerHTML(std::function<void(QString)> done); // a null text when unreadable
-    // The same markup handed over in pieces of at most pieceChars characters, so that no
-    // single hand-over holds the window up: started(total length) once (-1: unreadable,
-    // and nothing follows), then piece(text, last) until last is true.
-    void rootInnerHTMLInPieces(int pieceChars, std::function<void(qsizetype)> started,
-                               std::function<void(const QString &, bool)> piece);
-    void bodyInnerHTML(std::function<void(QString)> done);
-    void bodyInnerText(std::function<void(QString)> done);
-    void setBodyInnerHTML(const QString &markup, std::function<void(bool)> done = {});
-    void setBodyInnerText(const QString &text, std::function<void(bool)> done = {});
-
-    // Whether the user just chose an entry of this view's context menu ("Open link in new
-    // window", "View page source" ...): the new-window request that follows is the user's,
-    // not the page's. Asking once uses the answer up.
-    bool takeUserMenuChoice();
-
-    // Runs script in our own world; values go in only through jsonLiteral().
-    void runScript(const QString &script, std::function<void(const QVariant &)> done);
-    static QString jsonLiteral(QStringView text);
-
-signals:
-    void BeforeNavigate2(const QUrl &url, bool isMainFrame, bool *cancel);
-    // The page at the address given to Navigate2 is in: the one being left is gone.
-    void UserPageIn();
-    void NewWindow2(QWebEngineNewWindowRequest &request);
-    // The user chose to open something of this page in a new window (its context menu):
-    // set *page to the page of the window that shows it, or leave it null to refuse.
-    void UserWindowRequested(QWebEnginePage **page);
-    void DownloadBegin();
-    void DownloadComplete();
-    void DocumentComplete(const QUrl &url);
-    void ProgressChange(int percent);
-    void StatusTextChange(const QString &text);
-    void TitleChange(const QString &title);
-    void SetSecureLockIcon(int secureLockIcon);
-    void WindowClosing();
-    void WindowSetGeometry(const QRect &geometry);
-    // An address from a page or a shortcut was not loaded; the text says why.
-    void AddressRefused(const QString &text);
-    // The page's process ended abnormally (crash, killed, out of memory); the view now
-    // shows a local page that says so, with a link to reload the address it showed.
-    void PageCrashed(const QUrl &url);
-
-protected:
-    void contextMenuEvent(QContextMenuEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Events, in the names the windows know them by.
+    // A navigation of the main frame is about to start; set cancel to stop it.
+    // userInitiated: typed, a menu command, or a click or key of the user's on the page.
+    sigc::signal<void(const std::string &uri, bool userInitiated, bool &cancel)> BeforeNavigate2;
+    // The page asks for a new window; return a view that takes the request, or nothing.
+    sigc::signal<WebKitWebView *(const std::string &uri, bool userGesture)> NewWindow2;
+    // The user chose "Open ... in New Window" in the page's menu (no slot: not offered).
+    sigc::signal<void(const std::string &uri)> OpenInNewWindow;
+    // Navigations wait, undecided, until released: a window the user has not yet agreed
+    // to loads nothing. Released with go false they are refused.
+    void HoldNavigations();
+    void ReleaseNavigations(bool go);
+    sigc::signal<void()> DownloadBegin;
+    sigc::signal<void(const std::string &uri)> NavigateComplete2;
+    sigc::signal<void()> DownloadComplete;
+    sigc::signal<void(const std::string &uri)> DocumentComplete;
+    // A load ended in an error (the status bar says so instead of "Document complete.").
+    sigc::signal<void(const std::string &uri, const std::string &reason)> LoadFailed;
+    // A load stopped before anything replaced the page on screen (no content, cancelled).
+    sigc::signal<void()> LoadEndedWithoutCommit;
+    // The main frame's load went on to another address (a redirect).
+    sigc::signal<void(const std::string &uri)> Redirected;
+    sigc::signal<void()> ProgressChange;
+    // The link under the mouse, or empty when it leaves a link.
+    sigc::signal<void(const std::string &text)> StatusTextChange;
+    // The engine has a file to save (a response the view cannot show, an attachment, a
+    // link's download). The window must cancel the download or keep a reference and set
+    // its destination later: nothing is written before that. userGesture: the user's own
+    // click led to it.
+    sigc::signal<void(WebKitDownload *download, const std::string &suggestedName, bool userGesture)> FileDownload;
+    // Whether the navigation to this address was started by the user's gesture (asked once).
+    bool GestureFor(const std::string &uri);
+    // Something the view refused or stopped, in words for the status bar.
+    sigc::signal<void(const std::string &text)> Notice;
+    sigc::signal<void()> TitleChange;
+    sigc::signal<void(int secureLockIcon)> SetSecureLockIcon;
+    sigc::signal<void()> WindowClosing;
+    sigc::signal<void()> CommandStateChange;
+    // The page asks for full screen (true) or leaves it (false); the window fills the screen
+    // with the page, or comes back.
+    sigc::signal<void(bool entering)> FullScreenChange;
+    // Leaves the page's full screen (as Esc does).
+    void LeaveFullScreen();
+    // A site or proxy asks for a login; the window answers the request (now or later).
+    sigc::signal<void(WebKitAuthenticationRequest *)> Authenticate;
+    // The page wants a permission; the window answers the request (now or later).
+    sigc::signal<void(WebKitPermissionRequest *)> PermissionRequest;
 
 private:
-    void attachPage(HtmlPage *page);
-    void onLoadFinished(bool ok);
-    void checkUserPageArrived();
-    void endUserLoad();
-    void onRenderProcessTerminated(QWebEnginePage::RenderProcessTerminationStatus status);
-    void showCrashPage();
-    void print(bool prompt);
-    void sendTextPiece(const QString &text, qsizetype from, int index, quint64 generation,
-                       std::function<void(bool)> done);
+    static gboolean onDecidePolicy(WebKitWebView *, WebKitPolicyDecision *, WebKitPolicyDecisionType, gpointer self);
+    void decideNavigation(WebKitPolicyDecision *decision);
+    // Runs a function body in the program's own script world; done gets its value (null
+    // when it failed or the view went meanwhile it is not called).
+    void callInOwnWorld(const char *body, GVariant *arguments, std::function<void(JSCValue *value)> done);
+    void requestPiece(int fetch, int pieceChars, std::function<void(const std::string &, bool)> piece);
+    static gboolean onContextMenu(WebKitWebView *, WebKitContextMenu *, WebKitHitTestResult *, gpointer self);
+    static void onLoadChanged(WebKitWebView *, WebKitLoadEvent, gpointer self);
+    static gboolean onLoadFailed(WebKitWebView *, WebKitLoadEvent, gchar *uri, GError *, gpointer self);
+    static GtkWidget *onCreate(WebKitWebView *, WebKitNavigationAction *, gpointer self);
+    static void onWebProcessTerminated(WebKitWebView *, WebKitWebProcessTerminationReason, gpointer self);
+    static gboolean onTlsErrors(WebKitWebView *, gchar *uri, GTlsCertificate *, GTlsCertificateFlags, gpointer self);
+    void showCertificatePage(bool strictTransport);
+    void goOnDespiteCertificate();
+    void showErrorPage(const std::string &page, const std::string &uri);
+    void reportSecurity();
 
-    HtmlPage *m_page = nullptr;
-    std::unique_ptr<OfflineInterceptor> m_interceptor;
-    // Text for the body goes over in pieces of this many characters; the number tells the
-    // newest text from those it replaced.
-    static constexpr qsizetype TextPieceChars = 262144;
-    quint64 m_textGeneration = 0;
-    std::unique_ptr<QPrinter> m_printer;
-    bool m_busy = false;
-    QUrl m_userLoad; // see LeavingPage
-    QTimer m_arrivalCheck; // while m_userLoad is on its way
-    QElapsedTimer m_userLoadSince;
-    int m_userLoadRetries = 0;
-    bool m_pageCutIn = false; // the page being left started a navigation of its own, refused
-    bool m_certificateError = false;
-    bool m_showingCrashPage = false;
-    bool m_crashPagePending = false;
-    bool m_crashPageLoading = false;
-    bool m_showsCrashPage = true;
-    QUrl m_crashedUrl; // the address shown when the page's process died
-    int m_zoomLevel = 2;
-    qint64 m_menuChoiceAt = -1; // when the user last chose an entry of the context menu
+    std::shared_ptr<WebKitNetworkSession> m_privateSession;
+    WebKitWebView *m_view = nullptr;
+    Gtk::Widget *m_widget = nullptr;
+    bool m_offline = false;
+    bool m_holding = false;
+    std::vector<WebKitPolicyDecision *> m_held;
+    int m_fetch = 0; // the latest markup fetch
+    bool m_failed = false;
+    bool m_committed = false;
+    bool m_errorPagePending = false; // our page about a failed load comes next: no events of its own
+    bool m_inErrorPage = false;
+    std::string m_pendingUri; // where the latest navigation goes
+    std::map<std::string, bool> m_gestures; // recent navigations: whether the user started them
+    bool m_lastGesture = false;
+    std::string m_programLoad; // the address Navigate2 was last given, until its navigation is decided
+    std::string m_hoverLink;
+    int m_textSize = 2;
+    double m_pageZoom = 1.0;
+    std::string m_stoppedUri; // the page whose web process ended, for its Reload
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // for answers that come later
+    // The site whose certificate is not trusted, while its page says so.
+    struct {
+        std::string uri;
+        GTlsCertificate *certificate = nullptr;
+        GTlsCertificateFlags errors = GTlsCertificateFlags(0);
+        std::string proceedAddress; // the page's "go on" link: secret, one per page
+    } m_untrusted;
 };
-
-// The one engine profile every view shares: cookies, cache and downloads.
-QWebEngineProfile *BrowserProfile();

@@ -1,23 +1,21 @@
-// The three page commands the window hands to an outside helper: the Internet Options
-// (over the engine profile, with the home page Home opens), the page's source in the
-// desktop's text editor, and Find on the page. Failures are the helper's own business.
+// Internet Options and the page's source in the desktop's text editor, for one
+// browser window's view.
 #pragma once
 
-#include <QObject>
-#include <QPointer>
+#include <gtkmm/window.h>
+#include <webkit/webkit.h>
 
-class HtmlView;
-
-class PageCommandHelper : public QObject {
-    Q_OBJECT
+class PageCommandHelper {
 public:
-    explicit PageCommandHelper(QObject *parent = nullptr);
-    void attach(HtmlView *view) { m_view = view; }
+    PageCommandHelper(Gtk::Window &window, WebKitWebView *view) : m_window(window), m_view(view) {}
 
+    // The home page (kept in Internet Options.ini, shared by every installation) and the
+    // browsing data: cache and cookies can be deleted here.
     void ShowInternetOptions();
+    // The markup as the server sent it, in a text file opened by the desktop's text editor.
     void ShowPageSource();
-    void ShowFind();
 
 private:
-    QPointer<HtmlView> m_view;
+    Gtk::Window &m_window;
+    WebKitWebView *m_view;
 };

@@ -1,671 +1,731 @@
 #include "frmTabs.h"
 
-#include "BannerCheck.h"
-#include "BrowserMenus.h"
-#include "PageCommandHelper.h"
+#include "AppPath.h"
 #include "BrowserSession.h"
-#include "HtmlView.h"
-#include "PictureBox.h"
-#include "ToolStrip.h"
-#include "ViewCustomizer.h"
-#include "WebBrowserTab.h"
-#include "core/AppPath.h"
-#include "core/BuildSetting.h"
-#include "core/CommandLine.h"
-#include "core/SoundCues.h"
-#include "core/Twips.h"
-#include "core/modDefenitions.h"
-#include "downloads/DownloadDialog.h"
-#include "downloads/DownloadListView.h"
-#include "downloads/DownloadStamps.h"
-#include "downloads/FileTypeTable.h"
-#include "downloads/frmPrompForQueue.h"
-#include "downloads/DownloadManagerTab.h"
-#include "pagetools/PageToolsTab.h"
-#include "popups/frmNewWindow.h"
-#include "source/PageSourceTab.h"
+#include "BuildSetting.h"
+#include "DownloadManagerTab.h"
+#include "Favorites.h"
+#include "frmFavorites.h"
+#include "frmSplash.h"
+#include "PageSourceTab.h"
+#include "PageToolsTab.h"
+#include "frmNewWindow.h"
+#include "PageCommandHelper.h"
+#include "CommandLine.h"
+#include "History.h"
+#include "HistoryWindow.h"
+#include "LoginDialog.h"
+#include "SettingsStore.h"
+#include "SoundCues.h"
+#include "Text.h"
+#include "Twips.h"
+#include "TypedAddress.h"
+#include "modDefenitions.h"
+#include "modSaveSettings.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QCloseEvent>
-#include <QFileInfo>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPainter>
-#include <QStatusBar>
-#include <QRandomGenerator>
-#include <QTabWidget>
-#include <QDir>
-#include <QTimer>
-#include <QWebEngineDownloadRequest>
-#include <QWebEngineNewWindowRequest>
-#include <cstdlib>
-#include <cmath>
-#include <stdexcept>
+#include <glibmm/main.h>
+#include <gtkmm/eventcontrollerfocus.h>
+#include <random>
 
 namespace {
-const QString WindowCaption = QStringLiteral("Kestrova Vantorell");
-const char *const imageListNames[] = {"DeleteAll", "HTML", "META", "Offline", "Online", "Print", "Secure", "NotSecure", "lt"};
-const char *const themePictureNames[] = {"Back", "Refresh", "Stop", "Forward", "Go", "Background"};
-constexpr int ImageOffline = 4, ImageOnline = 5, ImageSecure = 7, ImageNotSecure = 8;
+const char *const TabCaptions[] = {" Web Browser", " Page Source", " Download Manager", " Page Tools"};
 
-QString imageListPath(int position)
+// The window's image list, by position from 1.
+std::string imageListFile(int position)
 {
-    if (position < 1 || position > int(std::size(imageListNames)))
-        return QString();
-    return DataPath() + QStringLiteral("/Images/ImageList/") + QLatin1String(imageListNames[position - 1])
-        + QStringLiteral(".svg");
+    static const char *const names[] = {"DeleteAll", "HTML", "META", "Offline", "Online", "Print", "Secure", "NotSecure", "lt"};
+    return DataPath() + "/Images/ImageList/" + names[position - 1] + ".svg";
 }
 
-QString themePicturePath(int theme, int position)
+std::string themeFile(int theme, const char *name)
 {
-    if (theme < 0 || theme > 2 || position < 1 || position > int(std::size(themePictureNames)))
-        return QString();
-    return QStringLiteral("%1/Themes/Theme%2/%3.svg")
-        .arg(DataPath())
-        .arg(theme)
-        .arg(QLatin1String(themePictureNames[position - 1]));
+    return DataPath() + "/Themes/Theme" + std::to_string(theme) + "/" + name + ".svg";
 }
 
-// Runs one step of a routine whose failing steps are skipped.
-template <typename Step>
-void skippingFailure(Step step)
+// The same address, give or take the closing slash the engine adds to a bare host.
+bool sameAddress(const std::string &a, const std::string &b)
 {
-    try {
-        step();
-    } catch (...) {
-    }
+    auto bare = [](std::string t) {
+        if (!t.empty() && t.back() == '/')
+            t.pop_back();
+        return t;
+    };
+    return !a.empty() && bare(a) == bare(b);
+}
+
+void setAccessibleName(Gtk::Widget &widget, const std::string &name)
+{
+    gtk_accessible_update_property(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, name.c_str(), -1);
+}
+
+// A toolbar picture that acts as a button, named and told by its tooltip.
+Gtk::Button &pictureButton(Gtk::Button &button, const char *name, const char *tip)
+{
+    button.set_name(name);
+    button.set_tooltip_text(tip);
+    button.set_has_frame(false);
+    button.set_focus_on_click(false);
+    button.set_valign(Gtk::Align::CENTER);
+    setAccessibleName(button, tip);
+    return button;
 }
 }
 
-frmTabs::frmTabs(QWidget *parent)
-    : QMainWindow(parent)
+frmTabs::frmTabs(bool privateWindow, HtmlView *opener) : WB(opener, privateWindow)
 {
-    setObjectName(QStringLiteral("frmTabs"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    static qint64 opened = 0;
-    setProperty("openedOrder", ++opened); // which window is the earliest still open
-    RegisterBrowserWindow(this);
+    set_name("frmTabs");
+    m_pageCommandHelper = std::make_unique<PageCommandHelper>(*this, WB.view());
     buildControls();
-    BuildMenus(this);
+    buildMenus();
     buildKeys();
     connectViewEvents();
-    connectToolBar();
-
     // Opening sequence.
-    State().ThemeSoundsPath = DataPath() + QStringLiteral("/Themes/Sounds");
-    InitBrowserWindow();
-    m_pageCommandHelper = new PageCommandHelper(this);
-    m_pageCommandHelper->attach(WB);
-    // The views start out blank; loading "about:blank" into them now would only cost the
-    // engine a turn before the start address (the preview loads it when a listing runs).
-    txtURL->setText(StartAddress(State().CommandLineURL, MakerSiteURL()));
-    GoToAddress();
-    // The page asked for comes first: the banner's view appears, and its first cycle runs,
-    // once that page has loaded, or after a few seconds if it is slow to.
-    WBBanner->hide();
-    const auto firstBanner = [this] {
-        if (!WBBanner->isHidden())
-            return;
-        WBBanner->show();
-        BannerCycle();
-    };
-    connect(WB, &HtmlView::DocumentComplete, this, firstBanner, Qt::SingleShotConnection);
-    QTimer::singleShot(FirstBannerDelayMs, this, firstBanner);
-}
-
-void frmTabs::BannerCycle()
-{
-    m_bannerCheck->start(BuildSettingValue(BuildSetting::ReachabilityHost));
-}
-
-void frmTabs::showBanner(bool reachable)
-{
-    if (reachable) {
-        WBBanner->Navigate2(BuildSettingValue(BuildSetting::BannerPageURL));
-        return;
+    ::State().ThemeSoundsPath = AppPath() + "/Themes/Sounds";
+    // The start address at once (a blank page first would only delay it); the engine loads
+    // it while the window draws its pictures and finds its place.
+    // A private window starts empty, waiting for an address.
+    if (opener) {
+        m_awaitingAnswer = true;
+        WB.HoldNavigations();
+    } else if (!privateWindow) {
+        txtURL.set_text(StartAddress(::State().CommandLineURL, BrowserSession::HomeAddress()));
+        GoToAddress();
     }
-    const int n = QRandomGenerator::global()->bounded(1, 3); // 1 or 2, drawn anew each time
-    WBBanner->Navigate2(DataPath() + QStringLiteral("/Kestrova_Banner%1.html").arg(n));
+    InitBrowserWindow();
+    // The first banner comes once the page is in (or after FirstBannerDelayMs at the
+    // latest): the page the user asked for is not kept waiting for an advertisement.
+    auto runFirstBanner = [this] {
+        if (m_bannerStarted)
+            return;
+        m_bannerStarted = true;
+        m_firstBannerTimer.disconnect();
+        BannerCycle();
+        m_bannerTimer = Glib::signal_timeout().connect([this] { BannerCycle(); return true; }, 60000);
+    };
+    WB.DocumentComplete.connect([runFirstBanner](const std::string &) { runFirstBanner(); });
+    m_firstBannerTimer = Glib::signal_timeout().connect([runFirstBanner] {
+        runFirstBanner();
+        return false;
+    }, FirstBannerDelayMs);
 }
 
-frmTabs::~frmTabs() = default;
+frmTabs::~frmTabs()
+{
+    m_bannerTimer.disconnect();
+    m_firstBannerTimer.disconnect();
+    m_refreshTimer.disconnect();
+    m_placementTimer.disconnect();
+    m_fullScreenNoticeTimer.disconnect();
+    m_focusWatch.disconnect(); // the focus goes when the window's widgets go, after its members
+    m_visitToRecord.disconnect();
+}
+
+void frmTabs::setPicture(Gtk::Button &button, const std::string &file)
+{
+    auto *picture = Gtk::make_managed<Gtk::Image>(file);
+    picture->set_pixel_size(24);
+    button.set_child(*picture);
+}
 
 void frmTabs::buildControls()
 {
-    clientArea = new QWidget(this);
-    clientArea->setObjectName(QStringLiteral("clientArea"));
-    clientArea->installEventFilter(this);
-    setCentralWidget(clientArea);
+    auto *client = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
+    client->set_name("clientArea");
+    set_child(*client);
 
+    // The menu bar is made by buildMenus; it goes first.
     buildBanner();
+    client->append(frmBanner);
 
-    TB = new QTabWidget(clientArea);
-    TB->setObjectName(QStringLiteral("TB"));
-    webBrowserTab = new WebBrowserTab(TB);
-    pageSourceTab = new PageSourceTab(TB, webBrowserTab->WB);
-    downloadManagerTab = new DownloadManagerTab(TB);
-    pageToolsTab = new PageToolsTab(TB, webBrowserTab->WB);
-    TB->addTab(webBrowserTab, QStringLiteral(" Web Browser"));
-    TB->addTab(pageSourceTab, QStringLiteral(" Page Source"));
-    TB->addTab(downloadManagerTab, QStringLiteral(" Download Manager"));
-    TB->addTab(pageToolsTab, QStringLiteral(" Page Tools"));
-    for (ToolTab *tab : {static_cast<ToolTab *>(webBrowserTab), static_cast<ToolTab *>(pageSourceTab),
-                         static_cast<ToolTab *>(downloadManagerTab), static_cast<ToolTab *>(pageToolsTab)})
-        connect(tab, &ToolTab::pageGeometryChanged, this, [this, tab] {
-            if (tab == tabInFront())
-                LayOutWindow();
-        });
-    connect(TB, &QTabWidget::currentChanged, this, &frmTabs::onTabChanged);
+    // The toolbar of the Web Browser tab, left to right as it always was.
+    frmToolBar.set_name("frmToolBar");
+    frmToolBar.set_spacing(4);
+    frmToolBar.set_margin(4);
+    const struct {
+        Gtk::Button *button;
+        const char *name;
+        const char *tip;
+    } pictures[] = {
+        {&picOnline, "picOnline", "Browser is currently OnLine"},
+        {&picSecure, "picSecure", "This page is not Secure"},
+        {&picBack, "picBack", "Go Back to the previous page"},
+        {&picRefresh, "picRefresh", "Refresh the current page"},
+        {&picStop, "picStop", "Stop loading the current page"},
+        {&picForward, "picForward", "Go Forward"},
+    };
+    for (const auto &p : pictures)
+        frmToolBar.append(pictureButton(*p.button, p.name, p.tip));
+    setPicture(picOnline, imageListFile(5));
+    setPicture(picSecure, imageListFile(8));
+    txtURL.set_name("txtURL");
+    txtURL.set_hexpand(true);
+    txtURL.set_valign(Gtk::Align::CENTER);
+    txtURL.set_input_purpose(Gtk::InputPurpose::URL);
+    setAccessibleName(txtURL, "Address");
+    frmToolBar.append(txtURL);
+    frmToolBar.append(pictureButton(picGo, "picGo", "Go to the URL Specified"));
 
-    SB = new QStatusBar(clientArea);
-    SB->setObjectName(QStringLiteral("SB"));
-    SB->setSizeGripEnabled(false);
-    SB->setFixedHeight(TwipsToPixels(330));
-    // The bar shows through to the dark strip painted under it: light text, on any theme.
-    QPalette onStrip = SB->palette();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        onStrip.setColor(group, QPalette::WindowText, QColor(0xf0, 0xf0, 0xf0));
-    SB->setPalette(onStrip);
-    // How many requests of the current page were refused; stays put while loads come and go.
-    lblRefused = new QLabel(SB);
-    lblRefused->setObjectName(QStringLiteral("lblRefused"));
-    SB->addPermanentWidget(lblRefused);
-    lblRefused->hide();
+    auto *webBrowserTab = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
+    webBrowserTab->append(frmToolBar);
+    permissionBar.SetRemembering(!WB.IsPrivate());
+    webBrowserTab->append(permissionBar);
+    WB.widget().set_name("WB");
+    setAccessibleName(WB.widget(), "Web page");
+    pageArea.set_child(WB.widget());
+    webBrowserTab->append(pageArea);
+    m_fullScreenNotice.set_name("fullScreenNotice");
+    m_fullScreenNotice.set_halign(Gtk::Align::CENTER);
+    m_fullScreenNotice.set_valign(Gtk::Align::START);
+    m_fullScreenNotice.set_margin_top(24);
+    auto noticeLook = Gtk::CssProvider::create();
+    noticeLook->load_from_data("label { padding: 10px 18px; border-radius: 8px; background-color: rgba(0, 0, 0, 0.8); color: white; }");
+    m_fullScreenNotice.get_style_context()->add_provider(noticeLook, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    m_fullScreenNotice.set_can_target(false);
+    m_fullScreenNotice.set_visible(false);
+    pageArea.add_overlay(m_fullScreenNotice);
+    webBrowserTab->append(findBar);
 
-    frmToolBar = webBrowserTab->frmToolBar;
-    txtURL = webBrowserTab->txtURL;
-    picGo = webBrowserTab->picGo;
-    picOnline = webBrowserTab->picOnline;
-    picSecure = webBrowserTab->picSecure;
-    WB = webBrowserTab->WB;
-    WB2 = pageToolsTab->WB2;
-    lstDownloadList = downloadManagerTab->lstDownloadList;
-    downloadManagerTab->setDownloadView(WB2);
-    InstallDownloadHandler(BrowserProfile(), [](QWebEngineDownloadRequest *download) {
-        // Decided by the window whose view started it, or the active one.
-        QWidget *owner = nullptr;
-        if (QWebEngineView *view = download->page() ? QWebEngineView::forPage(download->page()) : nullptr)
-            owner = view->window();
-        auto *window = qobject_cast<frmTabs *>(owner);
-        if (!window)
-            window = qobject_cast<frmTabs *>(QApplication::activeWindow());
-        if (!window)
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if ((window = qobject_cast<frmTabs *>(w)))
-                    break;
-        return !window || window->AdmitDownload(download);
+    TB.set_name("TB");
+    setAccessibleName(TB, "Tool tabs");
+    TB.set_vexpand(true);
+    TB.set_hexpand(true);
+    for (int tab = 0; tab < 4; ++tab) {
+        auto *caption = Gtk::make_managed<Gtk::Label>(TabCaptions[tab]);
+        if (tab == 0) {
+            TB.append_page(*webBrowserTab, *caption);
+            continue;
+        }
+        if (tab == 1) {
+            pageSourceTab = Gtk::make_managed<PageSourceTab>(*this, WB);
+            TB.append_page(*pageSourceTab, *caption);
+            continue;
+        }
+        if (tab == 2) {
+            m_downloadTab = Gtk::make_managed<DownloadManagerTab>([this]() -> DownloadEntries & { return downloads(); });
+            m_downloadTab->Command.connect([this](int command) { DownloadManagerAction(command); });
+            TB.append_page(*m_downloadTab, *caption);
+            continue;
+        }
+        pageToolsTab = Gtk::make_managed<PageToolsTab>(WB, [this](const std::string &text) { setStatus(text); });
+        TB.append_page(*pageToolsTab, *caption);
+    }
+    TB.signal_switch_page().connect([this](Gtk::Widget *, guint) {
+        if (get_visible())
+            PlayCue(CueCategory::Tabs, "/tabSwitch.wav");
     });
+    client->append(TB);
+
+    SB.set_name("SB");
+    SB.set_xalign(0);
+    SB.set_ellipsize(Pango::EllipsizeMode::END);
+    SB.set_margin_start(6);
+    SB.set_margin_end(6);
+    SB.set_margin_top(2);
+    SB.set_margin_bottom(2);
+    SB.set_single_line_mode(true);
+    // Reached with Tab like every control, so that a screen reader can read it again.
+    SB.set_selectable(true);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(SB.gobj()), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, "Status", -1);
+    SB.set_hexpand(true);
+    auto *statusBar = m_statusBar = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
+    statusBar->append(SB);
+    if (WB.IsPrivate()) {
+        privateMark.set_name("privateMark");
+        privateMark.set_text("Private window: nothing is kept");
+        privateMark.set_margin_end(6);
+        statusBar->append(privateMark);
+    }
+    client->append(*statusBar);
+
+    // Never smaller than the window has always been; above that, the controls and the font decide.
+    set_size_request(TwipsToPixels(MinimumWidth), TwipsToPixels(MinimumClientHeight));
+
+    txtURL.signal_activate().connect([this] { GoToAddress(); });
+    picGo.signal_clicked().connect([this] { GoToAddress(); });
+    picBack.signal_clicked().connect([this] { WB.GoBack(); });
+    picForward.signal_clicked().connect([this] { WB.GoForward(); });
+    picRefresh.signal_clicked().connect([this] { WB.Refresh(); });
+    picStop.signal_clicked().connect([this] { WB.Stop(); });
+    picOnline.signal_clicked().connect([this] { OfflineBrowsing(); });
+    // Focusing the address bar selects its whole text, so typing replaces it.
+    auto focus = Gtk::EventControllerFocus::create();
+    focus->signal_enter().connect([this] {
+        // Not over what the user typed since: keys may come before the idle turn.
+        const Glib::ustring before = txtURL.get_text();
+        Glib::signal_idle().connect_once([this, before] {
+            if (txtURL.get_text() == before)
+                txtURL.select_region(0, -1);
+        });
+    });
+    txtURL.add_controller(focus);
+    // Visited pages that match what is typed; one chosen opens at once.
+    m_completion = std::make_unique<AddressCompletion>(
+        txtURL, pageArea, History::Stored(), [this] { return addressBarHasFocus() && txtURL.get_text().raw() != m_shownAddress; },
+        [this](const std::string &) { GoToAddress(); });
+}
+
+bool frmTabs::addressBarHasFocus() const
+{
+    // The entry's text field, inside it, is what has the focus.
+    const Gtk::Widget *focus = get_focus();
+    return focus && (focus == &txtURL || focus->is_ancestor(const_cast<Gtk::Entry &>(txtURL)));
+}
+
+void frmTabs::recordVisit(const std::string &uri)
+{
+    m_recordedAddress.clear();
+    if (WB.IsPrivate() || !History::Recordable(uri, AppPath()) || !History::Recordable(uri, DataPath()))
+        return;
+    // Written once the page has had its turn, with the title it has by then. A history
+    // that cannot be written costs the user nothing on screen; the History window says why.
+    m_visitToRecord.disconnect();
+    m_visitToRecord = Glib::signal_idle().connect([this, uri] {
+        const std::string title = WB.LocationURL() == uri && webkit_web_view_get_title(WB.view()) ? webkit_web_view_get_title(WB.view()) : "";
+        if (History::Stored().Visit(uri, title))
+            m_recordedAddress = uri;
+        return false;
+    }, Glib::PRIORITY_LOW);
+}
+
+void frmTabs::fullScreen(bool entering)
+{
+    if (entering == m_fullScreen)
+        return;
+    m_fullScreen = entering;
+    if (entering) {
+        // Only the page: everything around it goes until the user leaves.
+        m_shownBeforeFullScreen.clear();
+        Gtk::Widget *around[] = {menuBar, &frmBanner, &frmToolBar, &permissionBar, &findBar, m_statusBar};
+        for (Gtk::Widget *widget : around)
+            if (widget) {
+                m_shownBeforeFullScreen.emplace_back(widget, widget->get_visible());
+                widget->set_visible(false);
+            }
+        TB.set_show_tabs(false);
+        m_completion->Hide();
+        fullscreen();
+        m_fullScreenNotice.set_visible(true);
+        m_fullScreenNoticeTimer.disconnect();
+        m_fullScreenNoticeTimer = Glib::signal_timeout().connect([this] {
+            m_fullScreenNotice.set_visible(false);
+            return false;
+        }, 4000);
+        WB.widget().grab_focus(); // Esc reaches the window from the page
+    } else {
+        m_fullScreenNoticeTimer.disconnect();
+        m_fullScreenNotice.set_visible(false);
+        unfullscreen();
+        for (const auto &[widget, shown] : m_shownBeforeFullScreen)
+            widget->set_visible(shown);
+        m_shownBeforeFullScreen.clear();
+        TB.set_show_tabs(true);
+    }
+}
+
+void frmTabs::showHistory()
+{
+    ShowHistory(*this, sigc::slot<void(const std::string &)>([this](const std::string &address) {
+                    txtURL.set_text(address);
+                    GoToAddress();
+                    present();
+                }));
 }
 
 void frmTabs::buildBanner()
 {
-    m_bannerCheck = new BannerCheck(this);
-    connect(m_bannerCheck, &BannerCheck::finished, this, &frmTabs::showBanner);
-    tmrBanner = new QTimer(this);
-    tmrBanner->setObjectName(QStringLiteral("tmrBanner"));
-    tmrBanner->setInterval(60000);
-    connect(tmrBanner, &QTimer::timeout, this, &frmTabs::BannerCycle);
-    tmrBanner->start();
-    tmrRefresh = new QTimer(this);
-    tmrRefresh->setObjectName(QStringLiteral("tmrRefresh"));
-    connect(tmrRefresh, &QTimer::timeout, this, &frmTabs::onRefreshTick);
-    frmBanner = new QWidget(clientArea);
-    frmBanner->setObjectName(QStringLiteral("frmBanner"));
-    frmBanner->setGeometry(TwipsToPixels(840), 0, TwipsToPixels(BannerWidth), TwipsToPixels(BannerHeight));
-    // The view is larger than its frame and set up and left of it, so its border and
-    // scroll bars stay out of sight.
-    WBBanner = new HtmlView(frmBanner);
-    WBBanner->setObjectName(QStringLiteral("WBBanner"));
-    WBBanner->setGeometry(TwipsToPixels(-125), TwipsToPixels(-235), TwipsToPixels(BannerViewWidth),
-                          TwipsToPixels(BannerViewHeight));
-}
-
-void frmTabs::connectViewEvents()
-{
-    connect(WB, &HtmlView::StatusTextChange, this, [this](const QString &text) { SB->showMessage(text); });
-    connect(WB, &HtmlView::DownloadBegin, this, [this] { SB->showMessage(QStringLiteral("Downloading page...")); });
-    connect(WB, &HtmlView::ProgressChange, this, [this] {
-        if (WB->Busy())
-            SB->showMessage(SB->currentMessage() + QLatin1Char('.'));
-    });
-    connect(WB, &HtmlView::DownloadComplete, this, [this] {
-        SB->showMessage(QStringLiteral("Document complete."));
-        PlayCue(SoundCategory::Other, QStringLiteral("/websiteDone.wav"));
-    });
-    connect(WB, &HtmlView::TitleChange, this,
-            [this] { setWindowTitle(WindowCaption + QStringLiteral(" - ") + WB->LocationName()); });
-    connect(WB, &HtmlView::DocumentComplete, this, [this] {
-        LayOutWindow();
-        if (State().AutoDownloadSource)
-            GetPageSource();
-        unsetCursor();
-    });
-    connect(WB, &HtmlView::SetSecureLockIcon, this, &frmTabs::showSecureState);
-    connect(WB, &HtmlView::BeforeNavigate2, this, &frmTabs::InterceptDownload);
-    // A page that closes its window closes ours, with the usual saving; queued so the
-    // engine's signal has returned before the view goes away.
-    connect(WB, &HtmlView::WindowClosing, this, &frmTabs::CloseBrowserWindow, Qt::QueuedConnection);
-    connect(WB, &HtmlView::NewWindow2, this, &frmTabs::onMainViewNewWindow);
-    connect(WB, &HtmlView::UserWindowRequested, this, [](QWebEnginePage **page) {
-        auto *window = new frmTabs;
-        window->show();
-        *page = window->WB->page();
-    });
-    // The banner's requests load in this window's main view; the preview opens nothing.
-    connect(WBBanner, &HtmlView::NewWindow2, this,
-            [this](QWebEngineNewWindowRequest &request) { WB->NavigateFromPage(request.requestedUrl().toString()); });
-    for (HtmlView *view : {WB, WB2, WBBanner})
-        connect(view, &HtmlView::AddressRefused, this, [this](const QString &text) { SB->showMessage(text); });
-    connect(WB, &HtmlView::PageCrashed, this, [this](const QUrl &url) {
-        txtURL->setText(url.toString());
-        SB->showMessage(QStringLiteral("The page stopped working. Use Reload on the page to load it again."));
-        unsetCursor();
-    });
-    // A crashed banner stays blank until its next cycle loads a fresh one.
-    WBBanner->setShowsCrashPage(false);
-    // A new page starts a new count. While an address the user gave is on its way, the
-    // view may report a change of address although the old page is still there, asking:
-    // its count goes on until the new page is in.
-    const auto newCount = [this] {
-        m_gateResetDue = false;
-        m_requestGate.newPage();
-        lblRefused->hide();
-    };
-    connect(WB, &QWebEngineView::urlChanged, this, [this, newCount] {
-        if (WB->LeavingPage())
-            m_gateResetDue = true;
-        else
-            newCount();
-    });
-    connect(WB, &HtmlView::UserPageIn, this, [this, newCount] {
-        if (!m_gateResetDue)
-            return;
-        newCount();
-        m_gateResetDue = true; // again at document-complete, for a request of the old page still on its way
-    });
-    connect(WB, &HtmlView::DocumentComplete, this, [this, newCount] {
-        if (m_gateResetDue && !WB->LeavingPage())
-            newCount();
-    });
-    // Pages may not move or size the window; it only lays itself out again.
-    connect(WB, &HtmlView::WindowSetGeometry, this, &frmTabs::LayOutWindow);
-}
-
-void frmTabs::connectToolBar()
-{
-    connect(txtURL, &QLineEdit::returnPressed, this, &frmTabs::GoToAddress);
-    connect(picGo, &PictureBox::clicked, this, &frmTabs::GoToAddress);
-    connect(webBrowserTab->picBack, &PictureBox::clicked, WB, &HtmlView::GoBack);
-    connect(webBrowserTab->picForward, &PictureBox::clicked, WB, &HtmlView::GoForward);
-    connect(webBrowserTab->picRefresh, &PictureBox::clicked, WB, &HtmlView::Refresh);
-    connect(webBrowserTab->picStop, &PictureBox::clicked, WB, &HtmlView::Stop);
-    connect(picOnline, &PictureBox::clicked, this, &frmTabs::OfflineBrowsing);
-}
-
-void frmTabs::InterceptDownload(const QUrl &url, bool isMainFrame, bool *cancel)
-{
-    const QString address = url.toString();
-    // Frames never take over the address bar, but their navigations are examined too.
-    if (isMainFrame)
-        txtURL->setText(address);
-    if (!State().DownloadQueue || !MatchesFileType(address))
-        return;
-    if (offerToQueue(address) == QueueAnswer::GoAhead) {
-        AllowDownloadOf(url); // the view's own download handling takes the file
-        return;
-    }
-    *cancel = true;
-    // The page stays, and so does its address.
-    if (isMainFrame)
-        showDisplayedAddress();
-}
-
-bool frmTabs::AdmitDownload(QWebEngineDownloadRequest *download)
-{
-    // A navigation that ends in a download leaves the page, and its address, on screen.
-    if (download->page() == WB->page())
-        showDisplayedAddress();
-    if (!State().DownloadQueue)
-        return true;
-    const QUrl url = download->url();
-    if (!MatchesFileType(url.toString()) && !MatchesFileType(url.fileName())
-        && !MatchesFileType(QFileInfo(download->suggestedFileName()).fileName()))
-        return true;
-    return offerToQueue(url.toString()) == QueueAnswer::GoAhead;
-}
-
-frmTabs::QueueAnswer frmTabs::offerToQueue(const QString &address)
-{
-    const ProgramState &state = State();
-    QString priority = QStringLiteral("1");
-    if (state.DownloadPrompt) {
-        if (!m_requestGate.admit(false)) {
-            refuseRequest();
-            return QueueAnswer::Dropped;
-        }
-        const RequestGate::OpenPrompt open(m_requestGate);
-        frmPrompForQueue::Ask(this, address, false);
-        if (state.QueuePromptResult == QLatin1String("NOW"))
-            return QueueAnswer::GoAhead;
-        if (state.QueuePromptResult != QLatin1String("OK"))
-            return QueueAnswer::Dropped;
-        priority = state.QueuePromptPriority;
-    }
-    lstDownloadList->addEntry({priority, address, AddedStamp(), QString()});
-    PlayCue(SoundCategory::Download, QStringLiteral("/requestDownload.wav"));
-    return QueueAnswer::Queued;
-}
-
-void frmTabs::showDisplayedAddress()
-{
-    txtURL->setText(WB->LocationURL());
-}
-
-void frmTabs::refuseRequest()
-{
-    lblRefused->setText(m_requestGate.refusedText());
-    lblRefused->show();
-}
-
-void frmTabs::onMainViewNewWindow(QWebEngineNewWindowRequest &request)
-{
-    if (WB->takeUserMenuChoice()) {
-        // The user's own choice in the view's menu: a new window, no question asked.
-        auto *window = new frmTabs;
-        window->WB->adopt(request);
-        window->show();
-        return;
-    }
-    if (!State().PopUpPrompt) {
-        // Pop-ups replace one another in this window; posted data is not sent again.
-        WB->NavigateFromPage(request.requestedUrl().toString());
-        return;
-    }
-    if (!IsAllowedAddress(request.requestedUrl(), AddressOrigin::Page)) {
-        WB->NavigateFromPage(request.requestedUrl().toString()); // refused, and says so
-        return;
-    }
-    if (!m_requestGate.admit(request.isUserInitiated())) {
-        refuseRequest();
-        return;
-    }
-    {
-        const RequestGate::OpenPrompt open(m_requestGate);
-        frmNewWindow::Ask(this);
-    }
-    if (State().NewWindowChoice != QLatin1String("OpenNew"))
-        return; // refused: nothing opens and this page stays
-    auto *window = new frmTabs;
-    window->WB->adopt(request);
-    window->show();
-}
-
-void frmTabs::ColorCodeTags()
-{
-    pageSourceTab->ColorCodeTags();
-}
-
-void frmTabs::GetPageSource()
-{
-    pageSourceTab->GetPageSource();
-}
-
-void frmTabs::showSecureState(int secureLockIcon)
-{
-    const bool secure = secureLockIcon != 0;
-    picSecure->setPicture(imageListPicture(secure ? ImageSecure : ImageNotSecure));
-    picSecure->setToolTip(secure ? QStringLiteral("This page is Secure") : QStringLiteral("This page is not Secure"));
-}
-
-void frmTabs::OfflineBrowsing()
-{
-    m_offline = !m_offline;
-    WB->setOffline(m_offline);
-    if (QAction *entry = menuAction(QStringLiteral("mnuFileWorkOffline")))
-        entry->setChecked(m_offline);
-    picOnline->setPicture(imageListPicture(m_offline ? ImageOffline : ImageOnline));
-    picOnline->setToolTip(m_offline ? QStringLiteral("Browser is currently OffLine")
-                                    : QStringLiteral("Browser is currently OnLine"));
-    PlayCue(SoundCategory::Other, m_offline ? QStringLiteral("/goOffline.wav") : QStringLiteral("/backOnline.wav"));
-}
-
-QPixmap frmTabs::imageListPicture(int position) const
-{
-    const QString path = imageListPath(position);
-    return path.isEmpty() ? QPixmap() : LoadPicture(path);
-}
-
-QPixmap frmTabs::themePicture(int theme, int position) const
-{
-    const QString path = themePicturePath(theme, position);
-    return path.isEmpty() ? QPixmap() : LoadPicture(path);
-}
-
-void frmTabs::DrawPicturesAhead()
-{
-    // What a new window draws first: the theme's buttons and background, the address
-    // bar's pictures and the tool strips' buttons.
-    QList<QPair<QString, QSize>> pictures;
-    for (int position = 1; position <= int(std::size(themePictureNames)); ++position)
-        pictures.append({themePicturePath(State().ThemeIndex, position), QSize()});
-    for (const int position : {ImageNotSecure, ImageOnline})
-        pictures.append({imageListPath(position), QSize()});
-    const QString tools = ToolStrip::ButtonPictureFolder();
-    const QSize toolSize = ToolStrip::ButtonPictureSize(qApp->devicePixelRatio());
-    for (const QString &file : QDir(tools).entryList({QStringLiteral("*.svg")}, QDir::Files, QDir::Name))
-        pictures.append({tools + file, toolSize});
-    pictures.removeIf([](const QPair<QString, QSize> &picture) { return picture.first.isEmpty(); });
-    ::DrawPicturesAhead(pictures);
+    frmBanner.set_name("frmBanner");
+    frmBanner.set_hexpand(true);
+    frmBanner.set_halign(Gtk::Align::FILL);
+    frmBanner.get_style_context()->add_class("kv-banner-band");
+    // The banner page shows through a strip of fixed size, centred in the top band.
+    WBBanner.widget().set_name("WBBanner");
+    setAccessibleName(WBBanner.widget(), "Banner");
+    WBBanner.widget().set_size_request(TwipsToPixels(BannerWidth), TwipsToPixels(BannerHeight));
+    WBBanner.widget().set_hexpand(true);
+    WBBanner.widget().set_vexpand(false);
+    WBBanner.widget().set_halign(Gtk::Align::CENTER);
+    WBBanner.widget().set_margin_top(2);
+    WBBanner.widget().set_margin_bottom(2);
+    frmBanner.append(WBBanner.widget());
+    WBBanner.NewWindow2.connect([this](const std::string &uri, bool) { return onBannerNewWindow(uri); });
 }
 
 void frmTabs::InitBrowserWindow()
 {
-    const ProgramState &state = State();
-    skippingFailure([this] { SetUpShadows(); });
-    skippingFailure([&] {
-        if (!state.ToolBarOn) {
-            webBrowserTab->setToolBarShown(false);
-            if (QAction *entry = menuAction(QStringLiteral("mnuViewToolBarOn")))
-                entry->setChecked(false);
-        }
-    });
-    skippingFailure([this] { applyLaunchPlacement(); });
-    skippingFailure([this] {
-        // Ctrl+N and Ctrl+O do nothing inside the preview and the banner.
-        for (HtmlView *view : {WB2, WBBanner}) {
-            auto *customizer = new ViewCustomizer(this);
-            customizer->disableKey(Qt::Key_N, Qt::ControlModifier);
-            customizer->disableKey(Qt::Key_O, Qt::ControlModifier);
-            customizer->attach(view);
-            m_customizers.append(customizer);
-        }
-    });
-    skippingFailure([&] { SetUpTheme(state.ThemeIndex); });
-    skippingFailure([this] {
-        const QSignalBlocker quiet(TB); // opening on the first tab is not a tab switch
-        TB->setCurrentIndex(0);
-    });
-    skippingFailure([this] { setWindowTitle(WindowCaption); });
-    skippingFailure([this] {
-        showSecureState(0);
-        picOnline->setPicture(imageListPicture(ImageOnline));
-    });
-    State().CurrentPageTool = 0;
-}
-
-void frmTabs::SetUpTheme(qint16 theme)
-{
-    PictureBox *buttons[] = {webBrowserTab->picBack, webBrowserTab->picRefresh, webBrowserTab->picStop,
-                             webBrowserTab->picForward, webBrowserTab->picGo};
-    for (int i = 0; i < 5; ++i)
-        buttons[i]->setPicture(themePicture(theme, i + 1));
-    imgBackGround = themePicture(theme, 6);
-    clientArea->update(); // PaintBackground
-}
-
-void frmTabs::SetUpShadows()
-{
-    pageSourceTab->VmnuPageSource->SetUpShadows();
-    downloadManagerTab->VmnuDM->SetUpShadows();
-    pageToolsTab->VmnuPageInfo->SetUpShadows();
-}
-
-void frmTabs::PaintBackground(QPainter &painter)
-{
-    painter.fillRect(clientArea->rect(), QColor(0x40, 0x40, 0x40));
-    if (imgBackGround.isNull())
-        return;
-    const int stripWidth = TwipsToPixels(std::round(PixelsToTwips(imgBackGround.width())));
-    if (stripWidth <= 0)
-        return;
-    const int outerWidth = frameGeometry().width();
-    for (int x = 0; x <= outerWidth; x += stripWidth)
-        painter.drawPixmap(x, 0, imgBackGround);
-}
-
-ToolTab *frmTabs::tabInFront() const
-{
-    return qobject_cast<ToolTab *>(TB->currentWidget());
-}
-
-void frmTabs::onTabChanged()
-{
-    PlayCue(SoundCategory::Tabs, QStringLiteral("/tabSwitch.wav"));
-    LayOutWindow();
-}
-
-void frmTabs::LayOutWindow()
-{
-    if (m_laying)
-        return;
-    m_laying = true;
-    try {
-        const bool minimized = isMinimized();
-        // A maximised or full-screen window is sized by the window system; resizing it
-        // here would drop that state and leave the window at its minimum size.
-        const bool sizedBySystem = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
-        const QSize frameExtra = frameGeometry().size() - size();
-        if (!minimized && !sizedBySystem && PixelsToTwips(frameGeometry().width()) < MinimumWidth)
-            resize(TwipsToPixels(MinimumWidth) - frameExtra.width(), height());
-        // The test reads the client height; the change writes the outer height.
-        if (!minimized && !sizedBySystem && PixelsToTwips(clientArea->height()) < MinimumClientHeight)
-            resize(width(), TwipsToPixels(MinimumClientHeight) - frameExtra.height());
-        if (!minimized) {
-            const double outerWidth = PixelsToTwips(frameGeometry().width());
-            const double clientWidth = PixelsToTwips(clientArea->width());
-            const double clientHeight = PixelsToTwips(clientArea->height());
-            const double sbHeight = PixelsToTwips(SB->height());
-            SB->setGeometry(0, clientArea->height() - SB->height(), clientArea->width(), SB->height());
-            frmBanner->move(TwipsToPixels(outerWidth / 2 - BannerViewWidth / 2), frmBanner->y());
-            // While the window system catches up with a minimum-size change the client
-            // can be briefly smaller than the tab control's top; nothing goes negative.
-            const double tbHeight = qMax(0.0, clientHeight - (TabTop + sbHeight));
-            TB->setGeometry(0, TwipsToPixels(TabTop), TwipsToPixels(clientWidth), TwipsToPixels(tbHeight));
-            if (ToolTab *tab = tabInFront())
-                tab->layOut(clientWidth, PixelsToTwips(TB->width()), PixelsToTwips(TB->height()), sbHeight);
-        }
-    } catch (const std::exception &error) {
-        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Resize Error"),
-                        QStringLiteral("An error occured while resizing the application window.\n"
-                                       "Error: Form_Resize()  380\nError Description:%1\nSource: %2")
-                            .arg(QString::fromUtf8(error.what()), WindowCaption),
-                        QMessageBox::Ok, this);
-        box.exec();
+    if (!::State().ToolBarOn) {
+        frmToolBar.set_visible(false);
+        if (auto a = action("mnuViewToolBarOn"))
+            a->change_state(Glib::Variant<bool>::create(false));
     }
-    m_laying = false;
+    applyLaunchPlacement();
+    SetUpTheme(::State().ThemeIndex);
+    TB.set_current_page(0);
+    showTitle(false);
+    ::State().CurrentPageTool = 0;
+    // The engine hands the focus to a child of its own when Tab leaves the page's last
+    // link (or Shift+Tab its first); from there it goes on to the window's next control.
+    m_focusWatch = property_focus_widget().signal_changed().connect([this] {
+        Gtk::Widget *focus = get_focus();
+        Gtk::Widget *before = m_focusBefore;
+        m_focusBefore = focus;
+        for (HtmlView *view : {&WB, &WBBanner}) {
+            Gtk::Widget &widget = view->widget();
+            if (!focus || focus == &widget || !focus->is_ancestor(widget))
+                continue;
+            // Come from outside (Shift+Tab into a page with nothing to focus): the page is a
+            // stop of its own. Come from the page: on to the next control.
+            const bool entering = !before || (before != &widget && !before->is_ancestor(widget));
+            Glib::signal_idle().connect_once(sigc::track_obj([this, &widget, entering] {
+                Gtk::Widget *now = get_focus();
+                if (!now || now == &widget || !now->is_ancestor(widget))
+                    return;
+                if (entering) {
+                    widget.grab_focus();
+                    return;
+                }
+                widget.set_can_focus(false);
+                child_focus(m_tabBackward ? Gtk::DirectionType::TAB_BACKWARD : Gtk::DirectionType::TAB_FORWARD);
+                widget.set_can_focus(true);
+            }, *this)); // not after the window has gone
+        }
+    });
 }
 
-bool frmTabs::eventFilter(QObject *watched, QEvent *event)
+void frmTabs::showTitle(bool withPage)
 {
-    if (watched == clientArea) {
-        if (event->type() == QEvent::Paint) {
-            QPainter painter(clientArea);
-            PaintBackground(painter);
-            return true;
-        }
-        if (event->type() == QEvent::Resize)
-            LayOutWindow();
+    std::string title = "Kestrova Vantorell";
+    if (withPage)
+        title += " - " + WB.LocationName();
+    if (WB.IsPrivate())
+        title += " - Private Window";
+    set_title(title);
+}
+
+std::string frmTabs::ThemeFile(int theme, const char *name)
+{
+    return themeFile(std::clamp(theme, 0, 2), name);
+}
+
+void frmTabs::SetUpTheme(int16_t theme)
+{
+    if (theme < 0 || theme > 2)
+        theme = 0;
+    setPicture(picBack, themeFile(theme, "Back"));
+    setPicture(picRefresh, themeFile(theme, "Refresh"));
+    setPicture(picStop, themeFile(theme, "Stop"));
+    setPicture(picForward, themeFile(theme, "Forward"));
+    setPicture(picGo, themeFile(theme, "Go"));
+    // The background strip, tiled along the top band, over the band's dark grey.
+    if (!m_themeCss) {
+        m_themeCss = Gtk::CssProvider::create();
+        frmBanner.get_style_context()->add_provider(m_themeCss, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     }
-    return QMainWindow::eventFilter(watched, event);
+    gchar *uri = g_filename_to_uri(themeFile(theme, "Background").c_str(), nullptr, nullptr);
+    m_themeCss->load_from_data(std::string(".kv-banner-band { background-color: #404040; background-image: url('")
+                               + (uri ? uri : "") + "'); background-repeat: repeat-x; background-position: left top; }");
+    g_free(uri);
+}
+
+void frmTabs::connectViewEvents()
+{
+    // A link's address while the mouse is on it; what the page's load said before, after.
+    WB.StatusTextChange.connect([this](const std::string &t) { SB.set_text(t.empty() ? m_loadStatus : t); });
+    WB.Notice.connect([this](const std::string &t) { setStatus(t); });
+    WB.DownloadBegin.connect([this] {
+        const std::string loading = WB.PendingURL();
+        setStatus("Downloading page..." + (loading.empty() ? std::string() : " " + loading + " "));
+    });
+    WB.ProgressChange.connect([this] {
+        if (WB.Busy())
+            setStatus(m_loadStatus + ".");
+    });
+    WB.DownloadComplete.connect([this] {
+        setStatus("Document complete.");
+        PlayCue(CueCategory::Other, "/websiteDone.wav");
+    });
+    WB.LoadFailed.connect([this](const std::string &uri, const std::string &reason) {
+        setStatus("Could not open " + uri + ": " + reason);
+    });
+    WB.TitleChange.connect([this] {
+        showTitle(true);
+        if (!m_recordedAddress.empty() && m_recordedAddress == WB.LocationURL())
+            History::Stored().SetTitle(m_recordedAddress, WB.LocationName());
+    });
+    WB.SetSecureLockIcon.connect([this](int icon) { showSecureState(icon); });
+    WB.WindowClosing.connect([this] { CloseBrowserWindow(); });
+    WB.FullScreenChange.connect([this](bool entering) { fullScreen(entering); });
+    WB.PermissionRequest.connect([this](WebKitPermissionRequest *request) { permissionBar.Ask(request, WB.LocationURL()); });
+    permissionBar.Notice.connect([this](const std::string &t) { setStatus(t); });
+    WB.DownloadBegin.connect([this] { permissionBar.DenyAll(); }); // questions of the page that is left
+    WB.Authenticate.connect([this](WebKitAuthenticationRequest *request) { AskLogin(*this, request, WB.IsPrivate()); });
+    WB.NewWindow2.connect([this](const std::string &uri, bool gesture) { return onNewWindowRequest(uri, gesture); });
+    WB.OpenInNewWindow.connect([this](const std::string &uri) { openInNewWindow(uri); });
+    WB.FileDownload.connect([this](WebKitDownload *download, const std::string &suggested, bool gesture) {
+        onFileDownload(download, suggested, gesture);
+    });
+    WB.BeforeNavigate2.connect([this](const std::string &uri, bool userInitiated, bool &cancel) {
+        if (InterceptDownload(uri, userInitiated)) {
+            cancel = true;
+            return;
+        }
+        // Typed addresses and the user's own clicks show at once; what a page starts by
+        // itself shows once it is the page on screen (a page cannot dress itself up in
+        // another address by starting a load that never comes).
+        if (userInitiated || sameAddress(uri, m_userTarget)) {
+            m_userTarget = uri;
+            showAddress(uri);
+        }
+    });
+    WB.Redirected.connect([this](const std::string &uri) {
+        if (!m_userTarget.empty())
+            m_userTarget = uri;
+    });
+    WB.NavigateComplete2.connect([this](const std::string &uri) {
+        if (uri != m_pageOnScreen)
+            m_requestGate->newPage();
+        m_pageOnScreen = uri;
+        recordVisit(uri);
+        showTitle(true); // a page without a title (a PDF, an image) is named by its address
+        BrowserSession::instance().SessionChanged();
+        applySiteZoom(uri);
+        // A page an older load brings in does not replace what the user asked for since.
+        if (!m_userTarget.empty() && !sameAddress(uri, m_userTarget))
+            return;
+        m_userTarget.clear();
+        showAddress(uri);
+    });
+    WB.LoadFailed.connect([this](const std::string &uri, const std::string &) {
+        if (sameAddress(uri, m_userTarget))
+            m_userTarget.clear(); // the page that says why stands for it
+    });
+    WB.LoadEndedWithoutCommit.connect([this] {
+        if (WB.Busy())
+            return; // another load is still coming
+        m_userTarget.clear();
+        showPageOnScreen();
+    });
+    WB.DocumentComplete.connect([this](const std::string &) {
+        set_cursor(Glib::RefPtr<Gdk::Cursor>());
+        if (::State().AutoDownloadSource)
+            pageSourceTab->GetPageSource();
+    });
+}
+
+void frmTabs::setStatus(const std::string &t)
+{
+    m_loadStatus = t;
+    SB.set_text(t);
+}
+
+void frmTabs::showAddress(const std::string &address)
+{
+    // What the user is typing is theirs: only text the program put there is replaced.
+    if (addressBarHasFocus() && txtURL.get_text().raw() != m_shownAddress)
+        return;
+    m_shownAddress = address;
+    txtURL.set_text(address);
+}
+
+void frmTabs::showPageOnScreen()
+{
+    if (!m_pageOnScreen.empty())
+        showAddress(m_pageOnScreen);
+}
+
+void frmTabs::showSecureState(int secureLockIcon)
+{
+    setPicture(picSecure, imageListFile(secureLockIcon != 0 ? 7 : 8));
+    const char *tip = secureLockIcon != 0 ? "This page is Secure" : "This page is not Secure";
+    picSecure.set_tooltip_text(tip);
+    setAccessibleName(picSecure, tip);
 }
 
 void frmTabs::GoToAddress()
 {
-    WB->Navigate2(txtURL->text());
+    const std::string typed = txtURL.get_text();
+    m_shownAddress = typed;
+    const std::string folder = BrowserSession::instance().workingFolder();
+    if (LooksLikeWords(typed) && !(!folder.empty() && IsFile(folder + "/" + text::Trimmed(typed)))) {
+        const std::optional<std::string> search = SearchAddressFor(typed, ::State().SearchAddress);
+        if (!search) {
+            setStatus("\u201c" + text::Trimmed(typed) + "\u201d is not a valid address. (Searching from the address bar is off in Internet Options.)");
+            return;
+        }
+        m_userTarget = *search;
+        WB.Navigate2(m_userTarget);
+        return;
+    }
+    m_userTarget = HtmlView::AddressFor(typed, folder);
+    WB.Navigate2(m_userTarget);
 }
 
 void frmTabs::GoToMakerSite()
 {
-    WB->Navigate2(MakerSiteURL());
+    WB.Navigate2(MakerSiteURL());
 }
 
-void frmTabs::closeEvent(QCloseEvent *event)
+void frmTabs::GoHome()
 {
-    if (!m_unloading) {
-        try {
-            closingSteps();
-        } catch (...) {
-            // A window that cannot close cleanly ends the program at once, saving nothing more.
-            std::_Exit(EXIT_FAILURE);
-        }
+    WB.Navigate2(BrowserSession::HomeAddress());
+}
+
+void frmTabs::OpenShortcut(const std::string &address)
+{
+    const std::optional<std::string> target = ShortcutTarget(address);
+    if (!target) {
+        setStatus(ShortcutRefusal(address));
+        return;
     }
-    event->accept();
+    m_userTarget = *target;
+    WB.Navigate2(*target);
+}
+
+void frmTabs::OfflineBrowsing()
+{
+    const bool offline = !WB.Offline();
+    WB.SetOffline(offline);
+    if (auto a = action("mnuFileWorkOffline"))
+        a->change_state(Glib::Variant<bool>::create(offline));
+    setPicture(picOnline, imageListFile(offline ? 4 : 5));
+    const char *tip = offline ? "Browser is currently OffLine" : "Browser is currently OnLine";
+    picOnline.set_tooltip_text(tip);
+    setAccessibleName(picOnline, tip);
+    PlayCue(CueCategory::Other, offline ? "/goOffline.wav" : "/backOnline.wav");
+}
+
+void frmTabs::BannerCycle()
+{
+    if (!m_bannerCheck)
+        m_bannerCheck = std::make_unique<BannerCheck>();
+    m_bannerCheck->start(BuildSettingValue(BuildSetting::ReachabilityHost), [this](bool reachable) {
+        if (reachable) {
+            WBBanner.Navigate2(BuildSettingValue(BuildSetting::BannerPageURL));
+            return;
+        }
+        static std::mt19937 generator{std::random_device{}()};
+        const int n = std::uniform_int_distribution<int>(1, 2)(generator);
+        WBBanner.Navigate2(DataPath() + "/Kestrova_Banner" + std::to_string(n) + ".html");
+    });
+}
+
+WebKitWebView *frmTabs::onBannerNewWindow(const std::string &uri)
+{
+    // An advertisement's link opens in this window's main view, and only an http(s) one.
+    if (HtmlView::IsAllowedPageAddress(uri)) {
+        txtURL.set_text(uri);
+        GoToAddress();
+    } else {
+        setStatus("A link of the banner was not opened: " + uri);
+    }
+    return nullptr;
+}
+
+WebKitWebView *frmTabs::onNewWindowRequest(const std::string &uri, bool userGesture)
+{
+    const bool blank = uri.empty() || uri == "about:blank";
+    if (!blank && !HtmlView::IsAllowedPageAddress(uri)) {
+        setStatus("A pop-up window was not opened: " + uri);
+        return nullptr;
+    }
+    if (!::State().PopUpPrompt) {
+        // Pop-ups replace one another in this window, as the page's own navigation; posted
+        // data is not sent again.
+        if (!blank) {
+            std::weak_ptr<bool> alive = m_alive;
+            Glib::signal_idle().connect_once([this, alive, uri] {
+                if (!alive.expired() && !m_unloading)
+                    WB.NavigateFromPage(uri);
+            });
+        }
+        return nullptr;
+    }
+    if (!m_requestGate->admit(m_pageOnScreen, userGesture)) {
+        setStatus(m_requestGate->refusedText());
+        return nullptr;
+    }
+    // The page gets its window at once (its script may hold it), but the window stays
+    // hidden and loads nothing until the user agrees.
+    frmTabs *window = BrowserSession::instance().OpenWindow(this, isPrivate(), &WB);
+    if (!window)
+        return nullptr;
+    askForNewWindow(window);
+    return window->WB.view();
+}
+
+void frmTabs::askForNewWindow(frmTabs *window)
+{
+    std::shared_ptr<void> token = m_requestGate->openPrompt();
+    std::weak_ptr<RequestGate> gate = m_requestGate;
+    std::weak_ptr<bool> windowAlive = window->m_alive;
+    const std::string page = m_pageOnScreen;
+    frmNewWindow::Ask(*this, [token, gate, windowAlive, window, page](const frmNewWindow::Answer &answer) {
+        if (answer.doNotAskAgain)
+            if (auto open = gate.lock())
+                open->silence(page);
+        if (windowAlive.expired() || window->m_unloading)
+            return; // the page closed it meanwhile
+        if (!answer.openNew) {
+            window->CloseBrowserWindow(); // the page's script keeps a closed window
+            return;
+        }
+        window->m_awaitingAnswer = false;
+        window->present();
+        window->WB.ReleaseNavigations(true);
+    });
+}
+
+void frmTabs::openInNewWindow(const std::string &uri)
+{
+    // The user's own choice in the page's menu: no question, but only a web address.
+    if (!HtmlView::IsAllowedPageAddress(uri)) {
+        setStatus("A link was not opened in a new window: " + uri);
+        return;
+    }
+    if (frmTabs *window = BrowserSession::instance().OpenWindow(this, isPrivate())) {
+        window->txtURL.set_text(uri);
+        window->GoToAddress();
+    }
+}
+
+bool frmTabs::on_close_request()
+{
+    if (!m_unloading)
+        CloseBrowserWindow();
+    return true; // unloaded by CloseBrowserWindow
 }
 
 void frmTabs::closingSteps()
 {
-    // Every way a window closes comes here (close box, Ctrl+Q, Close All, the page's own
-    // close, a termination request), so each one records the window's place.
-    if (State().RememberWindowPosition)
+    if (::State().RememberWindowPosition)
         recordWindowPosition();
-    m_unloading = true;
-    setProperty("unloaded", true);
-    SaveDownloadListAndSettings();
-    for (const char *name : {"frmFavorites", "frmSplash"}) {
-        if (!FormLoadedByName(QLatin1String(name)))
-            continue;
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (widget->objectName() == QLatin1String(name)) {
-                widget->setProperty("closedByBrowser", true);
-                widget->close();
-            }
-    }
+    SettingsStore store; // read afresh: another copy may have saved since
+    SaveDownloadList(store, BrowserSession::instance().DownloadListToSave());
+    SaveSettings(store);
+    store.flush();
 }
 
 void frmTabs::CloseBrowserWindow()
 {
-    if (!m_unloading) {
-        try {
+    if (m_unloading)
+        return;
+    m_unloading = true;
+    try {
+        if (!m_awaitingAnswer) // a window never shown has no place or list of its own
             closingSteps();
-        } catch (...) {
-            std::_Exit(EXIT_FAILURE);
-        }
+    } catch (...) {
+        std::_Exit(1); // a failure while closing ends the program at once
     }
-    close();
-}
-
-bool frmTabs::FormLoadedByName(const QString &name)
-{
-    const QString wanted = name.toLower();
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->property("unloaded").toBool())
-            continue;
-        if (widget->objectName().toLower() == wanted)
-            return true;
+    if (!m_awaitingAnswer) { // a window that showed: the Favorites window and the splash go with it
+        frmFavorites::CloseIfOpen();
+        frmSplash::CloseForBrowser();
     }
-    return false;
-}
-
-void frmTabs::UnloadApplication()
-{
-    // Last to first; each browser window saves as it closes.
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (int i = windows.size() - 1; i >= 0; --i) {
-        QWidget *window = windows.at(i);
-        if (window->isWindow() && !window->property("unloaded").toBool())
-            window->close();
-    }
-    QCoreApplication::exit(0);
+    m_bannerTimer.disconnect();
+    m_firstBannerTimer.disconnect();
+    m_refreshTimer.disconnect();
+    BrowserSession::instance().WindowClosed(this);
+    set_visible(false);
+    auto app = get_application();
+    if (app)
+        app->remove_window(*this);
+    Glib::signal_idle().connect_once([this] { delete this; });
 }

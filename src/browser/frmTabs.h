@@ -1,172 +1,193 @@
 // A browser window: the page view with its toolbar, the tool tabs and the banner strip.
 #pragma once
 
-#include "popups/RequestGate.h"
-
+#include "AddressCompletion.h"
+#include "BannerCheck.h"
+#include "DownloadEntry.h"
+#include "FindBar.h"
+#include "HtmlView.h"
+#include "PermissionBar.h"
+#include "RequestGate.h"
 #include "RefreshCountdown.h"
+#include "SessionFile.h"
 
-#include <QMainWindow>
-#include <QPixmap>
-#include <QVector>
-#include <functional>
+#include <giomm/simpleaction.h>
+#include <gtkmm/applicationwindow.h>
+#include <gtkmm/box.h>
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/button.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+#include <gtkmm/notebook.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/popovermenubar.h>
+#include <memory>
+#include <vector>
+#include <optional>
+#include <sigc++/connection.h>
 
-class DownloadListView;
-class PageCommandHelper;
-class QAction;
-class DownloadManagerTab;
-class HtmlView;
-class PageSourceTab;
-class PageToolsTab;
-class PictureBox;
-class QLineEdit;
-class QStatusBar;
-class QTabWidget;
-class ToolTab;
-class ViewCustomizer;
-class WebBrowserTab;
+struct DownloadOffer;
 
-class QWebEngineDownloadRequest;
-
-class frmTabs : public QMainWindow {
-    Q_OBJECT
+class frmTabs : public Gtk::ApplicationWindow {
 public:
-    // Runs the opening sequence: layout, blank views, the start address.
-    explicit frmTabs(QWidget *parent = nullptr);
+    // Runs the opening sequence: layout, blank views, the start address, one banner step.
+    // A private window keeps nothing: its session lives in memory only, and it records no
+    // history, permissions or logins.
+    // A window opened for a page's request (opener) shows that page and loads nothing else;
+    // it stays hidden until the user agrees to it.
+    explicit frmTabs(bool privateWindow = false, HtmlView *opener = nullptr);
     ~frmTabs() override;
 
     void GoToAddress();
     void GoToMakerSite();
-
-    // Saves the settings and the first window's download list, then unloads this window.
+    // Records the place, saves the settings and the first window's download list, then
+    // unloads this window.
     void CloseBrowserWindow();
 
-    static bool FormLoadedByName(const QString &name);
-    static void UnloadApplication();
-    // Has the pictures a new window shows drawn on a worker thread meanwhile (the first
-    // window is built while the engine starts, which leaves this thread waiting).
-    static void DrawPicturesAhead();
-
-    void LayOutWindow();
-    // Decides, off this thread, whether the maker's server answers and then loads the
-    // server's banner or one of the two local ones.
     void BannerCycle();
-    void SetUpTheme(qint16 theme);
-    void SetUpShadows();
+    void SetUpTheme(int16_t theme);
+    // A picture of a theme: "Back", "Refresh", "Stop", "Forward", "Go" or "Background".
+    static std::string ThemeFile(int theme, const char *name);
     void OfflineBrowsing();
-    void ColorCodeTags();
-    void GetPageSource();
 
     // Menu commands.
     enum EditKind { EditCut, EditCopy, EditPaste, EditSelectAll };
     void NewBlankWindow();
+    void NewPrivateWindow();
     void NewWebSiteWindow();
     void NewCurrentPageWindow();
     void CtrlNCommand();
     void OpenCommand();
-    void RunEnabledViewCommand(int command);
     void EditCommand(EditKind kind);
     void SetTextSize(int level);
+    // Ctrl+plus, Ctrl+minus (steps > 0, < 0) and Ctrl+0 (0): kept per site for the run.
+    void Zoom(int steps);
     void SelectTab(int tab);
     void ToggleToolBar();
     void StopAutomaticRefresh();
-    void StartAutomaticRefresh(QAction *entry, const RefreshCountdown &countdown);
+    void StartAutomaticRefresh(const std::string &entry, const RefreshCountdown &countdown);
     void CustomRefresh();
-    void onRefreshTick();
-    void ShowHelp(bool index);
-    void About();
-    void SnowScreenSaver();
-    PageCommandHelper *pageCommandHelper() const { return m_pageCommandHelper; }
-    QAction *menuAction(const QString &name) const;
+    void GoHome();
+    // Opens the address of a favorite, or says in the status bar why it does not.
+    void OpenShortcut(const std::string &address);
     const RefreshCountdown &refreshCountdown() const { return m_refresh; }
-    // Queues navigations of the main view to listed file types instead of loading them.
-    void InterceptDownload(const QUrl &url, bool isMainFrame, bool *cancel);
-    // The same decision for a download the engine starts by itself (a link with the
-    // download attribute, an attachment, a navigation no file type caught): false when
-    // it was queued or refused instead.
-    bool AdmitDownload(QWebEngineDownloadRequest *download);
-    bool isOffline() const { return m_offline; }
+    const std::string &refreshEntry() const { return m_refreshEntry; }
 
-    // The window's image list, by position from 1: DeleteAll, HTML, META, Offline,
-    // Online, Print, Secure, NotSecure, lt.
-    QPixmap imageListPicture(int position) const;
-    // The theme's pictures in the order Back, Refresh, Stop, Forward, Go, background.
-    QPixmap themePicture(int theme, int position) const;
+    // The first window carries the stored download list (the Download Manager reads it).
+    std::optional<DownloadEntries> downloadList;
+    // Queues a navigation to a listed file type instead (true: the navigation is stopped).
+    bool InterceptDownload(const std::string &uri, bool userInitiated);
+    // Offers the address for download now (the user asked: no gate).
+    void DownloadNow(const std::string &uri);
+    // The Download Manager's commands 1 to 4: download, add, delete, delete all.
+    void DownloadManagerAction(int command);
+
+    std::string statusText() const { return SB.get_text(); }
+    bool isOffline() const { return WB.Offline(); }
+    bool isPrivate() const { return WB.IsPrivate(); }
+    bool isUnloading() const { return m_unloading; }
+    // The page and the place, as the session file keeps them.
+    SavedWindow SessionPlace() const;
+    // Puts the window at that outer rectangle (or maximised), now or once it is framed.
+    void PlaceAt(int x, int y, int width, int height, bool maximised);
 
     // Controls other parts of the program reach.
-    QWidget *clientArea = nullptr;
-    QTabWidget *TB = nullptr;
-    QStatusBar *SB = nullptr;
-    class QLabel *lblRefused = nullptr;
-    QWidget *frmBanner = nullptr;
-    HtmlView *WBBanner = nullptr;
-    WebBrowserTab *webBrowserTab = nullptr;
-    PageSourceTab *pageSourceTab = nullptr;
-    DownloadManagerTab *downloadManagerTab = nullptr;
-    PageToolsTab *pageToolsTab = nullptr;
-    // Shortcuts to the controls of the tabs.
-    QWidget *frmToolBar = nullptr;
-    QLineEdit *txtURL = nullptr;
-    PictureBox *picGo = nullptr;
-    PictureBox *picOnline = nullptr;
-    PictureBox *picSecure = nullptr;
-    HtmlView *WB = nullptr;
-    HtmlView *WB2 = nullptr;
-    DownloadListView *lstDownloadList = nullptr;
-    QPixmap imgBackGround;
-    class QTimer *tmrBanner = nullptr;
-    class QTimer *tmrRefresh = nullptr;
+    HtmlView WB;
+    HtmlView WBBanner{&WB}; // in the page's own web process
+    class PageSourceTab *pageSourceTab = nullptr;
+    class PageToolsTab *pageToolsTab = nullptr;
+    Gtk::Entry txtURL;
+    Gtk::Label SB;
+    Gtk::Label privateMark; // at the end of the status bar of a private window
+    Gtk::Notebook TB;
+    Gtk::Box frmToolBar{Gtk::Orientation::HORIZONTAL};
+    PermissionBar permissionBar;
+    FindBar findBar{WB.view()};
+    Gtk::Overlay pageArea; // the page, with the address bar's list of visited pages over it
+    Gtk::Box frmBanner{Gtk::Orientation::HORIZONTAL};
+    Gtk::PopoverMenuBar *menuBar = nullptr;
+    Gtk::Button picOnline, picSecure, picBack, picRefresh, picStop, picForward, picGo;
 
-    static constexpr double TabTop = 960;
     static constexpr double BannerWidth = 7215;
     static constexpr double BannerHeight = 975;
-    static constexpr double BannerViewWidth = 7620;
-    static constexpr double BannerViewHeight = 3420;
-    static constexpr int FirstBannerDelayMs = 3000; // the longest the first banner waits for the page
     static constexpr double MinimumWidth = 7620;
     static constexpr double MinimumClientHeight = 4000;
+    static constexpr int FirstBannerDelayMs = 3000; // the longest the first banner waits for the page
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool on_close_request() override;
 
 private:
     void buildControls();
     void buildBanner();
+    void buildMenus();
+    void buildKeys();
     void connectViewEvents();
-    void connectToolBar();
     void InitBrowserWindow();
     void applyLaunchPlacement();
-    void PaintBackground(class QPainter &painter);
+    void meetStoredPlace();
     void recordWindowPosition();
-    void fitStoredOuterSize();
     void closingSteps();
-    void onTabChanged();
     void showSecureState(int secureLockIcon);
-    void onMainViewNewWindow(class QWebEngineNewWindowRequest &request);
-    ToolTab *tabInFront() const;
+    void showAddress(const std::string &address);
+    void showPageOnScreen();
+    void setStatus(const std::string &text);
+    void showTitle(bool withPage);
+    bool addressBarHasFocus() const;
+    void recordVisit(const std::string &uri);
+    void showHistory();
+    void fullScreen(bool entering);
+    void savePage();
+    void applySiteZoom(const std::string &uri);
+    void setPicture(Gtk::Button &button, const std::string &file);
+    bool onRefreshTick();
+    WebKitWebView *onNewWindowRequest(const std::string &uri, bool userGesture);
+    void askForNewWindow(frmTabs *window);
+    void openInNewWindow(const std::string &uri);
+    WebKitWebView *onBannerNewWindow(const std::string &uri);
+    void onFileDownload(WebKitDownload *download, const std::string &suggested, bool userGesture);
+    void askToQueue(const std::string &uri, bool userInitiated);
+    void addDownloadEntry(const std::string &priority, const std::string &uri);
+    DownloadEntries &downloads();
+    DownloadOffer offerFor(const std::string &uri) const;
+    Glib::RefPtr<Gio::SimpleAction> action(const char *name) const;
 
-    void showBanner(bool reachable);
-    void buildKeys();
-    void checkOnly(const QStringList &entries, const QString &checked);
-    frmTabs *openNewWindow(const std::function<void(frmTabs *)> &navigate);
-
-    void refuseRequest();
-    enum class QueueAnswer { GoAhead, Queued, Dropped };
-    QueueAnswer offerToQueue(const QString &address);
-    void showDisplayedAddress();
-
-    QVector<ViewCustomizer *> m_customizers;
-    RequestGate m_requestGate; // the queue and new-window prompts of this window
-    bool m_gateResetDue = false; // the count starts anew once the page being opened is in
-    class BannerCheck *m_bannerCheck = nullptr;
-    PageCommandHelper *m_pageCommandHelper = nullptr;
+    std::shared_ptr<RequestGate> m_requestGate = std::make_shared<RequestGate>();
+    class DownloadManagerTab *m_downloadTab = nullptr;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // for answers that come later
+    std::unique_ptr<BannerCheck> m_bannerCheck;
+    std::unique_ptr<AddressCompletion> m_completion;
+    std::string m_recordedAddress; // the page on screen, as the history has it
+    Gtk::Box *m_statusBar = nullptr;
+    Gtk::Label m_fullScreenNotice{"Press Esc to leave full screen"};
+    sigc::connection m_fullScreenNoticeTimer;
+    bool m_fullScreen = false;
+    bool m_tabBackward = false; // the way the last Tab key went
+    guint32 m_tabTime = 0;      // and when
+    Gtk::Widget *m_tabFocus = nullptr; // where the focus was then (compared only)
+    Gtk::Widget *m_focusBefore = nullptr; // compared only, never used
+    sigc::connection m_focusWatch;
+    sigc::connection m_visitToRecord;
+    std::vector<std::pair<Gtk::Widget *, bool>> m_shownBeforeFullScreen;
+    std::unique_ptr<class PageCommandHelper> m_pageCommandHelper;
+    sigc::connection m_bannerTimer;
+    sigc::connection m_refreshTimer;
+    sigc::connection m_placementTimer;
+    sigc::connection m_firstBannerTimer;
+    bool m_bannerStarted = false;
     RefreshCountdown m_refresh;
-    QString m_refreshEntry = QStringLiteral("mnuActionRefreshNotAutomaticly");
+    std::string m_refreshEntry = "NotAutomaticly";
+    std::string m_shownAddress;   // what the program last wrote into the address bar
+    std::string m_pageOnScreen;   // the address of the page the view shows now
+    std::string m_userTarget;     // where the user's own navigation goes, until it is in
+    std::string m_loadStatus;     // the status bar's text but for a link under the mouse
     bool m_unloading = false;
-    bool m_offline = false;
-    bool m_laying = false;
-    QSize m_launchOuterSize;
-    bool m_maximisePending = false;
+    bool m_awaitingAnswer = false; // a page's window the user has not agreed to yet
+    struct Placement {
+        int x = 0, y = 0, width = 0, height = 0;
+        bool pending = false;
+        bool maximise = false;
+    } m_placement;
+    Glib::RefPtr<Gtk::CssProvider> m_themeCss;
 };

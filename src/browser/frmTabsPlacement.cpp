@@ -2,106 +2,119 @@
 // on a screen and met once the window manager has framed the window.
 #include "frmTabs.h"
 
-#include "core/Twips.h"
-#include "core/modDefenitions.h"
+#include "Twips.h"
+#include "X11Placement.h"
+#include "modDefenitions.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-#include <QTimer>
-#include <climits>
+#include <algorithm>
+#include <glibmm/main.h>
 
 void frmTabs::applyLaunchPlacement()
 {
-    const ProgramState &state = State();
+    const ProgramState &state = ::State();
     // The stored sizes are outer sizes; the frame is known only once the window shows.
-    QRect outer(TwipsToPixels(state.LaunchX), TwipsToPixels(state.LaunchY), TwipsToPixels(state.LaunchWidth),
-                TwipsToPixels(state.LaunchHeight));
-    const QScreen *screen = QGuiApplication::screenAt(outer.center());
-    if (!screen) { // off every screen (a monitor unplugged, a typing slip): the nearest one
-        int nearest = INT_MAX;
-        for (const QScreen *candidate : QGuiApplication::screens()) {
-            const QRect area = candidate->availableGeometry();
-            const QPoint c = outer.center();
-            const int distance = qAbs(qBound(area.left(), c.x(), area.right()) - c.x())
-                + qAbs(qBound(area.top(), c.y(), area.bottom()) - c.y());
-            if (distance < nearest) {
-                nearest = distance;
-                screen = candidate;
-            }
-        }
+    int x = TwipsToPixels(state.LaunchX), y = TwipsToPixels(state.LaunchY);
+    int width = TwipsToPixels(state.LaunchWidth), height = TwipsToPixels(state.LaunchHeight);
+    const OuterRect area = ScreenWorkArea(*this);
+    // A size of 0 or below the minimum opens at a usable size: two thirds of the screen, centred.
+    if (PixelsToTwips(width) < MinimumWidth || PixelsToTwips(height) < MinimumClientHeight) {
+        width = area.width * 2 / 3;
+        height = area.height * 2 / 3;
+        x = area.x + (area.width - width) / 2;
+        y = area.y + (area.height - height) / 2;
     }
-    if (screen) {
-        const QRect area = screen->availableGeometry();
-        // A size of 0 or below the minimum opens at a usable size: two thirds of the screen, centred.
-        if (PixelsToTwips(outer.width()) < MinimumWidth || PixelsToTwips(outer.height()) < MinimumClientHeight) {
-            outer.setSize(QSize(area.width() * 2 / 3, area.height() * 2 / 3));
-            outer.moveCenter(area.center());
-        }
-        // Onto the screen: as much of the window as fits, its top left corner always.
-        outer.moveLeft(qMax(area.left(), qMin(outer.left(), area.right() - outer.width() + 1)));
-        outer.moveTop(qMax(area.top(), qMin(outer.top(), area.bottom() - outer.height() + 1)));
-    }
-    move(outer.topLeft());
-    if (state.LaunchMaximized) {
-        // Placed first all the same: restored, the window comes back to this place and
-        // size, and it is not measured from all its controls to find a size of its own.
-        resize(outer.size());
-        setWindowState(windowState() | Qt::WindowMaximized);
-        m_maximisePending = true;
+    width = std::min(width, area.width);
+    height = std::min(height, area.height);
+    // Onto the screen: as much of the window as fits, its top left corner always.
+    x = std::max(area.x, std::min(x, area.x + area.width - width));
+    y = std::max(area.y, std::min(y, area.y + area.height - height));
+    m_placement = {x, y, width, height, true, state.LaunchMaximized};
+    set_default_size(width, height);
+    if (state.LaunchMaximized)
+        maximize();
+    else
+        unmaximize();
+
+    signal_map().connect([this] {
+        // The window manager frames the window once it maps it; the place is met then.
+        auto started = std::make_shared<gint64>(g_get_monotonic_time());
+        m_placementTimer.disconnect();
+        m_placementTimer = Glib::signal_timeout().connect([this, started] {
+            if (!m_placement.pending)
+                return false;
+            const FrameExtents frame = WindowFrameExtents(*this);
+            const bool givenUp = g_get_monotonic_time() - *started > 3 * G_USEC_PER_SEC; // no window manager
+            if (!frame.known && !givenUp)
+                return true;
+            meetStoredPlace();
+            return false;
+        }, 20);
+    }, false);
+}
+
+void frmTabs::meetStoredPlace()
+{
+    m_placement.pending = false;
+    if (!IsX11(*this))
+        return; // the compositor places windows; the size and maximised state are kept
+    if (m_placement.maximise) {
+        // Mapped with the maximised state asked for, the window can still come back from
+        // the window manager in its normal state: asked once more, now it is mapped.
+        if (!is_maximized())
+            maximize();
         return;
     }
-    setWindowState(windowState() & ~Qt::WindowMaximized);
-    m_launchOuterSize = outer.size();
-    resize(m_launchOuterSize);
-}
-
-void frmTabs::showEvent(QShowEvent *event)
-{
-    QMainWindow::showEvent(event);
-    fitStoredOuterSize();
-    // Without a window manager no frame ever comes: the size stands as it is. Later state
-    // changes are the user's own.
-    QTimer::singleShot(3000, this, [this] {
-        m_launchOuterSize = QSize();
-        m_maximisePending = false;
-    });
-}
-
-bool frmTabs::event(QEvent *event)
-{
-    // Mapped with the maximised state asked for, the window can still come back from the
-    // window manager in its normal state (seen under openbox). Asked once more, now that
-    // it is mapped, it is maximised; a user who restores it later is not overruled.
-    if (event->type() == QEvent::WindowStateChange && m_maximisePending && isVisible()
-        && !(windowState() & Qt::WindowMaximized)) {
-        m_maximisePending = false;
-        QMetaObject::invokeMethod(this, [this] { setWindowState(windowState() | Qt::WindowMaximized); }, Qt::QueuedConnection);
-    }
-    // The window manager tells its frame only after the window is mapped; the stored outer
-    // size is met once the frame is known, so a restart does not grow the window by it.
-    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
-        fitStoredOuterSize();
-    return QMainWindow::event(event);
-}
-
-void frmTabs::fitStoredOuterSize()
-{
-    if (!m_launchOuterSize.isValid() || !isVisible() || isMaximized())
-        return;
-    const QSize frame = frameGeometry().size() - size();
-    if (frame.isNull() && QGuiApplication::platformName() == QLatin1String("xcb"))
-        return; // not framed yet
-    const QSize wanted = m_launchOuterSize - frame;
-    m_launchOuterSize = QSize();
-    resize(wanted);
+    const FrameExtents frame = WindowFrameExtents(*this);
+    MoveWindow(*this, m_placement.x, m_placement.y);
+    const int clientWidth = std::max(1, m_placement.width - frame.left - frame.right);
+    const int clientHeight = std::max(1, m_placement.height - frame.top - frame.bottom);
+    set_default_size(clientWidth, clientHeight);
+    ResizeWindow(*this, clientWidth, clientHeight);
 }
 
 void frmTabs::recordWindowPosition()
 {
-    ProgramState &state = State();
-    const QRect outer = frameGeometry();
-    state.LaunchX = StoredTwips(PixelsToTwips(outer.x()));
-    state.LaunchY = StoredTwips(PixelsToTwips(outer.y()));
-    state.LaunchHeight = StoredTwips(PixelsToTwips(outer.height()));
-    state.LaunchWidth = StoredTwips(PixelsToTwips(outer.width()));
+    const std::optional<OuterRect> outer = WindowOuterRect(*this);
+    if (!outer)
+        return;
+    ProgramState &state = ::State();
+    state.LaunchX = StoredTwips(PixelsToTwips(outer->x));
+    state.LaunchY = StoredTwips(PixelsToTwips(outer->y));
+    state.LaunchHeight = StoredTwips(PixelsToTwips(outer->height));
+    state.LaunchWidth = StoredTwips(PixelsToTwips(outer->width));
+}
+
+SavedWindow frmTabs::SessionPlace() const
+{
+    SavedWindow saved;
+    saved.address = m_pageOnScreen.empty() ? WB.LocationURL() : m_pageOnScreen;
+    saved.maximised = is_maximized();
+    if (m_placement.pending) { // not framed yet: where it is going
+        saved.x = m_placement.x, saved.y = m_placement.y, saved.width = m_placement.width, saved.height = m_placement.height;
+    } else if (const std::optional<OuterRect> outer = WindowOuterRect(*this)) {
+        saved.x = outer->x, saved.y = outer->y, saved.width = outer->width, saved.height = outer->height;
+    }
+    return saved;
+}
+
+void frmTabs::PlaceAt(int x, int y, int width, int height, bool maximised)
+{
+    const OuterRect area = ScreenWorkArea(*this);
+    // Only sizes the window can take, on this screen.
+    if (PixelsToTwips(width) < MinimumWidth || PixelsToTwips(height) < MinimumClientHeight) {
+        width = std::max(width, TwipsToPixels(MinimumWidth));
+        height = std::max(height, TwipsToPixels(MinimumClientHeight));
+    }
+    width = std::min(width, area.width);
+    height = std::min(height, area.height);
+    x = std::max(area.x, std::min(x, area.x + area.width - width));
+    y = std::max(area.y, std::min(y, area.y + area.height - height));
+    const bool framed = get_mapped() && !m_placement.pending;
+    m_placement = {x, y, width, height, !framed, maximised};
+    if (maximised)
+        maximize();
+    else
+        unmaximize();
+    if (framed)
+        meetStoredPlace();
 }

@@ -2,47 +2,115 @@
 
 #include "BuildSettings.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+#include <climits>
+#include <cstdlib>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
-QString &overridePath()
+std::string &overridePath()
 {
-    static QString path;
+    static std::string path;
     return path;
+}
+
+std::string cleanPath(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+std::string canonical(const std::string &path)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+std::string environmentFolder(const char *name, const char *fallbackUnderHome)
+{
+    const char *value = std::getenv(name);
+    if (value && value[0] == '/')
+        return cleanPath(value);
+    return HomeFolder() + fallbackUnderHome;
 }
 }
 
-void SetAppPathOverride(const QString &folder)
+void SetAppPathOverride(const std::string &folder)
 {
     overridePath() = folder;
 }
 
-QString AppPath()
+namespace {
+std::string runningFile()
 {
-    QString folder = overridePath().isEmpty() ? QCoreApplication::applicationDirPath()
-                                              : overridePath();
-    if (folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
-    return folder;
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    return n > 0 ? std::string(buffer, size_t(n)) : std::string();
+}
 }
 
-QString DataPath()
+std::string ProgramFile()
 {
-    const QString app = AppPath();
-    const QString installed = QDir::cleanPath(app + QLatin1Char('/') + QStringLiteral(KV_DATA_FROM_APP));
-    return QFileInfo(installed + QStringLiteral("/Themes")).isDir() ? installed : app;
+    const std::string running = runningFile();
+    return AppPath() + "/" + running.substr(running.rfind('/') + 1);
 }
 
-QString ModulePath(const char *file)
+std::string AppPath()
 {
-    return AppPath() + QStringLiteral("/modules/") + QLatin1String(file);
+    if (!overridePath().empty())
+        return cleanPath(overridePath());
+    const std::string program = runningFile();
+    const size_t slash = program.rfind('/');
+    return slash == std::string::npos || slash == 0 ? std::string("/") : program.substr(0, slash);
+}
+
+std::string DataPath()
+{
+    const std::string app = AppPath();
+    const std::string installed = canonical(app + "/" KV_DATA_FROM_APP);
+    return IsFolder(installed + "/Themes") ? installed : app;
 }
 
 bool IsPackageManaged()
 {
-    const QString canonical = QFileInfo(AppPath()).canonicalFilePath();
-    const QString folder = canonical.isEmpty() ? QDir::cleanPath(AppPath()) : canonical;
-    return folder.startsWith(QLatin1String("/usr/")) && !folder.startsWith(QLatin1String("/usr/local/"));
+    const std::string folder = canonical(AppPath());
+    return folder.rfind("/usr/", 0) == 0 && folder.rfind("/usr/local/", 0) != 0;
+}
+
+std::string HomeFolder()
+{
+    const char *home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return cleanPath(home);
+    const passwd *entry = ::getpwuid(::getuid());
+    return entry && entry->pw_dir ? std::string(entry->pw_dir) : std::string("/");
+}
+
+std::string ConfigHome()
+{
+    return environmentFolder("XDG_CONFIG_HOME", "/.config");
+}
+
+std::string DataHome()
+{
+    return environmentFolder("XDG_DATA_HOME", "/.local/share");
+}
+
+std::string CacheHome()
+{
+    return environmentFolder("XDG_CACHE_HOME", "/.cache");
+}
+
+bool IsFolder(const std::string &path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsFile(const std::string &path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }

@@ -1,21 +1,28 @@
 #pragma once
 
-#include <QString>
+#include <string>
 
 // The folder that holds the running program, without a trailing "/".
-QString AppPath();
+std::string AppPath();
 
-// The folder of the program's data (themes, sounds, pictures, banner pages, help): the
+// The folder of the program's data (themes, sounds, pictures, banner and start pages): the
 // shared data folder of an installation, or the program's own folder in the build tree.
-QString DataPath();
+std::string DataPath();
 
-// A module of the program's (loaded when first needed) by its file name: it sits in the
-// "modules" folder beside the program.
-QString ModulePath(const char *file);
+// The program file itself, in the folder AppPath names.
+std::string ProgramFile();
 
-// Whether the program was installed by the system's package manager (it lives under /usr,
-// outside /usr/local), so that updates come through the package manager, not through us.
+// Whether the package manager installed the program (under /usr, outside /usr/local).
 bool IsPackageManaged();
 
 // Tests and tools may point the program at another install-shaped folder.
-void SetAppPathOverride(const QString &folder);
+void SetAppPathOverride(const std::string &folder);
+
+// The user's folders, as the desktop names them ($XDG_CONFIG_HOME and kin, else under $HOME).
+std::string ConfigHome();
+std::string DataHome();
+std::string CacheHome();
+std::string HomeFolder();
+
+bool IsFolder(const std::string &path);
+bool IsFile(const std::string &path);

@@ -2,31 +2,31 @@
 
 #include "BuildSettings.h"
 
-#include <QHash>
+#include <map>
 
 namespace {
-QHash<int, QString> &overrides()
+std::map<int, std::string> &overrides()
 {
-    static QHash<int, QString> values;
+    static std::map<int, std::string> values;
     return values;
 }
 }
 
-QString BuildSettingValue(BuildSetting setting)
+std::string BuildSettingValue(BuildSetting setting)
 {
-    const auto found = overrides().constFind(int(setting));
-    if (found != overrides().constEnd())
-        return *found;
+    const auto found = overrides().find(int(setting));
+    if (found != overrides().end())
+        return found->second;
     switch (setting) {
-    case BuildSetting::MakerSiteURL: return QStringLiteral(KV_MAKER_SITE_URL);
-    case BuildSetting::BannerPageURL: return QStringLiteral(KV_BANNER_PAGE_URL);
-    case BuildSetting::VersionPageURL: return QStringLiteral(KV_VERSION_PAGE_URL);
-    case BuildSetting::ReachabilityHost: return QStringLiteral(KV_REACHABILITY_HOST);
+    case BuildSetting::MakerSiteURL: return KV_MAKER_SITE_URL;
+    case BuildSetting::BannerPageURL: return KV_BANNER_PAGE_URL;
+    case BuildSetting::VersionPageURL: return KV_VERSION_PAGE_URL;
+    case BuildSetting::ReachabilityHost: return KV_REACHABILITY_HOST;
     }
-    return QString();
+    return std::string();
 }
 
-void OverrideBuildSetting(BuildSetting setting, const QString &value)
+void OverrideBuildSetting(BuildSetting setting, const std::string &value)
 {
-    overrides().insert(int(setting), value);
+    overrides()[int(setting)] = value;
 }

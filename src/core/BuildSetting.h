@@ -1,14 +1,14 @@
-// The build's addresses, with a seam for tests to point them at this machine.
+// The addresses the program talks to, fixed at build time; tests point them elsewhere.
 #pragma once
 
-#include <QString>
+#include <string>
 
 enum class BuildSetting { MakerSiteURL, BannerPageURL, VersionPageURL, ReachabilityHost };
 
-QString BuildSettingValue(BuildSetting setting);
-void OverrideBuildSetting(BuildSetting setting, const QString &value);
+std::string BuildSettingValue(BuildSetting setting);
+void OverrideBuildSetting(BuildSetting setting, const std::string &value);
 
-inline QString MakerSiteURL() { return BuildSettingValue(BuildSetting::MakerSiteURL); }
-
-// The title message boxes show when they are given none.
-inline QString ProgramTitle() { return QStringLiteral("Ostrelind"); }
+inline std::string MakerSiteURL()
+{
+    return BuildSettingValue(BuildSetting::MakerSiteURL);
+}

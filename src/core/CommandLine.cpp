@@ -1,71 +1,72 @@
 #include "CommandLine.h"
 
-QStringList SplitCommandLine(const QString &argumentText, int maxWords)
+#include "Text.h"
+
+std::vector<std::string> SplitCommandLine(const std::string &argumentText, int maxWords)
 {
     if (maxWords < 0)
         maxWords = 0;
-    QStringList words;
-    words.reserve(maxWords + 1);
-    words.append(QString());
+    std::vector<std::string> words(1);
     bool insideWord = false;
-    for (const QChar ch : argumentText) {
-        if (ch == QLatin1Char(' ') || ch == QLatin1Char('\t')) {
+    for (const char ch : argumentText) {
+        if (ch == ' ' || ch == '\t') {
             insideWord = false;
             continue;
         }
         if (!insideWord) {
-            if (words.size() - 1 == maxWords)
+            if (int(words.size()) - 1 == maxWords)
                 break;
-            words.append(QString());
+            words.emplace_back();
             insideWord = true;
         }
-        words.last().append(ch);
+        words.back() += ch; // bytes of one UTF-8 character never hold a blank or a tab
     }
     return words;
 }
 
-QString QuotedArgumentText(const QStringList &arguments)
+std::string QuotedArgumentText(const std::vector<std::string> &arguments)
 {
-    QStringList quoted;
+    std::vector<std::string> quoted;
     quoted.reserve(arguments.size());
-    for (const QString &argument : arguments)
-        quoted.append(QLatin1Char('"') + argument + QLatin1Char('"'));
-    return quoted.join(QLatin1Char(' '));
+    for (const std::string &argument : arguments)
+        quoted.push_back('"' + argument + '"');
+    return text::Join(quoted, " ");
 }
 
-QString JoinCommandLineWords(const QStringList &words)
+std::string JoinCommandLineWords(const std::vector<std::string> &words)
 {
     if (words.size() <= 1)
-        return QString();
-    return QStringLiteral("  ") + words.mid(1).join(QLatin1Char(' '));
+        return std::string();
+    return "  " + text::Join(std::vector<std::string>(words.begin() + 1, words.end()), " ");
 }
 
 namespace {
 // Blanks only, as the trimming of the command line has always been: tabs stay.
-QString withoutLeadingBlanks(const QString &text)
+std::string withoutLeadingBlanks(const std::string &t)
 {
-    int start = 0;
-    while (start < text.size() && text.at(start) == QLatin1Char(' '))
-        ++start;
-    return text.mid(start);
+    const size_t start = t.find_first_not_of(' ');
+    return start == std::string::npos ? std::string() : t.substr(start);
 }
 
-QString withoutBlanks(const QString &text)
+std::string withoutBlanks(const std::string &t)
 {
-    QString rest = withoutLeadingBlanks(text);
-    int end = rest.size();
-    while (end > 0 && rest.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return rest.left(end);
+    std::string rest = withoutLeadingBlanks(t);
+    while (!rest.empty() && rest.back() == ' ')
+        rest.pop_back();
+    return rest;
 }
 }
 
-QString StartAddress(const QString &commandLineURL, const QString &makerSiteURL)
+std::string StartAddress(const std::string &commandLineURL, const std::string &homeAddress)
 {
-    if (!commandLineURL.contains(QLatin1Char('"')))
-        return makerSiteURL;
-    // Drop the quotes the shell put around the path: the first and last character of
-    // the trimmed text, whatever they are.
-    const int trimmedLength = withoutBlanks(commandLineURL).size();
-    return withoutLeadingBlanks(commandLineURL).mid(1, qMax(0, trimmedLength - 2));
+    if (commandLineURL.find('"') == std::string::npos)
+        return homeAddress;
+    // Drop the quotes the shell put around the path: the first and last character of the
+    // trimmed text, whatever they are (counted as characters, not bytes).
+    const std::u32string trimmed = text::Decode(withoutBlanks(commandLineURL));
+    const std::u32string rest = text::Decode(withoutLeadingBlanks(commandLineURL));
+    const size_t length = trimmed.size() >= 2 ? trimmed.size() - 2 : 0;
+    if (rest.size() <= 1)
+        return std::string();
+    return text::Encode(std::u32string_view(rest).substr(1, length));
 }

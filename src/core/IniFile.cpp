@@ -1,18 +1,47 @@
 #include "IniFile.h"
 
+#include "Text.h"
 #include "WholeFile.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <optional>
-
 namespace {
+constexpr size_t MaxStoreBytes = 64u << 20; // a settings file is never near this
+
 const char hexDigits[] = "0123456789ABCDEF";
 
-int hexValue(QChar ch)
+// The file's escapes count UTF-16 units, as its other writer does.
+std::u16string toUtf16(std::string_view utf8)
 {
-    const ushort c = ch.unicode();
+    std::u16string out;
+    for (char32_t cp : text::Decode(utf8)) {
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(char16_t(0xD800 + (cp >> 10)));
+            out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(char16_t(cp));
+        }
+    }
+    return out;
+}
+
+std::string fromUtf16(std::u16string_view units)
+{
+    std::string out;
+    for (size_t i = 0; i < units.size(); ++i) {
+        char32_t cp = units[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = 0xFFFD; // half a pair cannot be written as UTF-8
+        }
+        text::Append(out, cp);
+    }
+    return out;
+}
+
+int hexValue(char16_t c)
+{
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
@@ -22,13 +51,12 @@ int hexValue(QChar ch)
     return -1;
 }
 
-// Reads up to maxDigits hex digits at text[i]; returns the value and moves i past them.
-int readHex(QStringView text, int &i, int maxDigits)
+int readHex(std::u16string_view t, size_t &i, int maxDigits)
 {
     int value = 0;
     int digits = 0;
-    while (i < text.size() && digits < maxDigits) {
-        const int d = hexValue(text[i]);
+    while (i < t.size() && digits < maxDigits) {
+        const int d = hexValue(t[i]);
         if (d < 0)
             break;
         value = value * 16 + d;
@@ -38,188 +66,184 @@ int readHex(QStringView text, int &i, int maxDigits)
     return digits ? value : -1;
 }
 
-void appendHex(QString &out, uint value, int digits)
+void appendHex(std::u16string &out, unsigned value, int digits)
 {
     for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
-        out += QLatin1Char(hexDigits[(value >> shift) & 0xF]);
+        out.push_back(char16_t(hexDigits[(value >> shift) & 0xF]));
+}
+
+void appendAscii(std::u16string &out, const char *s)
+{
+    while (*s)
+        out.push_back(char16_t(*s++));
+}
+
+bool isSpace16(char16_t c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r') || c == 0x85 || c == 0xA0 || c == 0x1680
+        || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 }
 
-IniFile::IniFile(const QString &path)
-    : m_path(path)
+IniFile::IniFile(std::string path)
+    : m_path(std::move(path))
 {
 }
 
-QString IniFile::escapedName(const QString &name)
+std::string IniFile::escapedName(std::string_view name)
 {
-    QString out;
-    out.reserve(name.size() * 3 / 2);
-    for (const QChar ch : name) {
-        const ushort c = ch.unicode();
+    std::u16string out;
+    for (const char16_t c : toUtf16(name)) {
         if (c == '/') {
-            out += QLatin1Char('\\');
-        } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
-                   || c == '-' || c == '.') {
-            out += ch;
+            out.push_back('\\');
+        } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
+                   || c == '.') {
+            out.push_back(c);
         } else if (c <= 0xFF) {
-            out += QLatin1Char('%');
+            out.push_back('%');
             appendHex(out, c, 2);
         } else {
-            out += QLatin1String("%U");
+            appendAscii(out, "%U");
             appendHex(out, c, 4);
         }
     }
-    return out;
+    return fromUtf16(out);
 }
 
-QString IniFile::unescapedName(QStringView escaped)
+std::string IniFile::unescapedName(std::string_view escapedUtf8)
 {
-    QString out;
-    out.reserve(escaped.size());
-    int i = 0;
+    const std::u16string escaped = toUtf16(escapedUtf8);
+    std::u16string out;
+    size_t i = 0;
     while (i < escaped.size()) {
-        const QChar ch = escaped[i];
-        if (ch == QLatin1Char('\\')) {
-            out += QLatin1Char('/');
+        const char16_t ch = escaped[i];
+        if (ch == '\\') {
+            out.push_back('/');
             ++i;
-        } else if (ch == QLatin1Char('%') && i + 1 < escaped.size()) {
-            int j = i + 1;
-            const bool wide = escaped[j] == QLatin1Char('U');
+        } else if (ch == '%' && i + 1 < escaped.size()) {
+            size_t j = i + 1;
+            const bool wide = escaped[j] == 'U';
             if (wide)
                 ++j;
             const int value = readHex(escaped, j, wide ? 4 : 2);
             if (value < 0) {
-                out += ch;
+                out.push_back(ch);
                 ++i;
             } else {
-                out += QChar(ushort(value));
+                out.push_back(char16_t(value));
                 i = j;
             }
         } else {
-            out += ch;
+            out.push_back(ch);
             ++i;
         }
     }
-    return out;
+    return fromUtf16(out);
 }
 
-namespace {
-// The file's own white space only: a value may begin or end with any other kind.
-QStringView asciiTrimmed(QStringView text)
+std::string IniFile::escapedValue(std::string_view textUtf8)
 {
-    auto isAsciiSpace = [](QChar ch) { return ch.unicode() == ' ' || (ch.unicode() >= '\t' && ch.unicode() <= '\r'); };
-    while (!text.isEmpty() && isAsciiSpace(text.front()))
-        text = text.mid(1);
-    while (!text.isEmpty() && isAsciiSpace(text.back()))
-        text.chop(1);
-    return text;
-}
-}
-
-QString IniFile::escapedValue(const QString &text)
-{
-    QString out;
-    out.reserve(text.size() + 2);
-    if (text.startsWith(QLatin1Char('@')))
-        out += QLatin1Char('@');
+    const std::u16string t = toUtf16(textUtf8);
+    std::u16string out;
+    if (!t.empty() && t.front() == '@')
+        out.push_back('@');
     bool needsQuotes = false;
     bool escapeNextIfHex = false;
-    for (const QChar ch : text) {
-        const ushort c = ch.unicode();
+    for (const char16_t c : t) {
         if (c == ';' || c == ',' || c == '=')
             needsQuotes = true;
-        if (escapeNextIfHex && hexValue(ch) >= 0) {
-            out += QLatin1String("\\x");
+        if (escapeNextIfHex && hexValue(c) >= 0) {
+            appendAscii(out, "\\x");
             appendHex(out, c, 4);
             continue;
         }
         escapeNextIfHex = false;
         switch (c) {
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case '\t': out += QLatin1String("\\t"); break;
+        case '\n': appendAscii(out, "\\n"); break;
+        case '\r': appendAscii(out, "\\r"); break;
+        case '\t': appendAscii(out, "\\t"); break;
         case '"':
         case '\\':
-            out += QLatin1Char('\\');
-            out += ch;
+            out.push_back('\\');
+            out.push_back(c);
             break;
         default:
             if (c <= 0x1F || c == 0x7F) {
-                out += QLatin1String("\\x");
+                appendAscii(out, "\\x");
                 appendHex(out, c, 4);
                 escapeNextIfHex = true;
             } else {
-                out += ch;
+                out.push_back(c);
             }
         }
     }
     // Readers trim every kind of white space around a value, not only blanks.
-    if (needsQuotes || (!out.isEmpty() && (out.front().isSpace() || out.back().isSpace())))
-        return QLatin1Char('"') + out + QLatin1Char('"');
-    return out;
+    if (needsQuotes || (!out.empty() && (isSpace16(out.front()) || isSpace16(out.back()))))
+        return "\"" + fromUtf16(out) + "\"";
+    return fromUtf16(out);
 }
 
-std::optional<QString> IniFile::unescapedValue(QStringView raw)
+std::optional<std::string> IniFile::unescapedValue(std::string_view raw)
 {
-    const QStringView trimmed = asciiTrimmed(raw);
-    QString out;
-    out.reserve(trimmed.size());
+    const std::u16string trimmed = toUtf16(text::TrimAscii(raw));
+    std::u16string out;
     bool inQuotes = false;
-    int i = 0;
+    size_t i = 0;
     while (i < trimmed.size()) {
-        const QChar ch = trimmed[i++];
-        if (ch == QLatin1Char('"')) {
+        const char16_t ch = trimmed[i++];
+        if (ch == '"') {
             inQuotes = !inQuotes;
-        } else if (ch == QLatin1Char('\\') && i < trimmed.size()) {
-            const QChar next = trimmed[i++];
-            switch (next.unicode()) {
-            case 'n': out += QLatin1Char('\n'); break;
-            case 'r': out += QLatin1Char('\r'); break;
-            case 't': out += QLatin1Char('\t'); break;
-            case 'a': out += QLatin1Char('\a'); break;
-            case 'b': out += QLatin1Char('\b'); break;
-            case 'f': out += QLatin1Char('\f'); break;
-            case 'v': out += QLatin1Char('\v'); break;
-            case '0': out += QChar(0); break;
+        } else if (ch == '\\' && i < trimmed.size()) {
+            const char16_t next = trimmed[i++];
+            switch (next) {
+            case 'n': out.push_back('\n'); break;
+            case 'r': out.push_back('\r'); break;
+            case 't': out.push_back('\t'); break;
+            case 'a': out.push_back('\a'); break;
+            case 'b': out.push_back('\b'); break;
+            case 'f': out.push_back('\f'); break;
+            case 'v': out.push_back('\v'); break;
+            case '0': out.push_back(0); break;
             case 'x': {
                 const int value = readHex(trimmed, i, 4);
                 if (value >= 0)
-                    out += QChar(ushort(value));
+                    out.push_back(char16_t(value));
                 break;
             }
             case '\n':
             case '\r':
                 break; // a continued line
-            default: out += next;
+            default: out.push_back(next);
             }
-        } else if (ch == QLatin1Char(',') && !inQuotes) {
-            // An unquoted comma separates list items in QSettings' form; as text, keep it.
-            while (out.endsWith(QLatin1Char(' ')))
-                out.chop(1);
-            out += QLatin1String(", ");
-            while (i < trimmed.size() && trimmed[i] == QLatin1Char(' '))
+        } else if (ch == ',' && !inQuotes) {
+            // An unquoted comma separates list items in the other writer's form; as text, keep it.
+            while (!out.empty() && out.back() == ' ')
+                out.pop_back();
+            appendAscii(out, ", ");
+            while (i < trimmed.size() && trimmed[i] == ' ')
                 ++i;
         } else {
-            out += ch;
+            out.push_back(ch);
         }
     }
-    if (out.startsWith(QLatin1String("@@")))
-        return out.mid(1);
-    if (out.startsWith(QLatin1String("@ByteArray(")) && out.endsWith(QLatin1Char(')')))
-        return out.mid(11, out.size() - 12);
-    if (out.startsWith(QLatin1Char('@')) && out.size() > 1 && out.endsWith(QLatin1Char(')')))
+    std::string value = fromUtf16(out);
+    if (text::StartsWith(value, "@@"))
+        return value.substr(1);
+    if (text::StartsWith(value, "@ByteArray(") && text::EndsWith(value, ")"))
+        return value.substr(11, value.size() - 12);
+    if (text::StartsWith(value, "@") && value.size() > 1 && text::EndsWith(value, ")"))
         return std::nullopt; // a typed value: not one of ours
-    return out;
+    return value;
 }
 
-IniFile::Section &IniFile::section(const QString &name)
+IniFile::Section &IniFile::section(const std::string &name)
 {
-    const auto found = m_sectionIndex.constFind(name);
-    if (found != m_sectionIndex.constEnd())
-        return m_sections[*found];
-    m_sectionIndex.insert(name, m_sections.size());
-    m_sections.append(Section{name, {}, {}});
-    return m_sections.last();
+    const auto found = m_sectionIndex.find(name);
+    if (found != m_sectionIndex.end())
+        return m_sections[found->second];
+    m_sectionIndex.emplace(name, m_sections.size());
+    m_sections.push_back(Section{name, {}, {}});
+    return m_sections.back();
 }
 
 void IniFile::load()
@@ -227,55 +251,58 @@ void IniFile::load()
     m_sections.clear();
     m_sectionIndex.clear();
     m_dirty = false;
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<std::string> content = ReadSmallFile(m_path, MaxStoreBytes);
+    if (!content)
         return;
-    const QString text = QString::fromUtf8(file.readAll());
+    const std::string_view all(*content);
     Section *current = nullptr;
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-        if (end < 0)
-            end = text.size();
-        QStringView line = asciiTrimmed(QStringView(text).mid(start, end - start));
+    size_t start = 0;
+    while (start < all.size()) {
+        size_t end = all.find('\n', start);
+        if (end == std::string_view::npos)
+            end = all.size();
+        const std::string_view line = text::TrimAscii(all.substr(start, end - start));
         start = end + 1;
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+        if (line.empty() || line.front() == ';' || line.front() == '#')
             continue;
-        if (line.startsWith(QLatin1Char('['))) {
-            const qsizetype close = line.indexOf(QLatin1Char(']'));
-            current = close > 0 ? &section(unescapedName(line.mid(1, close - 1))) : nullptr;
+        if (line.front() == '[') {
+            const size_t close = line.find(']');
+            current = (close != std::string_view::npos && close > 0) ? &section(unescapedName(line.substr(1, close - 1)))
+                                                                     : nullptr;
             continue;
         }
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (!current || equals <= 0)
+        const size_t equals = line.find('=');
+        if (!current || equals == std::string_view::npos || equals == 0)
             continue;
-        const QString key = unescapedName(line.left(equals).trimmed());
-        const std::optional<QString> value = unescapedValue(line.mid(equals + 1));
-        if (key.isEmpty() || !value)
+        const std::string key = unescapedName(text::TrimAscii(line.substr(0, equals)));
+        const std::optional<std::string> value = unescapedValue(line.substr(equals + 1));
+        if (key.empty() || !value)
             continue;
-        const auto known = current->index.constFind(key);
-        if (known != current->index.constEnd()) {
-            current->entries[*known].second = *value;
+        const auto known = current->index.find(key);
+        if (known != current->index.end()) {
+            current->entries[known->second].second = *value;
         } else {
-            current->index.insert(key, current->entries.size());
-            current->entries.append({key, *value});
+            current->index.emplace(key, current->entries.size());
+            current->entries.emplace_back(key, *value);
         }
     }
 }
 
 bool IniFile::save()
 {
-    QString text;
+    std::string out;
     for (const Section &s : m_sections) {
-        if (s.entries.isEmpty())
+        if (s.entries.empty())
             continue;
-        text += QLatin1Char('[') + escapedName(s.name) + QLatin1String("]\n");
+        out += '[' + escapedName(s.name) + "]\n";
         for (const auto &entry : s.entries)
-            text += escapedName(entry.first) + QLatin1Char('=') + escapedValue(entry.second) + QLatin1Char('\n');
-        text += QLatin1Char('\n');
+            out += escapedName(entry.first) + '=' + escapedValue(entry.second) + '\n';
+        out += '\n';
     }
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    if (const std::optional<QString> failure = WriteWholeFile(m_path, text.toUtf8())) {
+    const size_t slash = m_path.rfind('/');
+    if (slash != std::string::npos)
+        MakePath(m_path.substr(0, slash), 0700);
+    if (const std::optional<std::string> failure = WriteWholeFile(m_path, out)) {
         ReportWriteFailure(m_path, *failure); // the old file stays whole; the user hears of it once
         return false;
     }
@@ -283,37 +310,37 @@ bool IniFile::save()
     return true;
 }
 
-bool IniFile::contains(const QString &sectionName, const QString &key) const
+bool IniFile::contains(const std::string &sectionName, const std::string &key) const
 {
-    const auto found = m_sectionIndex.constFind(sectionName);
-    return found != m_sectionIndex.constEnd() && m_sections[*found].index.contains(key);
+    const auto found = m_sectionIndex.find(sectionName);
+    return found != m_sectionIndex.end() && m_sections[found->second].index.count(key) > 0;
 }
 
-QString IniFile::value(const QString &sectionName, const QString &key, const QString &fallback) const
+std::string IniFile::value(const std::string &sectionName, const std::string &key, const std::string &fallback) const
 {
-    const auto found = m_sectionIndex.constFind(sectionName);
-    if (found == m_sectionIndex.constEnd())
+    const auto found = m_sectionIndex.find(sectionName);
+    if (found == m_sectionIndex.end())
         return fallback;
-    const Section &s = m_sections[*found];
-    const auto entry = s.index.constFind(key);
-    return entry == s.index.constEnd() ? fallback : s.entries[*entry].second;
+    const Section &s = m_sections[found->second];
+    const auto entry = s.index.find(key);
+    return entry == s.index.end() ? fallback : s.entries[entry->second].second;
 }
 
-void IniFile::setValue(const QString &sectionName, const QString &key, const QString &text)
+void IniFile::setValue(const std::string &sectionName, const std::string &key, const std::string &value)
 {
     Section &s = section(sectionName);
     m_dirty = true;
-    const auto entry = s.index.constFind(key);
-    if (entry != s.index.constEnd()) {
-        s.entries[*entry].second = text;
+    const auto entry = s.index.find(key);
+    if (entry != s.index.end()) {
+        s.entries[entry->second].second = value;
         return;
     }
-    s.index.insert(key, s.entries.size());
-    s.entries.append({key, text});
+    s.index.emplace(key, s.entries.size());
+    s.entries.emplace_back(key, value);
 }
 
-int IniFile::keyCount(const QString &sectionName) const
+int IniFile::keyCount(const std::string &sectionName) const
 {
-    const auto found = m_sectionIndex.constFind(sectionName);
-    return found == m_sectionIndex.constEnd() ? 0 : m_sections[*found].entries.size();
+    const auto found = m_sectionIndex.find(sectionName);
+    return found == m_sectionIndex.end() ? 0 : int(m_sections[found->second].entries.size());
 }

@@ -1,45 +1,48 @@
-// One settings file: sections of key = text lines, in the same INI form QSettings writes
+// One settings file: sections of key = text lines, in the INI form today's program writes
 // (percent-escaped section and key names, quoted and backslash-escaped values), so either
-// can read what the other wrote. Ours only deals in texts, and does it a good deal faster.
+// program reads what the other wrote.
 #pragma once
 
-#include <QHash>
-#include <QString>
-#include <QVector>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 class IniFile {
 public:
-    explicit IniFile(const QString &path);
+    explicit IniFile(std::string path);
 
     // Reads the file; a missing file is an empty store and unreadable lines are skipped.
     void load();
     // Replaces the file whole (written beside it, then renamed over it).
     bool save();
 
-    bool contains(const QString &section, const QString &key) const;
-    QString value(const QString &section, const QString &key, const QString &fallback) const;
-    void setValue(const QString &section, const QString &key, const QString &text);
-    int keyCount(const QString &section) const;
+    bool contains(const std::string &section, const std::string &key) const;
+    std::string value(const std::string &section, const std::string &key, const std::string &fallback) const;
+    void setValue(const std::string &section, const std::string &key, const std::string &text);
+    int keyCount(const std::string &section) const;
     bool isDirty() const { return m_dirty; }
+    const std::string &path() const { return m_path; }
 
     // The text forms, shared with the tests.
-    static QString escapedName(const QString &name);
-    static QString unescapedName(QStringView escaped);
-    static QString escapedValue(const QString &text);
-    // Nothing when the stored value is not a text (a typed variant of QSettings').
-    static std::optional<QString> unescapedValue(QStringView raw);
+    static std::string escapedName(std::string_view name);
+    static std::string unescapedName(std::string_view escaped);
+    static std::string escapedValue(std::string_view text);
+    // Nothing when the stored value is not a text (a typed value of another writer).
+    static std::optional<std::string> unescapedValue(std::string_view raw);
 
 private:
     struct Section {
-        QString name;
-        QVector<QPair<QString, QString>> entries;
-        QHash<QString, int> index;
+        std::string name;
+        std::vector<std::pair<std::string, std::string>> entries;
+        std::unordered_map<std::string, size_t> index;
     };
-    Section &section(const QString &name);
+    Section &section(const std::string &name);
 
-    QString m_path;
-    QVector<Section> m_sections;
-    QHash<QString, int> m_sectionIndex;
+    std::string m_path;
+    std::vector<Section> m_sections;
+    std::unordered_map<std::string, size_t> m_sectionIndex;
     bool m_dirty = false;
 };

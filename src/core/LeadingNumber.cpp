@@ -2,60 +2,64 @@
 
 #include "SettingsValues.h"
 
-#include <cmath>
-#include <charconv>
-#include <system_error>
+#include <cerrno>
+#include <cstdlib>
 #include <limits>
 
-double LeadingNumber(const QString &text)
+namespace {
+bool isDigit(char c)
 {
-    int i = 0;
-    while (i < text.size() && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+    return c >= '0' && c <= '9';
+}
+}
+
+double LeadingNumber(const std::string &t)
+{
+    size_t i = 0;
+    while (i < t.size() && (t[i] == ' ' || t[i] == '\t'))
         ++i;
-    const int start = i;
-    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+    const size_t start = i;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+'))
         ++i;
     bool digits = false;
-    while (i < text.size() && text[i].isDigit() && text[i].unicode() < 128) {
+    while (i < t.size() && isDigit(t[i])) {
         ++i;
         digits = true;
     }
-    if (i < text.size() && text[i] == QLatin1Char('.')) {
+    if (i < t.size() && t[i] == '.') {
         ++i;
-        while (i < text.size() && text[i].isDigit() && text[i].unicode() < 128) {
+        while (i < t.size() && isDigit(t[i])) {
             ++i;
             digits = true;
         }
     }
     if (!digits)
         return 0;
-    if (i < text.size() && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
-        int j = i + 1;
-        if (j < text.size() && (text[j] == QLatin1Char('-') || text[j] == QLatin1Char('+')))
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < t.size() && (t[j] == '-' || t[j] == '+'))
             ++j;
-        if (j < text.size() && text[j].isDigit()) {
-            while (j < text.size() && text[j].isDigit() && text[j].unicode() < 128)
+        if (j < t.size() && isDigit(t[j])) {
+            while (j < t.size() && isDigit(t[j]))
                 ++j;
             i = j;
         }
     }
-    QByteArray number = text.mid(start, i - start).toLatin1();
-    const bool negative = number.startsWith('-');
-    if (negative || number.startsWith('+'))
-        number.remove(0, 1);
-    double value = 0;
-    const std::from_chars_result read = std::from_chars(number.constData(), number.constData() + number.size(), value);
-    if (read.ec == std::errc::result_out_of_range) {
+    const std::string number = t.substr(start, i - start);
+    errno = 0;
+    double value = std::strtod(number.c_str(), nullptr);
+    if (errno == ERANGE) {
         // Too small reads as 0; too large is still a number, and out of every range: the
         // largest finite value keeps it so, where 0 would pass for a valid reading.
-        const qsizetype e = number.indexOf('e') >= 0 ? number.indexOf('e') : number.indexOf('E');
-        const bool overflow = e < 0 || !number.mid(e + 1).startsWith('-');
-        value = overflow ? std::numeric_limits<double>::max() : 0;
+        const bool negative = !number.empty() && number[0] == '-';
+        if (value == 0)
+            return 0;
+        value = negative ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
     }
-    return negative ? -value : value;
+    return value;
 }
 
-std::optional<int> CustomRefreshSeconds(const QString &answer)
+std::optional<int> CustomRefreshSeconds(const std::string &answer)
 {
     const double value = LeadingNumber(answer);
     if (value == 0)

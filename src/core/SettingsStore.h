@@ -1,9 +1,10 @@
 // The per-user settings store: application name -> section -> key -> text.
-// Each application name is one INI file, kept apart per installation folder.
+// Each application name is one INI file, kept apart per installation folder, in the same
+// place and form as today's program keeps them.
 #pragma once
 
-#include <QString>
 #include <memory>
+#include <string>
 
 class IniFile;
 
@@ -12,27 +13,28 @@ enum class StoreApp { InitializeVariables, DownloadList, SoundOptions };
 class SettingsStore {
 public:
     // Settings of the installation in appFolder (the running program's folder by default).
-    explicit SettingsStore(const QString &appFolder = QString());
+    explicit SettingsStore(const std::string &appFolder = std::string());
     ~SettingsStore();
     SettingsStore(const SettingsStore &) = delete;
     SettingsStore &operator=(const SettingsStore &) = delete;
 
-    QString read(StoreApp app, const QString &section, const QString &key,
-                 const QString &defaultText);
-    int keyCount(StoreApp app, const QString &section);
-    void write(StoreApp app, const QString &section, const QString &key, const QString &text);
+    std::string read(StoreApp app, const std::string &section, const std::string &key, const std::string &defaultText);
+    int keyCount(StoreApp app, const std::string &section);
+    void write(StoreApp app, const std::string &section, const std::string &key, const std::string &text);
 
     // Writes pending changes; each file is replaced whole, so a crash leaves old or new.
     bool flush();
+    // Forgets what was read, so the next read sees the files as they are now.
+    void reload();
 
-    // "<folder>/Settings/Initialize Variables" and its kin.
-    static QString applicationName(const QString &appFolder, StoreApp app);
-    // Where the INI file of that application name lives.
-    static QString filePath(const QString &appFolder, StoreApp app);
+    // Where the INI file of that application lives.
+    static std::string filePath(const std::string &appFolder, StoreApp app);
+    // The installation's folder name under the config folder.
+    static std::string installationFolderName(const std::string &appFolder);
 
 private:
     IniFile &file(StoreApp app);
 
-    QString m_appFolder;
+    std::string m_appFolder;
     std::unique_ptr<IniFile> m_files[3];
 };

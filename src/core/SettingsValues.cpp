@@ -1,8 +1,10 @@
 #include "SettingsValues.h"
 
+#include "Text.h"
 #include "modDefenitions.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 double RoundHalfEven(double value)
@@ -11,19 +13,27 @@ double RoundHalfEven(double value)
 }
 
 namespace {
-std::optional<double> readNumber(const QString &text)
+// A whole decimal number text, as the stores have always held them ("12", "-3.5", "1e3").
+std::optional<double> readNumber(const std::string &raw)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    const std::string t = text::Trimmed(raw);
+    if (t.empty())
+        return std::nullopt;
+    // strtod would also take hex, "inf" and "nan": only plain decimal forms count.
+    for (const char c : t)
+        if (!((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E'))
+            return std::nullopt;
+    char *end = nullptr;
+    const double value = std::strtod(t.c_str(), &end);
+    if (end != t.c_str() + t.size() || !std::isfinite(value))
         return std::nullopt;
     return value;
 }
 
 template <typename T>
-std::optional<T> readInteger(const QString &text)
+std::optional<T> readInteger(const std::string &t)
 {
-    const std::optional<double> number = readNumber(text);
+    const std::optional<double> number = readNumber(t);
     if (!number)
         return std::nullopt;
     const double rounded = RoundHalfEven(*number);
@@ -33,34 +43,38 @@ std::optional<T> readInteger(const QString &text)
 }
 }
 
-std::optional<bool> ReadBoolean(const QString &text)
+std::optional<bool> ReadBoolean(const std::string &t)
 {
-    const QString word = text.trimmed();
-    if (word.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+    const std::string word = text::Trimmed(t);
+    if (text::EqualsIgnoringAsciiCase(word, "True"))
         return true;
-    if (word.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+    if (text::EqualsIgnoringAsciiCase(word, "False"))
         return false;
     if (const std::optional<double> number = readNumber(word))
         return *number != 0.0;
     return std::nullopt;
 }
 
-std::optional<qint16> ReadInt16(const QString &text)
+std::optional<int16_t> ReadInt16(const std::string &t)
 {
-    return readInteger<qint16>(text);
+    return readInteger<int16_t>(t);
 }
 
-std::optional<qint32> ReadInt32(const QString &text)
+std::optional<int32_t> ReadInt32(const std::string &t)
 {
-    return readInteger<qint32>(text);
+    return readInteger<int32_t>(t);
 }
 
-QString BooleanText(bool value)
+std::string BooleanText(bool value)
 {
-    return value ? QStringLiteral("True") : QStringLiteral("False");
+    return value ? "True" : "False";
 }
 
-QString FixedWidthFileType(const QString &text)
+std::string FixedWidthFileType(const std::string &t)
 {
-    return text.left(FileTypeWidth).leftJustified(FileTypeWidth, QLatin1Char(' '));
+    std::string out = text::Left(t, FileTypeWidth);
+    const size_t count = text::CodePointCount(out);
+    if (count < size_t(FileTypeWidth))
+        out.append(size_t(FileTypeWidth) - count, ' ');
+    return out;
 }

@@ -2,17 +2,18 @@
 // falls outside its type, yields nothing and the caller keeps its default.
 #pragma once
 
-#include <QString>
+#include <cstdint>
 #include <optional>
+#include <string>
 
-std::optional<bool> ReadBoolean(const QString &text);
-std::optional<qint16> ReadInt16(const QString &text);
-std::optional<qint32> ReadInt32(const QString &text);
+std::optional<bool> ReadBoolean(const std::string &text);
+std::optional<int16_t> ReadInt16(const std::string &text);
+std::optional<int32_t> ReadInt32(const std::string &text);
 
-QString BooleanText(bool value);
+std::string BooleanText(bool value);
 
 // Padded with blanks or cut to exactly ten characters.
-QString FixedWidthFileType(const QString &text);
+std::string FixedWidthFileType(const std::string &text);
 
 // Round half to even, as the stored numbers and typed numbers have always been rounded.
 double RoundHalfEven(double value);

@@ -2,15 +2,23 @@
 
 #include "SettingsValues.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <glib.h>
+
+namespace {
+double dotsPerInch = 96.0;
+}
+
+void SetDotsPerInch(double dpi)
+{
+    dotsPerInch = dpi > 0 ? dpi : 96.0;
+}
 
 double TwipsPerPixel()
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const double dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
-    return 1440.0 / (dpi > 0 ? dpi : 96.0);
+    return 1440.0 / dotsPerInch;
 }
 
 int TwipsToPixels(double twips)
@@ -23,8 +31,34 @@ double PixelsToTwips(int pixels)
     return pixels * TwipsPerPixel();
 }
 
-qint16 StoredTwips(double twips)
+int16_t StoredTwips(double twips)
 {
     // A window larger than 16 bits allow is clipped rather than stopping the program.
-    return qint16(qBound(-32768.0, RoundHalfEven(twips), 32767.0));
+    return int16_t(std::clamp(RoundHalfEven(twips), -32768.0, 32767.0));
+}
+
+std::string PixelsText(int16_t twips)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", double(float(twips / TwipsPerPixel())));
+    return text;
+}
+
+std::optional<int16_t> TwipsFromPixelsText(const std::string &text)
+{
+    const char *start = text.c_str();
+    while (*start == ' ' || *start == '\t')
+        ++start;
+    char *end = nullptr;
+    const double pixels = g_ascii_strtod(start, &end); // "100.5" whatever the locale
+    if (end == start)
+        return std::nullopt;
+    while (*end == ' ' || *end == '\t')
+        ++end;
+    if (*end != '\0' || !std::isfinite(pixels))
+        return std::nullopt;
+    const double twips = RoundHalfEven(pixels * TwipsPerPixel());
+    if (twips < -32768 || twips > 32767)
+        return std::nullopt;
+    return int16_t(twips);
 }

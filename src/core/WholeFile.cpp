@@ -1,58 +1,130 @@
 #include "WholeFile.h"
 
-#include <QDebug>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QSet>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
-std::optional<QString> WriteWholeFile(const QString &path, const QByteArray &bytes,
-                                      std::optional<QFileDevice::Permissions> permissions)
+namespace {
+std::string folderOf(const std::string &path)
 {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false); // never write into the old file in place
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    // QSaveFile::commit() does not report a failed flush of its buffer (Qt 6.4), so the
-    // flush is made and checked here, and its reason read before cancelling replaces it.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const int code = errno;
-        const QString reason = file.error() == QFileDevice::NoError || file.errorString() == QLatin1String("Unknown error")
-            ? qt_error_string(code)
-            : file.errorString();
-        file.cancelWriting();
-        return reason;
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
+}
+
+std::string errnoText(int code)
+{
+    return std::strerror(code);
+}
+}
+
+bool MakePath(const std::string &folder, mode_t mode)
+{
+    if (folder.empty())
+        return false;
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode);
+    const std::string parent = folderOf(folder);
+    if (parent != folder && !MakePath(parent, mode))
+        return false;
+    return ::mkdir(folder.c_str(), mode) == 0 || errno == EEXIST;
+}
+
+std::optional<std::string> WriteWholeFile(const std::string &path, const std::string &bytes, std::optional<mode_t> mode)
+{
+    // A short name beside the file: the file's own name may already be as long as a name
+    // can be.
+    std::string temp = folderOf(path) + "/.kv-write-XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return errnoText(errno);
+    auto fail = [&](int code) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return std::optional<std::string>(errnoText(code));
+    };
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(errno);
+        }
+        written += size_t(n);
     }
-    if (permissions)
-        file.setPermissions(*permissions);
-    else if (QFileInfo::exists(path))
-        file.setPermissions(QFile::permissions(path));
-    if (!file.commit()) // syncs, then renames
-        return file.errorString();
+    struct stat existing {};
+    const mode_t wanted = mode ? *mode : (::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644);
+    if (::fchmod(fd, wanted) != 0 || ::fsync(fd) != 0)
+        return fail(errno);
+    if (::close(fd) != 0) {
+        const int code = errno;
+        ::unlink(temp.c_str());
+        return errnoText(code);
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int code = errno;
+        ::unlink(temp.c_str());
+        return errnoText(code);
+    }
     return std::nullopt;
 }
 
-namespace {
-std::function<void(const QString &, const QString &)> &reporter()
+std::optional<std::string> ReadSmallFile(const std::string &path, size_t maxBytes)
 {
-    static std::function<void(const QString &, const QString &)> report;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || size_t(st.st_size) > maxBytes) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string out;
+    out.resize(size_t(st.st_size));
+    size_t got = 0;
+    for (;;) {
+        if (got == out.size()) {
+            if (out.size() >= maxBytes)
+                break;
+            out.resize(std::min(maxBytes, out.size() + 4096)); // the file grew meanwhile
+        }
+        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    ::close(fd);
+    out.resize(got);
+    return out;
+}
+
+namespace {
+std::function<void(const std::string &, const std::string &)> &reporter()
+{
+    static std::function<void(const std::string &, const std::string &)> report;
     return report;
 }
 }
 
-void SetWriteFailureReporter(std::function<void(const QString &path, const QString &reason)> report)
+void SetWriteFailureReporter(std::function<void(const std::string &, const std::string &)> report)
 {
     reporter() = std::move(report);
 }
 
-void ReportWriteFailure(const QString &path, const QString &reason)
+void ReportWriteFailure(const std::string &path, const std::string &reason)
 {
-    static QSet<QString> told;
-    if (told.contains(path))
+    static std::set<std::string> told;
+    if (!told.insert(path).second)
         return;
-    told.insert(path);
     if (reporter())
         reporter()(path, reason);
     else
-        qWarning().noquote() << path << "could not be saved:" << reason;
+        std::fprintf(stderr, "%s could not be saved: %s\n", path.c_str(), reason.c_str());
 }

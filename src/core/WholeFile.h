@@ -1,23 +1,27 @@
-// Writing a file whole or not at all. Every file the program writes goes through here: the
-// settings stores, shortcuts, desktop entries and MIME packages, saved page source, the
-// upgraded program.
+// Writing a file whole or not at all, and reading one with a limit. Every file the program
+// writes goes through here: the settings stores, desktop entries and MIME packages.
 #pragma once
 
-#include <QByteArray>
-#include <QFileDevice>
-#include <QString>
 #include <functional>
 #include <optional>
+#include <string>
+#include <sys/types.h>
 
-// Writes bytes to a file beside path, checks every write and the flush (a full disk often
-// shows only there), syncs it to disk and renames it over path. Nothing on success;
-// otherwise the reason ("No space left on device"), with path left exactly as it was and
-// nothing left beside it. Without permissions, a new file gets the usual ones and an
-// existing file keeps its own.
-std::optional<QString> WriteWholeFile(const QString &path, const QByteArray &bytes,
-                                      std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+// Writes bytes to a file beside path, checks every write, syncs it and renames it over
+// path. Nothing on success; otherwise the reason ("No space left on device"), with path
+// left exactly as it was and nothing left beside it. A new file gets mode (0644 unless
+// given), an existing one keeps its own.
+std::optional<std::string> WriteWholeFile(const std::string &path, const std::string &bytes,
+                                          std::optional<mode_t> mode = std::nullopt);
 
-// Where a failed store save is told to the user: once per file and run. The program sets a
-// message box here; without one, the text goes to the log.
-void SetWriteFailureReporter(std::function<void(const QString &path, const QString &reason)> reporter);
-void ReportWriteFailure(const QString &path, const QString &reason);
+// The file's bytes, or nothing when it cannot be read, is not a regular file or is larger
+// than maxBytes (a FIFO or a device never blocks the reader).
+std::optional<std::string> ReadSmallFile(const std::string &path, size_t maxBytes);
+
+// Makes the folder and its parents (0700 for new ones under the user's config).
+bool MakePath(const std::string &folder, mode_t mode = 0755);
+
+// Where a failed save is told to the user: once per file and run. The program sets a
+// message box here; without one, the text goes to standard error.
+void SetWriteFailureReporter(std::function<void(const std::string &path, const std::string &reason)> reporter);
+void ReportWriteFailure(const std::string &path, const std::string &reason);

@@ -1,41 +1,30 @@
 #include "modCreateFileAssociation.h"
 
 #include "AppPath.h"
-#include "BuildSetting.h"
-#include "MessageBox.h"
+#include "Text.h"
 #include "WholeFile.h"
 
 #include <algorithm>
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
+#include <glib.h>
+#include <glib/gstdio.h>
 
 namespace {
 // Whether this start changed any registration file (the desktop's caches need a refresh then).
 bool registrationChanged = false;
 
-QString dataHome()
+std::string entryName(const std::string &className)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return "kestrova-vantorell-" + text::ReplaceAll(text::AsciiLower(className), "_", "-") + ".desktop";
 }
 
-QString entryName(const QString &className)
+bool writeFile(const std::string &path, const std::string &content)
 {
-    return QStringLiteral("kestrova-vantorell-") + className.toLower().replace(QLatin1Char('_'), QLatin1Char('-'))
-        + QStringLiteral(".desktop");
-}
-
-bool writeFile(const QString &path, const QString &text)
-{
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || !MakePath(path.substr(0, slash)))
         return false;
-    QFile current(path);
-    if (current.open(QIODevice::ReadOnly) && current.readAll() == text.toUtf8())
+    if (const std::optional<std::string> current = ReadSmallFile(path, 1 << 20); current && *current == content)
         return true; // already as it should be
-    if (const std::optional<QString> failure = WriteWholeFile(path, text.toUtf8())) {
+    if (const std::optional<std::string> failure = WriteWholeFile(path, content)) {
         ReportWriteFailure(path, *failure);
         return false;
     }
@@ -43,45 +32,32 @@ bool writeFile(const QString &path, const QString &text)
     return true;
 }
 
-QString readFile(const QString &path)
+std::string actionId(const std::string &caption)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-// One argument of an Exec line. Quoted only where the desktop entry rules ask for it (a
-// reserved character): some desktop tools (xdg-open of xdg-utils 1.1) cannot read a
-// quoted program at all. A "%" is always doubled.
-QString execArgument(const QString &argument)
-{
-    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
-    const bool needsQuotes = argument.isEmpty()
-        || std::any_of(argument.begin(), argument.end(), [](QChar ch) { return reserved.contains(ch); });
-    if (!needsQuotes)
-        return QString(argument).replace(QLatin1Char('%'), QStringLiteral("%%"));
-    QString quoted;
-    for (const QChar ch : argument) {
-        if (ch == QLatin1Char('"') || ch == QLatin1Char('`') || ch == QLatin1Char('$') || ch == QLatin1Char('\\'))
-            quoted += QLatin1Char('\\');
-        quoted += ch;
-    }
-    return QLatin1Char('"') + quoted.replace(QLatin1Char('%'), QStringLiteral("%%")) + QLatin1Char('"');
-}
-
-QString actionId(const QString &caption)
-{
-    QString id;
-    for (const QChar ch : caption.toLower())
-        id += ch.isLetterOrNumber() ? ch : QLatin1Char('-');
+    std::string id;
+    for (const char c : text::AsciiLower(caption))
+        id += ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (static_cast<unsigned char>(c) >= 0x80)) ? c : '-';
     return id;
 }
 
-bool setDefaultHandler(const QString &contentType, const QString &entry)
+bool setDefaultHandler(const std::string &contentType, const std::string &entry)
 {
-    const QString path = MimeAppsListPath();
-    QString text = readFile(path);
-    text = WithIniValue(text, QStringLiteral("Default Applications"), contentType, entry);
-    return writeFile(path, text);
+    const std::string path = MimeAppsListPath();
+    const std::string current = ReadSmallFile(path, 1 << 20).value_or(std::string());
+    return writeFile(path, WithIniValue(current, "Default Applications", contentType, entry));
+}
+
+// Started and left alone, without a shell: start-up does not wait for the desktop's caches.
+void startDetached(const char *program, const std::string &argument)
+{
+    gchar *found = g_find_program_in_path(program);
+    if (!found)
+        return;
+    gchar *argv[] = {found, const_cast<gchar *>(argument.c_str()), nullptr};
+    g_spawn_async(nullptr, argv, nullptr,
+                  GSpawnFlags(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL), nullptr, nullptr,
+                  nullptr, nullptr);
+    g_free(found);
 }
 
 void refreshCaches()
@@ -89,119 +65,146 @@ void refreshCaches()
     if (!registrationChanged)
         return; // everything was as it should be: nothing to tell the desktop
     registrationChanged = false;
-    // Started and left alone: start-up does not wait for the desktop's caches.
-    const QString desktopDatabase = QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));
-    if (!desktopDatabase.isEmpty())
-        QProcess::startDetached(desktopDatabase, {dataHome() + QStringLiteral("/applications")});
-    const QString mimeDatabase = QStandardPaths::findExecutable(QStringLiteral("update-mime-database"));
-    if (!mimeDatabase.isEmpty())
-        QProcess::startDetached(mimeDatabase, {dataHome() + QStringLiteral("/mime")});
+    startDetached("update-desktop-database", DataHome() + "/applications");
+    startDetached("update-mime-database", DataHome() + "/mime");
+}
+
+std::string iconPath()
+{
+    return DataPath() + "/Images/kestrova-vantorell.svg";
+}
+
+// The entry the package installs: a copy the package manager installed registers through
+// it, so that nothing of the user's points at the program once the package is removed.
+constexpr const char *PackagedEntry = "kestrova-vantorell.desktop";
+
+// Takes away a registration file an earlier start wrote, when it is there.
+void removeFile(const std::string &path)
+{
+    if (::g_remove(path.c_str()) == 0)
+        registrationChanged = true;
 }
 }
 
-QString WithIniValue(const QString &text, const QString &section, const QString &key, const QString &value)
+std::string WithIniValue(const std::string &content, const std::string &section, const std::string &key,
+                         const std::string &value)
 {
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    const QString header = QLatin1Char('[') + section + QLatin1Char(']');
+    std::vector<std::string> lines = text::Split(content, '\n');
+    if (!lines.empty() && lines.back().empty())
+        lines.pop_back();
+    const std::string header = "[" + section + "]";
     int start = -1;
-    for (int i = 0; i < lines.size(); ++i)
-        if (lines[i].trimmed() == header) {
-            start = i;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (text::Trimmed(lines[i]) == header) {
+            start = int(i);
             break;
         }
-    const QString entry = key + QLatin1Char('=') + value;
+    const std::string entry = key + "=" + value;
     if (start < 0) {
-        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
-            lines << QString();
-        lines << header << entry;
-        return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+        if (!lines.empty() && !text::Trimmed(lines.back()).empty())
+            lines.emplace_back();
+        lines.push_back(header);
+        lines.push_back(entry);
+        return text::Join(lines, "\n") + "\n";
     }
-    int end = start + 1;
-    while (end < lines.size() && !lines[end].trimmed().startsWith(QLatin1Char('[')))
+    size_t end = size_t(start) + 1;
+    while (end < lines.size() && !text::StartsWith(text::Trimmed(lines[end]), "["))
         ++end;
-    for (int i = start + 1; i < end; ++i) {
-        if (lines[i].section(QLatin1Char('='), 0, 0).trimmed() == key) {
+    for (size_t i = size_t(start) + 1; i < end; ++i) {
+        if (text::Trimmed(lines[i].substr(0, lines[i].find('='))) == key) {
             lines[i] = entry;
-            return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+            return text::Join(lines, "\n") + "\n";
         }
     }
-    int insertAt = end;
-    while (insertAt > start + 1 && lines[insertAt - 1].trimmed().isEmpty())
+    size_t insertAt = end;
+    while (insertAt > size_t(start) + 1 && text::Trimmed(lines[insertAt - 1]).empty())
         --insertAt;
-    lines.insert(insertAt, entry);
-    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    lines.insert(lines.begin() + long(insertAt), entry);
+    return text::Join(lines, "\n") + "\n";
 }
 
-QString DesktopEntryPath(const QString &className)
+std::string DesktopEntryPath(const std::string &className)
 {
-    return dataHome() + QStringLiteral("/applications/") + entryName(className);
+    return DataHome() + "/applications/" + entryName(className);
 }
 
-QString MimePackagePath(const QString &className)
+std::string MimePackagePath(const std::string &className)
 {
-    return dataHome() + QStringLiteral("/mime/packages/") + entryName(className).replace(QStringLiteral(".desktop"), QStringLiteral(".xml"));
+    return DataHome() + "/mime/packages/" + text::ReplaceAll(entryName(className), ".desktop", ".xml");
 }
 
-QString MimeAppsListPath()
+std::string MimeAppsListPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/mimeapps.list");
+    return ConfigHome() + "/mimeapps.list";
 }
 
-QString ProgramFilePath()
+// Quoted only where the desktop entry rules ask for it (a reserved character): some
+// desktop tools (xdg-open of xdg-utils 1.1) cannot read a quoted program at all. A "%" is
+// always doubled.
+std::string ExecArgument(const std::string &argument)
 {
-    return AppPath() + QLatin1Char('/') + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    static const std::string reserved = " \t\n\"'\\><~|&;$*?#()`";
+    const bool needsQuotes =
+        argument.empty() || std::any_of(argument.begin(), argument.end(), [](char c) { return reserved.find(c) != std::string::npos; });
+    if (!needsQuotes)
+        return text::ReplaceAll(argument, "%", "%%");
+    std::string quoted;
+    for (const char c : argument) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return "\"" + text::ReplaceAll(quoted, "%", "%%") + "\"";
 }
 
-QString OpenCommand()
+std::string OpenCommand()
 {
-    return execArgument(ProgramFilePath()) + QStringLiteral(" %f");
+    return ExecArgument(ProgramFile()) + " %f";
 }
 
 namespace {
 void registerShellFileType(const ShellFileType &type, bool makeDefault)
 {
-    const QString extension = type.Extension.startsWith(QLatin1Char('.')) ? type.Extension
-                                                                          : QLatin1Char('.') + type.Extension;
-    const QString iconText = type.IconPath + QLatin1Char(',') + QString::number(type.IconIndex);
-
-    QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=Kestrova Vantorell\n");
-    entry += QStringLiteral("Comment=") + type.Description + QLatin1Char('\n');
-    if (iconText != QLatin1String(",0"))
-        entry += QStringLiteral("Icon=") + type.IconPath + QLatin1Char('\n');
-    QStringList actions;
-    QString actionGroups;
-    for (int i = 0; i < type.VerbCaptions.size() && i < type.VerbCommands.size(); ++i) {
-        if (type.VerbCaptions[i].compare(QLatin1String("Open"), Qt::CaseInsensitive) == 0) {
-            entry += QStringLiteral("Exec=") + type.VerbCommands[i] + QLatin1Char('\n');
+    const std::string extension = text::StartsWith(type.Extension, ".") ? type.Extension : "." + type.Extension;
+    std::string entry = "[Desktop Entry]\nType=Application\nName=Kestrova Vantorell\n";
+    entry += "Comment=" + type.Description + "\n";
+    if (!(type.IconPath.empty() && type.IconIndex == 0))
+        entry += "Icon=" + type.IconPath + "\n";
+    std::vector<std::string> actions;
+    std::string actionGroups;
+    for (size_t i = 0; i < type.VerbCaptions.size() && i < type.VerbCommands.size(); ++i) {
+        if (text::EqualsIgnoringAsciiCase(type.VerbCaptions[i], "Open")) {
+            entry += "Exec=" + type.VerbCommands[i] + "\n";
             continue;
         }
-        actions << actionId(type.VerbCaptions[i]);
-        actionGroups += QStringLiteral("\n[Desktop Action %1]\nName=%2\nExec=%3\n")
-                            .arg(actions.last(), type.VerbCaptions[i], type.VerbCommands[i]);
+        actions.push_back(actionId(type.VerbCaptions[i]));
+        actionGroups += "\n[Desktop Action " + actions.back() + "]\nName=" + type.VerbCaptions[i] + "\nExec="
+            + type.VerbCommands[i] + "\n";
     }
-    if (!type.ContentType.isEmpty())
-        entry += QStringLiteral("MimeType=") + type.ContentType + QStringLiteral(";\n");
-    if (!actions.isEmpty())
-        entry += QStringLiteral("Actions=") + actions.join(QLatin1Char(';')) + QStringLiteral(";\n");
-    entry += QStringLiteral("NoDisplay=true\nTerminal=false\n") + actionGroups;
-    writeFile(DesktopEntryPath(type.ClassName), entry);
+    if (!type.ContentType.empty())
+        entry += "MimeType=" + type.ContentType + ";\n";
+    if (!actions.empty())
+        entry += "Actions=" + text::Join(actions, ";") + ";\n";
+    entry += "NoDisplay=true\nTerminal=false\n" + actionGroups;
+    const bool packaged = IsPackageManaged();
+    if (packaged)
+        removeFile(DesktopEntryPath(type.ClassName)); // the packaged entry opens the type
+    else
+        writeFile(DesktopEntryPath(type.ClassName), entry);
 
-    if (type.ContentType.isEmpty())
+    if (type.ContentType.empty())
         return;
-    const QString glob = QStringLiteral("*") + extension.toLower();
+    const std::string glob = "*" + text::AsciiLower(extension);
     writeFile(MimePackagePath(type.ClassName),
-              QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                             "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-                             "  <mime-type type=\"%1\">\n"
-                             "    <comment>%2</comment>\n"
-                             "    <glob pattern=\"%3\" case-sensitive=\"false\"/>\n"
-                             "  </mime-type>\n"
-                             "</mime-info>\n")
-                  .arg(type.ContentType.toHtmlEscaped(), type.Description.toHtmlEscaped(), glob.toHtmlEscaped()));
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+              "  <mime-type type=\"" + text::HtmlEscaped(type.ContentType) + "\">\n"
+              "    <comment>" + text::HtmlEscaped(type.Description) + "</comment>\n"
+              "    <glob pattern=\"" + text::HtmlEscaped(glob) + "\" case-sensitive=\"false\"/>\n"
+              "  </mime-type>\n"
+              "</mime-info>\n");
     if (makeDefault)
-        setDefaultHandler(type.ContentType, entryName(type.ClassName));
+        setDefaultHandler(type.ContentType, packaged ? PackagedEntry : entryName(type.ClassName));
 }
 }
 
@@ -221,50 +224,51 @@ void RegisterHtmlAssociations()
         // is written, and a start that changes nothing leaves the user's files alone.
         const bool last = &t == &types[std::size(types) - 1];
         ShellFileType type;
-        type.VerbCaptions = {QStringLiteral("Open")};
+        type.VerbCaptions = {"Open"};
         type.VerbCommands = {OpenCommand()};
-        type.Extension = QLatin1String(t.extension);
-        type.ClassName = QLatin1String(t.className);
-        type.Description = QStringLiteral("HTML Document");
-        type.ContentType = QStringLiteral("text/html");
-        type.IconPath = DataPath() + QStringLiteral("/Images/kestrova-vantorell.svg");
-        type.IconIndex = 0;
+        type.Extension = t.extension;
+        type.ClassName = t.className;
+        type.Description = "HTML Document";
+        type.ContentType = "text/html";
+        type.IconPath = iconPath();
         registerShellFileType(type, last);
     }
 }
 
-void RegisterOpenNewCommand()
+void RegisterOpenNewCommand(const std::function<void(const std::string &)> &report)
 {
-    // The open-in-new-window action: the program alone, no document.
     const struct {
         const char *className;
         const char *contentTypes;
         const char *message;
     } commands[] = {
-        {"htmlfile", "text/html;application/xhtml+xml;",
-         "Error: htmlfile\\shell\\opennew\\command - not successful"},
+        {"htmlfile", "text/html;application/xhtml+xml;", "Error: htmlfile\\shell\\opennew\\command - not successful"},
         {"mhtmlfile", "multipart/related;application/x-mimearchive;message/rfc822;",
          "Error: mhtmlfile\\shell\\opennew\\command - not successful"},
     };
+    const bool packaged = IsPackageManaged();
     for (const auto &c : commands) {
-        const QString entry =
-            QStringLiteral("[Desktop Entry]\nType=Application\nName=Kestrova Vantorell\n"
-                           "Comment=Web browser with page source, download manager and page tools\n"
-                           "Exec=%1\nIcon=%2\nMimeType=%3\nCategories=Network;WebBrowser;\n"
-                           "Actions=new-window;\nTerminal=false\n%4\n"
-                           "[Desktop Action new-window]\nName=Open in New Window\nExec=%5\n")
-                .arg(OpenCommand(), DataPath() + QStringLiteral("/Images/kestrova-vantorell.svg"),
-                     QLatin1String(c.contentTypes),
-                     QLatin1String(c.className) == QLatin1String("htmlfile") ? QString() : QStringLiteral("NoDisplay=true"),
-                     execArgument(ProgramFilePath()));
-        const QString path = QLatin1String(c.className) == QLatin1String("htmlfile")
-            // An id of its own: the packaged entry is kestrova-vantorell.desktop, and a user
-            // entry of the same id would hide it (and its web-link types) from the desktop.
-            ? dataHome() + QStringLiteral("/applications/kestrova-vantorell-user.desktop")
-            : DesktopEntryPath(QLatin1String(c.className));
-        if (!writeFile(path, entry))
-            ShowMessage(nullptr, QLatin1String(c.message), ProgramTitle());
+        const bool html = std::string(c.className) == "htmlfile";
+        // Never shown in the menu: the program's own menu entry is the packaged one, or none
+        // for a copy of the user's, which is started from where it lies.
+        const std::string entry = "[Desktop Entry]\nType=Application\nName=Kestrova Vantorell\n"
+                                  "Comment=Web browser with page source, download manager and page tools\n"
+                                  "Exec=" + OpenCommand() + "\nIcon=" + iconPath() + "\nMimeType=" + c.contentTypes
+            + "\nCategories=Network;WebBrowser;\nActions=new-window;\nTerminal=false\nNoDisplay=true"
+            + "\n\n[Desktop Action new-window]\nName=Open in New Window\nExec=" + ExecArgument(ProgramFile()) + "\n";
+        // An id of its own for the HTML entry: the packaged entry is kestrova-vantorell.desktop,
+        // and a user entry of the same id would hide it from the desktop.
+        const std::string path =
+            html ? DataHome() + "/applications/kestrova-vantorell-user.desktop" : DesktopEntryPath(c.className);
+        if (packaged) {
+            removeFile(path); // the packaged entry carries the action
+            continue;
+        }
+        if (!writeFile(path, entry) && report)
+            report(c.message);
     }
+    if (packaged)
+        setDefaultHandler("application/xhtml+xml", PackagedEntry);
     // Start-up writes the HTML types first and these last: the desktop's caches are told
     // once everything is written.
     refreshCaches();

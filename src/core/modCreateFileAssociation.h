@@ -4,35 +4,38 @@
 // Every start writes the same files again; writing twice leaves what writing once left.
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include <functional>
+#include <string>
+#include <vector>
 
 struct ShellFileType {
-    QStringList VerbCaptions;
-    QStringList VerbCommands; // desktop-entry Exec lines, same order as the captions
-    QString Extension;        // a leading "." is added when missing
-    QString ClassName;
-    QString Description;
-    QString ContentType;      // empty: no MIME mapping is written
-    QString IconPath;
-    qint16 IconIndex = 0;
+    std::vector<std::string> VerbCaptions;
+    std::vector<std::string> VerbCommands; // desktop-entry Exec lines, same order as the captions
+    std::string Extension;                 // a leading "." is added when missing
+    std::string ClassName;
+    std::string Description;
+    std::string ContentType; // empty: no MIME mapping is written
+    std::string IconPath;
+    int16_t IconIndex = 0;
 };
 
 // Writes one file type; failures are ignored.
 void RegisterShellFileType(const ShellFileType &type);
 // ".HTM", ".HTML" and ".PLG" as HTML documents opened by this program.
 void RegisterHtmlAssociations();
-// The open-in-new-window action for HTML and MHTML documents; a failed write shows its
-// message and the start goes on.
-void RegisterOpenNewCommand();
+// The open-in-new-window action for HTML and MHTML documents; a failed write is told to
+// `report` with its message and the start goes on.
+void RegisterOpenNewCommand(const std::function<void(const std::string &message)> &report);
 
 // Where the files go (the desktop's data and config folders of this user).
-QString DesktopEntryPath(const QString &className);
-QString MimePackagePath(const QString &className);
-QString MimeAppsListPath();
-// The program's own file and its Exec form with the document path.
-QString ProgramFilePath();
-QString OpenCommand();
+std::string DesktopEntryPath(const std::string &className);
+std::string MimePackagePath(const std::string &className);
+std::string MimeAppsListPath();
+// The program's Exec form with the document path.
+std::string OpenCommand();
+// One argument of an Exec line, quoted where the desktop entry rules ask for it.
+std::string ExecArgument(const std::string &argument);
 
 // Sets key=value in a section of an INI-like desktop file, keeping every other line.
-QString WithIniValue(const QString &text, const QString &section, const QString &key, const QString &value);
+std::string WithIniValue(const std::string &text, const std::string &section, const std::string &key,
+                         const std::string &value);

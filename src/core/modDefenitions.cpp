@@ -1,6 +1,6 @@
 #include "modDefenitions.h"
 
-const QString FileTypeEndMarker = QStringLiteral("????????.!");
+const char *const FileTypeEndMarker = "????????.!";
 
 namespace {
 ProgramState &instance()

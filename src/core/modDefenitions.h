@@ -1,43 +1,43 @@
 // The program-wide state: one record per process, shared by every window.
 #pragma once
 
-#include <QString>
-#include <QtGlobal>
 #include <array>
+#include <cstdint>
+#include <string>
 
-constexpr int FileTypeSlots = 101;           // slots 0 to 100
-constexpr int FileTypeWidth = 10;            // every slot holds exactly ten characters
+constexpr int FileTypeSlots = 101; // slots 0 to 100
+constexpr int FileTypeWidth = 10;  // every slot holds exactly ten characters
 constexpr int MaxFileTypeCount = 100;
-extern const QString FileTypeEndMarker;     // "????????.!"
+extern const char *const FileTypeEndMarker; // "????????.!"
 
 struct PrintDialogResult {
-    qint16 FromPage = 0;
-    qint16 ToPage = 0;
-    qint16 Copies = 0;
+    int16_t FromPage = 0;
+    int16_t ToPage = 0;
+    int16_t Copies = 0;
     bool Accepted = false;
 };
 
 struct ProgramState {
     // Backed by the settings store.
-    std::array<QString, FileTypeSlots> FileTypes;
-    qint16 FileTypeCount = 0;
+    std::array<std::string, FileTypeSlots> FileTypes;
+    int16_t FileTypeCount = 0;
     bool DownloadQueue = false;
     bool DownloadPrompt = false;
     bool PopUpPrompt = false;
     bool AutoDownloadSource = false;
     bool AutoColorCode = false;
-    QString DefaultSaveDirectory;
-    qint32 TagColor = 0;
-    qint32 FontColor = 0;
+    std::string DefaultSaveDirectory;
+    int32_t TagColor = 0;
+    int32_t FontColor = 0;
     bool LaunchMaximized = false;
     bool RememberWindowPosition = false;
-    qint16 LaunchX = 0;
-    qint16 LaunchY = 0;
-    qint16 LaunchHeight = 0;
-    qint16 LaunchWidth = 0;
-    QString CtrlNAction;
+    int16_t LaunchX = 0;
+    int16_t LaunchY = 0;
+    int16_t LaunchHeight = 0;
+    int16_t LaunchWidth = 0;
+    std::string CtrlNAction;
     bool ToolBarOn = false;
-    qint16 ThemeIndex = 0;
+    int16_t ThemeIndex = 0;
     bool LaunchSplashScreen = false;
     bool SoundsOn = false;
     bool TabsSounds = false;
@@ -45,17 +45,21 @@ struct ProgramState {
     bool DownloadSounds = false;
     bool PageToolsSounds = false;
     bool OtherSounds = false;
+    // The home page of Internet Options, shared by every installation; empty: the start page.
+    std::string HomePage;
+    std::string SearchAddress; // %s stands for the words; empty: never search
+    bool RestoreWindows = false; // start with the windows open when the program last ended
 
     // Run-time values, never stored.
-    QString ThemeSoundsPath;
-    QString CommandLineURL;
+    std::string ThemeSoundsPath;
+    std::string CommandLineURL;
     bool SplashAutoClose = false;
-    QString OpenDialogResult;
-    QString QueuePromptResult;
-    QString QueuePromptPriority;
-    QString QueuePromptURL;
-    QString NewWindowChoice;
-    qint16 CurrentPageTool = 0;
+    std::string OpenDialogResult;
+    std::string QueuePromptResult;
+    std::string QueuePromptPriority;
+    std::string QueuePromptURL;
+    std::string NewWindowChoice;
+    int16_t CurrentPageTool = 0;
     PrintDialogResult PrintDialog;
 };
 

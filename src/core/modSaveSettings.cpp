@@ -1,36 +1,36 @@
 #include "modSaveSettings.h"
 
 #include "AppPath.h"
+#include "FileTypeTable.h"
+#include "IniFile.h"
 #include "SettingsStore.h"
 #include "SettingsValues.h"
+#include "TypedAddress.h"
 #include "modDefenitions.h"
-#include "downloads/FileTypeTable.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSet>
-#include <QStandardPaths>
+#include <algorithm>
+#include <set>
+#include <unistd.h>
 #include <variant>
 
 namespace {
 
-const QString DownloadManagerSection = QStringLiteral("Download Manager Options");
-const QString FileTypeCountKey = QStringLiteral("Number of File Types");
+const std::string DownloadManagerSection = "Download Manager Options";
+const std::string FileTypeCountKey = "Number of File Types";
 
 // Values outside these sets are refused on reading, so the state stays in range.
-bool isCtrlNAction(const QString &text)
+bool isCtrlNAction(const std::string &t)
 {
-    return text == QLatin1String("OpenBlank") || text == QLatin1String("OpenCurrent")
-        || text == QLatin1String("OpenWebSite");
+    return t == "OpenBlank" || t == "OpenCurrent" || t == "OpenWebSite";
 }
 
-bool isThemeIndex(qint16 value)
+bool isThemeIndex(int16_t value)
 {
     return value >= 0 && value <= 2;
 }
 
-using Field = std::variant<bool ProgramState::*, qint16 ProgramState::*, qint32 ProgramState::*,
-                           QString ProgramState::*>;
+using Field = std::variant<bool ProgramState::*, int16_t ProgramState::*, int32_t ProgramState::*,
+                           std::string ProgramState::*>;
 
 struct Setting {
     StoreApp app;
@@ -39,8 +39,8 @@ struct Setting {
     Field field;
     const char *defaultText; // nullptr: the program's folder, or the user's downloads (see below)
     bool saved;
-    bool (*acceptText)(const QString &) = nullptr;
-    bool (*acceptInt16)(qint16) = nullptr;
+    bool (*acceptText)(const std::string &) = nullptr;
+    bool (*acceptInt16)(int16_t) = nullptr;
 };
 
 // The stored layout, in reading and writing order. File types come before it and the
@@ -75,119 +75,114 @@ const Setting settingsTable[] = {
 
 // The program's folder where the user may write there (a copy of their own); an installed
 // program's folder (/usr/lib/...) is not, and the user's download folder serves instead.
-QString defaultSaveFolder()
+std::string defaultSaveFolder()
 {
-    if (QFileInfo(AppPath()).isWritable())
+    if (::access(AppPath().c_str(), W_OK) == 0)
         return AppPath();
-    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    return downloads.isEmpty() ? QDir::homePath() : downloads;
+    const std::string downloads = HomeFolder() + "/Downloads";
+    return IsFolder(downloads) ? downloads : HomeFolder();
 }
 
-QString defaultTextOf(const Setting &setting)
+std::string defaultTextOf(const Setting &setting)
 {
-    return setting.defaultText ? QString::fromLatin1(setting.defaultText) : defaultSaveFolder();
+    return setting.defaultText ? std::string(setting.defaultText) : defaultSaveFolder();
 }
 
 // Reads one value; a stored text that does not convert falls back to the default.
 struct Reader {
     const Setting &setting;
-    const QString &text;
-    const QString &fallback;
+    const std::string &text;
+    const std::string &fallback;
 
     void operator()(bool ProgramState::*field) const
     {
         State().*field = ReadBoolean(text).value_or(ReadBoolean(fallback).value_or(false));
     }
-    void operator()(qint16 ProgramState::*field) const
+    void operator()(int16_t ProgramState::*field) const
     {
-        std::optional<qint16> value = ReadInt16(text);
+        std::optional<int16_t> value = ReadInt16(text);
         if (value && setting.acceptInt16 && !setting.acceptInt16(*value))
             value.reset();
         State().*field = value.value_or(ReadInt16(fallback).value_or(0));
     }
-    void operator()(qint32 ProgramState::*field) const
+    void operator()(int32_t ProgramState::*field) const
     {
         State().*field = ReadInt32(text).value_or(ReadInt32(fallback).value_or(0));
     }
-    void operator()(QString ProgramState::*field) const
+    void operator()(std::string ProgramState::*field) const
     {
         State().*field = (setting.acceptText && !setting.acceptText(text)) ? fallback : text;
     }
 };
 
 struct Writer {
-    QString operator()(bool ProgramState::*field) const { return BooleanText(State().*field); }
-    QString operator()(qint16 ProgramState::*field) const { return QString::number(State().*field); }
-    QString operator()(qint32 ProgramState::*field) const { return QString::number(State().*field); }
-    QString operator()(QString ProgramState::*field) const { return State().*field; }
+    std::string operator()(bool ProgramState::*field) const { return BooleanText(State().*field); }
+    std::string operator()(int16_t ProgramState::*field) const { return std::to_string(State().*field); }
+    std::string operator()(int32_t ProgramState::*field) const { return std::to_string(State().*field); }
+    std::string operator()(std::string ProgramState::*field) const { return State().*field; }
 };
 
 void readSetting(SettingsStore &store, const Setting &setting)
 {
-    const QString fallback = defaultTextOf(setting);
-    const QString text = store.read(setting.app, QLatin1String(setting.section),
-                                    QLatin1String(setting.key), fallback);
-    std::visit(Reader{setting, text, fallback}, setting.field);
+    const std::string fallback = defaultTextOf(setting);
+    const std::string value = store.read(setting.app, setting.section, setting.key, fallback);
+    std::visit(Reader{setting, value, fallback}, setting.field);
 }
 
-QString fileTypeKey(int slot)
+std::string fileTypeKey(int slot)
 {
-    return QStringLiteral("File Type ") + QString::number(slot);
+    return "File Type " + std::to_string(slot);
 }
 
 void loadFileTypes(SettingsStore &store)
 {
     ProgramState &state = State();
     ResetFileTypes();
-    const std::optional<qint16> count =
-        ReadInt16(store.read(StoreApp::InitializeVariables, DownloadManagerSection, FileTypeCountKey,
-                             QStringLiteral("0")));
+    const std::optional<int16_t> count =
+        ReadInt16(store.read(StoreApp::InitializeVariables, DownloadManagerSection, FileTypeCountKey, "0"));
     state.FileTypeCount = (count && *count >= 0 && *count <= MaxFileTypeCount) ? *count : 0;
     for (int i = 0; i < state.FileTypeCount; ++i)
-        state.FileTypes[i] = FixedWidthFileType(
-            store.read(StoreApp::InitializeVariables, DownloadManagerSection, fileTypeKey(i), QString()));
+        state.FileTypes[size_t(i)] =
+            FixedWidthFileType(store.read(StoreApp::InitializeVariables, DownloadManagerSection, fileTypeKey(i), ""));
 }
 
 // Entry keys carry a blank before the number: " 1", " 2", ...
-QString entryKey(int number)
+std::string entryKey(size_t number)
 {
-    return QLatin1Char(' ') + QString::number(number);
+    return " " + std::to_string(number);
 }
 
-const QString DownloadListSection = QStringLiteral("Download List");
-const QString ItemCountKey = QStringLiteral("Number of Items");
-const QString PrioritySection = QStringLiteral("Priority");
-const QString UrlSection = QStringLiteral("URL");
-const QString AddedSection = QStringLiteral("Date and Time");
-const QString AttemptedSection = QStringLiteral("Date and Time Attempt");
+const std::string DownloadListSection = "Download List";
+const std::string ItemCountKey = "Number of Items";
+const std::string PrioritySection = "Priority";
+const std::string UrlSection = "URL";
+const std::string AddedSection = "Date and Time";
+const std::string AttemptedSection = "Date and Time Attempt";
 
 DownloadEntries readDownloadList(SettingsStore &store)
 {
-    const std::optional<qint32> stored =
-        ReadInt32(store.read(StoreApp::DownloadList, DownloadListSection, ItemCountKey, QStringLiteral("0")));
+    const std::optional<int32_t> stored = ReadInt32(store.read(StoreApp::DownloadList, DownloadListSection, ItemCountKey, "0"));
     // A damaged count cannot make us invent millions of rows: no more entries are read
     // than any of the entry sections holds keys.
     int present = 0;
-    for (const QString &section : {PrioritySection, UrlSection, AddedSection, AttemptedSection})
-        present = qMax(present, store.keyCount(StoreApp::DownloadList, section));
-    const int count = qBound(0, stored.value_or(0), present);
-    const QString missing = QStringLiteral("---");
+    for (const std::string *section : {&PrioritySection, &UrlSection, &AddedSection, &AttemptedSection})
+        present = std::max(present, store.keyCount(StoreApp::DownloadList, *section));
+    const int count = std::clamp(stored.value_or(0), 0, present);
+    const std::string missing = "---";
     DownloadEntries entries;
-    entries.reserve(count);
+    entries.reserve(size_t(count));
     for (int i = 1; i <= count; ++i) {
-        const QString key = entryKey(i);
-        entries.append({store.read(StoreApp::DownloadList, PrioritySection, key, missing),
-                        store.read(StoreApp::DownloadList, UrlSection, key, missing),
-                        store.read(StoreApp::DownloadList, AddedSection, key, missing),
-                        store.read(StoreApp::DownloadList, AttemptedSection, key, missing)});
+        const std::string key = entryKey(size_t(i));
+        entries.push_back({store.read(StoreApp::DownloadList, PrioritySection, key, missing),
+                           store.read(StoreApp::DownloadList, UrlSection, key, missing),
+                           store.read(StoreApp::DownloadList, AddedSection, key, missing),
+                           store.read(StoreApp::DownloadList, AttemptedSection, key, missing)});
     }
     return entries;
 }
 
-// The list as this program last read or wrote it. Another copy of the program (one that
-// started while this one did not answer) may have saved its own since; what it added is
-// kept at the next save instead of being written over.
-// Nothing when this program never read the list: then there is nothing to tell apart.
+// The list as this program last read or wrote it. Another copy of the program may have
+// saved its own since; what it added is kept at the next save instead of being written over.
 std::optional<DownloadEntries> &lastKnownList()
 {
     static std::optional<DownloadEntries> entries;
@@ -206,12 +201,12 @@ void LoadSettings(SettingsStore &store, const DownloadListReceiver &receiveDownl
     }
     const DownloadEntries entries = readDownloadList(store);
     lastKnownList() = entries;
-    if (!entries.isEmpty() && receiveDownloadList)
+    if (!entries.empty() && receiveDownloadList)
         receiveDownloadList(entries);
-    for (const Setting &setting : settingsTable) {
+    for (const Setting &setting : settingsTable)
         if (setting.app == StoreApp::SoundOptions)
             readSetting(store, setting);
-    }
+    LoadInternetOptions();
 }
 
 DownloadEntries LoadDownloadList(SettingsStore &store)
@@ -223,17 +218,14 @@ DownloadEntries LoadDownloadList(SettingsStore &store)
 void SaveSettings(SettingsStore &store)
 {
     const ProgramState &state = State();
-    store.write(StoreApp::InitializeVariables, DownloadManagerSection, FileTypeCountKey,
-                QString::number(state.FileTypeCount));
-    const int count = qBound(0, int(state.FileTypeCount), MaxFileTypeCount);
+    store.write(StoreApp::InitializeVariables, DownloadManagerSection, FileTypeCountKey, std::to_string(state.FileTypeCount));
+    const int count = std::clamp(int(state.FileTypeCount), 0, MaxFileTypeCount);
     for (int i = 0; i < count; ++i)
         store.write(StoreApp::InitializeVariables, DownloadManagerSection, fileTypeKey(i),
-                    FixedWidthFileType(state.FileTypes[i]));
-    for (const Setting &setting : settingsTable) {
+                    FixedWidthFileType(state.FileTypes[size_t(i)]));
+    for (const Setting &setting : settingsTable)
         if (setting.saved)
-            store.write(setting.app, QLatin1String(setting.section), QLatin1String(setting.key),
-                        std::visit(Writer{}, setting.field));
-    }
+            store.write(setting.app, setting.section, setting.key, std::visit(Writer{}, setting.field));
 }
 
 void SaveDownloadList(SettingsStore &store, const std::optional<DownloadEntries> &rows)
@@ -244,22 +236,34 @@ void SaveDownloadList(SettingsStore &store, const std::optional<DownloadEntries>
     // they stay, after ours. Entries this program removed stay removed.
     DownloadEntries merged = *rows;
     if (const std::optional<DownloadEntries> &known = lastKnownList()) {
-        QSet<DownloadEntry> skip(known->cbegin(), known->cend());
-        skip.unite(QSet<DownloadEntry>(merged.cbegin(), merged.cend()));
+        std::set<DownloadEntry> skip(known->begin(), known->end());
+        skip.insert(merged.begin(), merged.end());
         for (const DownloadEntry &stored : readDownloadList(store))
-            if (!skip.contains(stored)) {
-                skip.insert(stored);
-                merged.append(stored);
-            }
+            if (skip.insert(stored).second)
+                merged.push_back(stored);
     }
     lastKnownList() = merged;
-    store.write(StoreApp::DownloadList, DownloadListSection, ItemCountKey, QString::number(merged.size()));
-    for (int i = 0; i < merged.size(); ++i) {
-        const DownloadEntry &entry = merged.at(i);
-        const QString key = entryKey(i + 1);
+    store.write(StoreApp::DownloadList, DownloadListSection, ItemCountKey, std::to_string(merged.size()));
+    for (size_t i = 0; i < merged.size(); ++i) {
+        const DownloadEntry &entry = merged[i];
+        const std::string key = entryKey(i + 1);
         store.write(StoreApp::DownloadList, PrioritySection, key, entry.Priority);
         store.write(StoreApp::DownloadList, UrlSection, key, entry.URL);
         store.write(StoreApp::DownloadList, AddedSection, key, entry.AddedAt);
         store.write(StoreApp::DownloadList, AttemptedSection, key, entry.AttemptedAt);
     }
+}
+
+std::string InternetOptionsPath()
+{
+    return ConfigHome() + "/kestrova-vantorell/Internet Options.ini";
+}
+
+void LoadInternetOptions()
+{
+    IniFile file(InternetOptionsPath());
+    file.load();
+    State().HomePage = file.value("General", "HomePage", "");
+    State().SearchAddress = file.value("General", "SearchAddress", DefaultSearchAddress);
+    State().RestoreWindows = file.value("General", "RestoreWindows", "0") == "1";
 }

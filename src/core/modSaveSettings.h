@@ -1,10 +1,11 @@
 // Reading and writing everything the program remembers between runs.
 #pragma once
 
-#include "downloads/DownloadEntry.h"
+#include "DownloadEntry.h"
 
 #include <functional>
 #include <optional>
+#include <string>
 
 class SettingsStore;
 
@@ -20,3 +21,8 @@ DownloadEntries LoadDownloadList(SettingsStore &store);
 
 // Writes the given list; with no list (the first window is gone) the stored one stays.
 void SaveDownloadList(SettingsStore &store, const std::optional<DownloadEntries> &rows);
+
+// The home page (empty when none was set) and the search address of Internet Options,
+// shared by every installation of this user, into the program-wide state.
+void LoadInternetOptions();
+std::string InternetOptionsPath();

@@ -1,508 +1,459 @@
 #include "DownloadDialog.h"
 
-#include "core/modDefenitions.h"
+#include "HelpWindow.h"
+#include "DownloadName.h"
+#include "MessageBox.h"
+#include "PartialFiles.h"
+#include "modDefenitions.h"
 
-#include <QApplication>
-#include <QCloseEvent>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDateTime>
-#include <QDesktopServices>
-#include <QDir>
-#include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QHBoxLayout>
-#include <QHash>
-#include <QLabel>
-#include <QLocale>
-#include <QProcess>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QTimer>
-#include <QVBoxLayout>
-#include <QWebEngineDownloadRequest>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
+#include <cstdio>
+#include <filesystem>
+#include <giomm/file.h>
+#include <glibmm/convert.h>
+#include <glibmm/main.h>
+#include <glibmm/spawn.h>
+#include <gtkmm/dialog.h>
+#include <gtkmm/filechoosernative.h>
+#include <set>
+#include <unistd.h>
 
-std::function<QString(QWidget *, const QString &)> DownloadDialog::chooseSavePath =
-    [](QWidget *parent, const QString &suggested) {
-        return QFileDialog::getSaveFileName(parent, QStringLiteral("Save As"), suggested);
-    };
-
-std::function<void(const QString &)> DownloadDialog::openWithDesktop = [](const QString &path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-};
-
-std::function<void(const QString &)> DownloadDialog::showInFolder = [](const QString &path) {
-    // A file manager that speaks the freedesktop interface opens the folder with the file
-    // selected; otherwise the desktop opens the folder.
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected()) {
-        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
-                                                           QStringLiteral("/org/freedesktop/FileManager1"),
-                                                           QStringLiteral("org.freedesktop.FileManager1"),
-                                                           QStringLiteral("ShowItems"));
-        call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
-        if (bus.call(call, QDBus::Block, 3000).type() == QDBusMessage::ReplyMessage)
-            return;
-    }
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
-        QProcess::startDetached(QStringLiteral("xdg-open"), {folder});
-};
-
-int DownloadDialog::StallTimeoutMs = 60000;
+namespace fs = std::filesystem;
 
 namespace {
-QString sizeText(qint64 bytes)
+std::set<DownloadDialog *> &openDialogs()
 {
-    return bytes < 0 ? QStringLiteral("unknown size") : QLocale::system().formattedDataSize(bytes);
+    static std::set<DownloadDialog *> all;
+    return all;
 }
 
-QString durationText(qint64 seconds)
+std::string sizeText(int64_t bytes)
+{
+    if (bytes < 0)
+        return "unknown size";
+    char *text = g_format_size(static_cast<guint64>(bytes));
+    std::string out = text;
+    g_free(text);
+    return out;
+}
+
+std::string durationText(int64_t seconds)
 {
     if (seconds < 60)
-        return QStringLiteral("%1 s").arg(seconds);
+        return std::to_string(seconds) + " s";
     if (seconds < 3600)
-        return QStringLiteral("%1 min %2 s").arg(seconds / 60).arg(seconds % 60);
-    return QStringLiteral("%1 h %2 min").arg(seconds / 3600).arg(seconds / 60 % 60);
+        return std::to_string(seconds / 60) + " min" + (seconds % 60 ? " " + std::to_string(seconds % 60) + " s" : std::string());
+    return std::to_string(seconds / 3600) + " h " + std::to_string(seconds / 60 % 60) + " min";
 }
 
-// Why a transfer stopped, in words. The engine names some reasons it has no text for
-// (a connection that closed early among them) as if the user had cancelled.
-QString failureText(const QWebEngineDownloadRequest *download)
+std::string hostOf(const std::string &uri)
 {
-    const int reason = download->interruptReason();
-    const QString engine = download->interruptReasonString();
-    if (reason == 38)
-        return QStringLiteral("The connection failed: the server closed it before the whole file arrived.");
-    if (reason >= 20 && reason < 30)
-        return QStringLiteral("The connection failed: %1.").arg(engine);
-    if (reason >= 30 && reason < 40)
-        return reason <= QWebEngineDownloadRequest::ServerUnreachable
-            ? QStringLiteral("The server refused the file: %1.").arg(engine)
-            : QStringLiteral("The connection failed (error %1).").arg(reason);
-    if (reason > 0 && reason < 20)
-        return QStringLiteral("The file could not be written: %1.").arg(engine);
-    return QStringLiteral("The download stopped (error %1).").arg(reason);
+    GUri *parsed = g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, nullptr);
+    if (!parsed)
+        return uri.substr(0, uri.find(':'));
+    std::string host = g_uri_get_host(parsed) ? g_uri_get_host(parsed) : g_uri_get_scheme(parsed);
+    g_uri_unref(parsed);
+    return host;
 }
 
-// Moves a finished file over to its place; across file systems it is copied first.
-bool moveInto(const QString &from, const QString &to)
+// Where the Save dialog starts: the chosen folder; the user's download folder is made when
+// a fresh account has none yet, and it stands in for a folder that has gone.
+std::string saveFolder()
 {
-    if (QFile::exists(to) && !QFile::remove(to))
-        return false;
-    if (QFile::rename(from, to))
-        return true;
-    const QString partial = to + QStringLiteral(".part");
-    QFile::remove(partial);
-    if (!QFile::copy(from, partial))
-        return false;
-    if (!QFile::rename(partial, to)) {
-        QFile::remove(partial);
-        return false;
+    const char *special = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+    const std::string downloads = special ? special : std::string(g_get_home_dir()) + "/Downloads";
+    std::string folder = ::State().DefaultSaveDirectory;
+    std::error_code error;
+    if (!folder.empty() && fs::is_directory(folder, error))
+        return folder;
+    fs::create_directories(downloads, error);
+    return fs::is_directory(downloads, error) ? downloads : std::string(g_get_home_dir());
+}
+
+// The page's cookies for an address, as one Cookie header, from the view's own session.
+void cookiesFor(WebKitNetworkSession *session, const std::string &uri, std::function<void(const std::string &)> done)
+{
+    auto *pending = new std::function<void(const std::string &)>(std::move(done));
+    webkit_cookie_manager_get_cookies(
+        webkit_network_session_get_cookie_manager(session), uri.c_str(), nullptr,
+        [](GObject *source, GAsyncResult *result, gpointer data) {
+            std::unique_ptr<std::function<void(const std::string &)>> done(static_cast<std::function<void(const std::string &)> *>(data));
+            GList *cookies = webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
+            std::string header;
+            for (GList *c = cookies; c; c = c->next) {
+                auto *cookie = static_cast<SoupCookie *>(c->data);
+                if (!header.empty())
+                    header += "; ";
+                header += std::string(soup_cookie_get_name(cookie)) + "=" + soup_cookie_get_value(cookie);
+            }
+            g_list_free_full(cookies, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+            (*done)(header);
+        },
+        pending);
+}
+}
+
+DownloadDialog *DownloadDialog::Show(Gtk::Window *parent, DownloadOffer offer)
+{
+    auto *dialog = new DownloadDialog(parent, std::move(offer));
+    dialog->present();
+    dialog->cmdSave.grab_focus();
+    return dialog;
+}
+
+DownloadDialog::DownloadDialog(Gtk::Window *parent, DownloadOffer offer)
+    : m_offer(std::move(offer))
+{
+    openDialogs().insert(this);
+    if (m_offer.session)
+        g_object_ref(m_offer.session);
+    const DownloadName safe = SafeFileName(m_offer.offeredName.empty() ? NameFromAddress(m_offer.uri) : m_offer.offeredName);
+    m_name = safe.name;
+    set_name("downloadDialog");
+    set_title("File Download");
+    if (parent)
+        set_transient_for(*parent);
+    set_resizable(false);
+    set_hide_on_close(true);
+
+    lblFile.set_text("File: " + m_name + "\nFrom: " + hostOf(m_offer.uri)
+                     + (m_offer.size >= 0 ? "\nSize: " + sizeText(m_offer.size) : std::string()));
+    lblFile.set_xalign(0);
+    lblFile.set_selectable(false);
+    lblNote.set_text(safe.message);
+    lblNote.set_visible(!safe.message.empty());
+    lblQuestion.set_text("What would you like to do with this file?");
+    for (Gtk::Label *label : {&lblNote, &lblQuestion, &lblSize, &lblSpeed, &lblStatus}) {
+        label->set_xalign(0);
+        label->set_wrap(true);
+        label->set_max_width_chars(60);
     }
-    QFile::remove(from);
-    return true;
-}
+    lblStatus.set_name("lblStatus");
+    progress.set_visible(false);
+    lblSize.set_visible(false);
+    lblSpeed.set_visible(false);
+    chkSilence.set_visible(m_offer.pageStarted && m_offer.doNotAskAgain);
+    m_content.set_margin(16);
+    for (Gtk::Widget *w : std::initializer_list<Gtk::Widget *>{&lblFile, &lblNote, &lblQuestion, &chkSilence, &progress, &lblSize, &lblSpeed, &lblStatus})
+        m_content.append(*w);
+    m_buttons.set_halign(Gtk::Align::END);
+    for (Gtk::Button *b : {&cmdOpen, &cmdSave, &cmdPause, &cmdRetry, &cmdOpenFolder, &cmdCancel})
+        m_buttons.append(*b);
+    m_content.append(m_buttons);
+    set_child(m_content);
+    set_default_widget(cmdSave);
+    setStage(Stage::Asking);
 
-// The open dialogs by download id, and restarts waiting for their new download by address.
-QHash<quint32, QPointer<DownloadDialog>> &dialogsById()
-{
-    static QHash<quint32, QPointer<DownloadDialog>> dialogs;
-    return dialogs;
-}
-
-QHash<QUrl, QPointer<DownloadDialog>> &restarts()
-{
-    static QHash<QUrl, QPointer<DownloadDialog>> waiting;
-    return waiting;
-}
-
-QHash<QUrl, qint64> &allowances()
-{
-    static QHash<QUrl, qint64> allowed;
-    return allowed;
-}
-
-bool takeAllowance(const QUrl &url)
-{
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    auto &allowed = allowances();
-    for (auto it = allowed.begin(); it != allowed.end();)
-        it = it.value() < now ? allowed.erase(it) : std::next(it);
-    return allowed.remove(url.adjusted(QUrl::NormalizePathSegments)) > 0;
-}
-
-// A page of its own for fetching an address again when its first page has gone.
-QWebEnginePage *restartPage(QWebEngineProfile *profile)
-{
-    static QPointer<QWebEnginePage> page;
-    if (!page)
-        page = new QWebEnginePage(profile, profile);
-    return page;
-}
-}
-
-void AllowDownloadOf(const QUrl &url)
-{
-    allowances().insert(url.adjusted(QUrl::NormalizePathSegments), QDateTime::currentMSecsSinceEpoch() + 60000);
-}
-
-DownloadDialog *DialogForDownload(quint32 id)
-{
-    return dialogsById().value(id);
-}
-
-DownloadDialog::DownloadDialog(QWebEngineDownloadRequest *download, QWidget *parent)
-    : QDialog(parent)
-    , m_download(download)
-    , m_folder(std::make_unique<QTemporaryDir>(
-          QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/download-XXXXXX")))
-    , m_id(download->id())
-    , m_url(download->url())
-{
-    setObjectName(QStringLiteral("downloadDialog"));
-    setWindowTitle(QStringLiteral("File Download"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    dialogsById().insert(m_id, this);
-
-    // Only a plain name is shown and offered; a suggestion is never a path.
-    m_name = QFileInfo(download->suggestedFileName().isEmpty() ? download->downloadFileName()
-                                                               : download->suggestedFileName())
-                 .fileName();
-    if (m_name.isEmpty())
-        m_name = QStringLiteral("download");
-    lblFile = new QLabel(QStringLiteral("File: %1\nFrom: %2").arg(m_name, download->url().host()), this);
-    lblFile->setTextFormat(Qt::PlainText);
-    lblSize = new QLabel(this);
-    lblSpeed = new QLabel(this);
-    lblStatus = new QLabel(this);
-    lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    lblStatus->setTextFormat(Qt::PlainText);
-    lblStatus->setWordWrap(true);
-    progress = new QProgressBar(this);
-    cmdOpen = new QPushButton(QStringLiteral("&Open"), this);
-    cmdSave = new QPushButton(QStringLiteral("&Save..."), this);
-    cmdPause = new QPushButton(QStringLiteral("&Pause"), this);
-    cmdRetry = new QPushButton(QStringLiteral("&Retry"), this);
-    cmdOpenFolder = new QPushButton(QStringLiteral("Open &Folder"), this);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdRetry->hide();
-    cmdOpenFolder->hide();
-    auto *column = new QVBoxLayout(this);
-    column->addWidget(new QLabel(QStringLiteral("What would you like to do with this file?"), this));
-    column->addWidget(lblFile);
-    column->addWidget(lblSize);
-    column->addWidget(lblSpeed);
-    column->addWidget(progress);
-    column->addWidget(lblStatus);
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    for (QPushButton *button : {cmdOpen, cmdSave, cmdPause, cmdRetry, cmdOpenFolder, cmdCancel})
-        row->addWidget(button);
-    column->addLayout(row);
-    setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('x')) * 60);
-
-    connect(cmdOpen, &QPushButton::clicked, this, [this] {
-        if (!m_finishedPath.isEmpty()) { // saved: open what was saved
-            openWithDesktop(m_finishedPath);
+    cmdOpen.signal_clicked().connect([this] {
+        if (m_stage == Stage::Asking)
+            answerOpen();
+        else if (m_stage == Stage::Done && !m_target.empty())
+            g_app_info_launch_default_for_uri(Glib::filename_to_uri(m_target).c_str(), nullptr, nullptr);
+    });
+    cmdSave.signal_clicked().connect([this] { answerSave(); });
+    cmdPause.signal_clicked().connect([this] {
+        if (!m_transfer)
             return;
+        if (m_transfer->state() == Transfer::State::Running) {
+            m_transfer->Pause();
+            lblStatus.set_text("Paused.");
+        } else {
+            lblStatus.set_text("");
+            m_transfer->Start();
         }
-        m_choice = Choice::Open;
-        cmdOpen->setEnabled(false);
-        cmdSave->setEnabled(false);
-        finishIfReady();
+        showProgress();
     });
-    connect(cmdSave, &QPushButton::clicked, this, [this] {
-        const QString path = chooseSavePath(this, QDir(State().DefaultSaveDirectory).filePath(m_name));
-        if (path.isEmpty())
+    cmdRetry.signal_clicked().connect([this] {
+        if (!m_transfer)
             return;
-        m_choice = Choice::Save;
-        m_target = path;
-        cmdOpen->setEnabled(false);
-        cmdSave->setEnabled(false);
-        finishIfReady();
+        m_transfer->Pause();
+        lblStatus.set_text(m_transfer->canContinue() ? "Trying again from where it stopped..." : "Trying again...");
+        setStage(Stage::Fetching);
+        m_transfer->Start();
     });
-    connect(cmdPause, &QPushButton::clicked, this, &DownloadDialog::togglePause);
-    connect(cmdRetry, &QPushButton::clicked, this, &DownloadDialog::retry);
-    connect(cmdOpenFolder, &QPushButton::clicked, this, [this] { showInFolder(m_finishedPath); });
-    connect(cmdCancel, &QPushButton::clicked, this, &DownloadDialog::close);
-
-    m_watch = new QTimer(this);
-    m_watch->setInterval(std::max(100, std::min(1000, StallTimeoutMs / 4)));
-    connect(m_watch, &QTimer::timeout, this, &DownloadDialog::checkStall);
-    m_watch->start();
-    m_clock.start();
-
-    connectDownload();
-    updateProgress();
+    cmdOpenFolder.signal_clicked().connect([this] { ShowInFolder(m_target); });
+    cmdCancel.signal_clicked().connect([this] { close(); });
+    CloseOnEscape(*this);
+    AddHelpKey(*this, [] { return std::string("download-manager.html"); });
+    signal_close_request().connect(
+        [this] {
+            cancelAll(); // the close box, Esc and Cancel all stop what is under way
+            return false;
+        },
+        false);
+    signal_hide().connect([this] { Glib::signal_idle().connect_once([this] { delete this; }); });
 }
 
 DownloadDialog::~DownloadDialog()
 {
-    auto &dialogs = dialogsById();
-    if (dialogs.value(m_id) == this || dialogs.value(m_id).isNull())
-        dialogs.remove(m_id);
+    openDialogs().erase(this);
+    m_ticker.disconnect();
+    *m_alive = false;
+    cancelAll();
+    if (m_offer.session)
+        g_object_unref(m_offer.session);
 }
 
-void DownloadDialog::connectDownload()
+void DownloadDialog::releaseQuestion()
 {
-    QWebEngineDownloadRequest *download = m_download;
-    connect(download, &QWebEngineDownloadRequest::receivedBytesChanged, this, &DownloadDialog::updateProgress);
-    connect(download, &QWebEngineDownloadRequest::totalBytesChanged, this, &DownloadDialog::updateProgress);
-    connect(download, &QWebEngineDownloadRequest::stateChanged, this, &DownloadDialog::onStateChanged);
-    connect(download, &QWebEngineDownloadRequest::isPausedChanged, this, [this] {
-        const bool paused = m_download && m_download->isPaused();
-        cmdPause->setText(paused ? QStringLiteral("&Resume") : QStringLiteral("&Pause"));
-        if (!m_failed)
-            lblStatus->setText(paused ? QStringLiteral("Paused.") : QString());
-        m_lastProgressAt = m_clock.elapsed();
-        m_samples.clear();
-    });
-    // The file arrives in our private folder while the user decides.
-    download->setDownloadDirectory(m_folder->path());
-    download->setDownloadFileName(QStringLiteral("download"));
-    download->accept();
+    if (chkSilence.get_active() && m_offer.doNotAskAgain)
+        m_offer.doNotAskAgain();
+    m_offer.gateToken.reset();
 }
 
-void DownloadDialog::adopt(QWebEngineDownloadRequest *download)
+void DownloadDialog::answerOpen()
 {
-    if (m_download && m_download != download)
-        m_download->disconnect(this);
-    m_download = download;
-    m_id = download->id();
-    dialogsById().insert(m_id, this);
-    connectDownload();
-    if (m_failed || m_stalled) {
-        m_failed = m_stalled = false;
-        lblStatus->clear();
-        cmdRetry->hide();
-        cmdPause->setEnabled(true);
-    }
-    m_lastProgressAt = m_clock.elapsed();
-}
-
-QString DownloadDialog::receivedFile() const
-{
-    return m_folder->filePath(QStringLiteral("download"));
-}
-
-void DownloadDialog::updateProgress()
-{
-    if (!m_download || m_done)
-        return;
-    const qint64 total = m_download->totalBytes();
-    const qint64 received = m_download->receivedBytes();
-    if (received != m_lastBytes) {
-        m_lastBytes = received;
-        m_lastProgressAt = m_clock.elapsed();
-        if (m_stalled) {
-            m_stalled = false;
-            lblStatus->clear();
-            cmdRetry->hide();
-        }
-    }
-    progress->setRange(0, total > 0 ? 1000 : 0);
-    if (total > 0)
-        progress->setValue(int(received * 1000 / total));
-    lblSize->setText(QStringLiteral("%1 of %2").arg(sizeText(received), sizeText(total)));
-    updateSpeed();
-}
-
-void DownloadDialog::updateSpeed()
-{
-    // The speed over the last three seconds, written at most four times a second.
-    const qint64 now = m_clock.elapsed();
-    m_samples.emplace_back(now, m_download->receivedBytes());
-    while (m_samples.size() > 2 && now - m_samples.front().first > 3000)
-        m_samples.pop_front();
-    if (m_lastSpeedAt >= 0 && now - m_lastSpeedAt < 250)
-        return;
-    m_lastSpeedAt = now;
-    const qint64 span = now - m_samples.front().first;
-    if (span < 200 || m_download->isPaused()) {
-        lblSpeed->clear();
+    releaseQuestion();
+    // Files handed to a program live in one folder, each in its own subfolder so that it
+    // keeps its name; the folder is cleaned of entries older than a day at start.
+    const std::string folder = OpenedFilesFolder();
+    std::error_code error;
+    fs::create_directories(folder, error);
+    std::string pattern = folder + "/XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+        showFailure("The file could not be kept for opening: " + folder + " cannot be written.");
         return;
     }
-    const double perSecond = double(m_samples.back().second - m_samples.front().second) * 1000.0 / double(span);
-    QString text = QStringLiteral("%1/s").arg(sizeText(qint64(perSecond)));
-    const qint64 total = m_download->totalBytes();
-    if (total > 0 && perSecond > 0)
-        text += QStringLiteral(", %1 left").arg(
-            durationText(qint64((total - m_download->receivedBytes()) / perSecond + 0.5)));
-    lblSpeed->setText(text);
+    m_open = true;
+    begin(pattern + "/" + m_name);
 }
 
-void DownloadDialog::checkStall()
+void DownloadDialog::answerSave()
 {
-    if (!m_download || m_done || m_failed || m_stalled || m_download->isPaused()
-        || m_download->state() != QWebEngineDownloadRequest::DownloadInProgress)
+    if (m_stage != Stage::Asking)
         return;
-    updateSpeed(); // also when the engine reports seldom
-    if (m_download->receivedBytes() != m_lastBytes)
-        updateProgress();
-    if (m_clock.elapsed() - m_lastProgressAt < StallTimeoutMs)
-        return;
-    m_stalled = true;
-    lblSpeed->clear();
-    lblStatus->setText(QStringLiteral("No data has arrived for %1. Retry to fetch the file again.")
-                           .arg(durationText(StallTimeoutMs / 1000)));
-    cmdRetry->show();
-    emit stalled();
-}
-
-void DownloadDialog::onStateChanged()
-{
-    if (!m_download || m_done)
-        return;
-    switch (m_download->state()) {
-    case QWebEngineDownloadRequest::DownloadCompleted:
-        progress->setRange(0, 1);
-        progress->setValue(1);
-        lblSpeed->clear();
-        cmdPause->setEnabled(false);
-        lblStatus->setText(m_choice == Choice::None ? QStringLiteral("The download is complete. Open or save it.")
-                                                    : QString());
-        finishIfReady();
-        break;
-    case QWebEngineDownloadRequest::DownloadInterrupted:
-        showFailure(failureText(m_download));
-        break;
-    case QWebEngineDownloadRequest::DownloadCancelled:
-        QFile::remove(receivedFile());
-        break;
-    default:
-        break;
-    }
-}
-
-void DownloadDialog::showFailure(const QString &text)
-{
-    m_failed = true;
-    lblSpeed->clear();
-    lblStatus->setText(text);
-    cmdRetry->show();
-    cmdPause->setEnabled(false);
-    emit failed(text);
-}
-
-void DownloadDialog::retry()
-{
-    if (m_done || !m_download)
-        return;
-    m_lastProgressAt = m_clock.elapsed();
-    m_samples.clear();
-    if (m_download->state() == QWebEngineDownloadRequest::DownloadInterrupted) {
-        // The engine goes on where the server lets it, from the start otherwise.
-        lblStatus->setText(QStringLiteral("Trying again..."));
-        cmdRetry->hide();
-        m_failed = false;
-        cmdPause->setEnabled(true);
-        m_download->resume();
-        return;
-    }
-    // A transfer that hangs is dropped and fetched again from the start.
-    lblStatus->setText(QStringLiteral("Trying again..."));
-    cmdRetry->hide();
-    m_stalled = false;
-    m_download->disconnect(this);
-    m_download->cancel();
-    QFile::remove(receivedFile());
-    restarts().insert(m_url, this);
-    emit restartRequested(m_url);
-}
-
-void DownloadDialog::togglePause()
-{
-    if (!m_download || m_download->state() != QWebEngineDownloadRequest::DownloadInProgress)
-        return;
-    if (m_download->isPaused())
-        m_download->resume();
-    else
-        m_download->pause();
-}
-
-void DownloadDialog::finishIfReady()
-{
-    if (m_done || !m_download || m_download->state() != QWebEngineDownloadRequest::DownloadCompleted
-        || m_choice == Choice::None)
-        return;
-    m_done = true;
-    m_watch->stop();
-    cmdPause->setEnabled(false);
-    if (m_choice == Choice::Save) {
-        if (!moveInto(receivedFile(), m_target)) {
-            const QString text = QStringLiteral("The file could not be saved as %1.").arg(m_target);
-            lblStatus->setText(text);
-            emit failed(text);
-            cmdCancel->setText(QStringLiteral("Close"));
+    releaseQuestion();
+    setStage(Stage::Choosing);
+    auto chooser = Gtk::FileChooserNative::create("Save As", *this, Gtk::FileChooser::Action::SAVE, "_Save", "_Cancel");
+    auto all = Gtk::FileFilter::create();
+    all->set_name("All Files (*)");
+    all->add_pattern("*");
+    chooser->add_filter(all);
+    chooser->set_current_folder(Gio::File::create_for_path(saveFolder()));
+    chooser->set_current_name(m_name);
+    chooser->set_modal(true);
+    std::weak_ptr<bool> alive = m_alive;
+    chooser->signal_response().connect([this, chooser, alive](int response) {
+        if (alive.expired())
+            return;
+        if (response != Gtk::ResponseType::ACCEPT || !chooser->get_file()) {
+            close(); // no place chosen: nothing is fetched
             return;
         }
-        // Saved: the dialog stays to open the file or its folder.
-        m_finishedPath = m_target;
-        lblStatus->setText(QStringLiteral("Saved as %1").arg(m_target));
-        cmdOpen->setEnabled(true);
-        cmdSave->hide();
-        cmdPause->hide();
-        cmdOpenFolder->show();
-        cmdCancel->setText(QStringLiteral("Close"));
-        emit saved(m_target);
+        begin(chooser->get_file()->get_path());
+    });
+    chooser->show();
+}
+
+void DownloadDialog::begin(const std::string &target)
+{
+    m_target = target;
+    setStage(Stage::Fetching);
+    lblStatus.set_text("Starting...");
+    m_ticker = Glib::signal_timeout().connect([this] { return tick(); }, 500);
+    if (m_offer.engineDownload) {
+        beginEngine(target);
         return;
     }
-    // Kept where the desktop's handler can read it after we are gone.
-    const QString keep = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/opened");
-    QDir().mkpath(keep);
-    const QString path = QDir(keep).filePath(m_name);
-    if (moveInto(receivedFile(), path))
-        openWithDesktop(path);
-    close();
-}
-
-void DownloadDialog::cancelDownload()
-{
-    if (m_download && (m_download->state() == QWebEngineDownloadRequest::DownloadInProgress
-                       || m_download->state() == QWebEngineDownloadRequest::DownloadInterrupted))
-        m_download->cancel();
-    QFile::remove(receivedFile());
-}
-
-void DownloadDialog::closeEvent(QCloseEvent *event)
-{
-    if (!m_done)
-        cancelDownload();
-    restarts().remove(m_url);
-    QDialog::closeEvent(event);
-}
-
-void InstallDownloadHandler(QWebEngineProfile *profile, std::function<bool(QWebEngineDownloadRequest *)> admit)
-{
-    if (profile->property("downloadHandler").toBool())
+    if (!m_offer.session) {
+        beginOwn(target, "");
         return;
-    profile->setProperty("downloadHandler", true);
-    QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile,
-                     [profile, admit](QWebEngineDownloadRequest *download) {
-                         // The engine picking up an interrupted transfer: the same dialog.
-                         if (DownloadDialog *open = DialogForDownload(download->id())) {
-                             open->adopt(download);
+    }
+    std::weak_ptr<bool> alive = m_alive;
+    cookiesFor(m_offer.session, m_offer.uri, [this, alive, target](const std::string &cookies) {
+        if (!alive.expired() && m_stage == Stage::Fetching)
+            beginOwn(target, cookies);
+    });
+}
+
+void DownloadDialog::beginOwn(const std::string &target, const std::string &cookies)
+{
+    m_transfer = std::make_unique<Transfer>(Transfer::Request{m_offer.uri, cookies, m_offer.userAgent, m_offer.referer}, target);
+    m_transfer->Finished.connect([this] { showDone(); });
+    m_transfer->Failed.connect([this](const std::string &reason) { showFailure(reason); });
+    m_transfer->Stalled.connect([this] {
+        lblStatus.set_text("No data has arrived for " + durationText(Transfer::StallNoticeMs / 1000)
+                           + ". Wait, or Retry to fetch the file again from where it stopped.");
+        cmdRetry.set_visible(true);
+    });
+    m_transfer->Start();
+}
+
+void DownloadDialog::beginEngine(const std::string &target)
+{
+    WebKitDownload *download = m_offer.engineDownload;
+    m_enginePartial = target + PartialEnding;
+    if (WebKitURIResponse *response = webkit_download_get_response(download))
+        m_engineTotal = webkit_uri_response_get_content_length(response) > 0 ? int64_t(webkit_uri_response_get_content_length(response)) : -1;
+    g_signal_connect(download, "received-data", G_CALLBACK(+[](WebKitDownload *, guint64 length, gpointer self) {
+                         static_cast<DownloadDialog *>(self)->m_engineReceived += int64_t(length);
+                     }), this);
+    g_signal_connect(download, "failed", G_CALLBACK(+[](WebKitDownload *, GError *error, gpointer self) {
+                         auto *dialog = static_cast<DownloadDialog *>(self);
+                         if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)
+                             && dialog->m_stage == Stage::Cancelled)
+                             return;
+                         dialog->showFailure(std::string("The download stopped: ") + (error ? error->message : "unknown error") + ".");
+                     }), this);
+    g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload *download, gpointer self) {
+                         auto *dialog = static_cast<DownloadDialog *>(self);
+                         if (dialog->m_stage != Stage::Fetching)
+                             return; // failed or cancelled: told already
+                         const char *written = webkit_download_get_destination(download);
+                         const std::string from = written ? written : dialog->m_enginePartial;
+                         if (::rename(from.c_str(), dialog->m_target.c_str()) != 0) {
+                             dialog->showFailure("The file could not be put in its place: " + dialog->m_target);
                              return;
                          }
-                         // A transfer fetched again from its start after it hung.
-                         if (QPointer<DownloadDialog> waiting = restarts().take(download->url())) {
-                             waiting->adopt(download);
-                             return;
-                         }
-                         if (!takeAllowance(download->url()) && admit && !admit(download)) {
-                             download->cancel();
-                             return;
-                         }
-                         auto *dialog = new DownloadDialog(download, QApplication::activeWindow());
-                         QObject::connect(dialog, &DownloadDialog::restartRequested, profile, [profile](const QUrl &url) {
-                             restartPage(profile)->download(url);
-                         });
-                         dialog->show();
-                     });
+                         dialog->m_engineTotal = dialog->m_engineReceived;
+                         dialog->showDone();
+                     }), this);
+    webkit_download_set_allow_overwrite(download, TRUE);
+    webkit_download_set_destination(download, m_enginePartial.c_str());
+    cmdPause.set_visible(false); // the engine cannot pause
+}
+
+int64_t DownloadDialog::received() const
+{
+    return m_transfer ? m_transfer->received() : m_engineReceived;
+}
+
+int64_t DownloadDialog::total() const
+{
+    return m_transfer ? m_transfer->total() : m_engineTotal;
+}
+
+bool DownloadDialog::tick()
+{
+    showProgress();
+    return m_stage == Stage::Fetching;
+}
+
+void DownloadDialog::showProgress()
+{
+    const int64_t got = received();
+    const int64_t all = total();
+    progress.set_visible(true);
+    lblSize.set_visible(true);
+    lblSpeed.set_visible(true);
+    if (all > 0)
+        progress.set_fraction(std::min(1.0, double(got) / double(all)));
+    else
+        progress.pulse();
+    lblSize.set_text(sizeText(got) + " of " + sizeText(all));
+    const bool paused = m_transfer && m_transfer->state() == Transfer::State::Paused;
+    cmdPause.set_label(paused ? "_Resume" : "_Pause");
+    if (paused || m_stage != Stage::Fetching) {
+        lblSpeed.set_text("");
+        m_samples.clear();
+        return;
+    }
+    if (lblStatus.get_text() == "Starting..." && got > 0)
+        lblStatus.set_text("");
+    // Speed over the last three seconds, and the time left at that speed.
+    const int64_t now = g_get_monotonic_time() / 1000;
+    m_samples.emplace_back(now, got);
+    while (m_samples.size() > 1 && now - m_samples.front().first > 3000)
+        m_samples.erase(m_samples.begin());
+    if (m_samples.size() < 2 || now == m_samples.front().first)
+        return;
+    const double perSecond = double(got - m_samples.front().second) * 1000.0 / double(now - m_samples.front().first);
+    std::string text = sizeText(int64_t(perSecond)) + "/s";
+    if (all > 0 && perSecond > 0)
+        text += ", " + durationText(int64_t(double(all - got) / perSecond)) + " left";
+    lblSpeed.set_text(text);
+}
+
+void DownloadDialog::showDone()
+{
+    m_ticker.disconnect();
+    setStage(Stage::Done);
+    showProgress();
+    progress.set_fraction(1.0);
+    if (m_open) {
+        GError *error = nullptr;
+        if (g_app_info_launch_default_for_uri(Glib::filename_to_uri(m_target).c_str(), nullptr, &error)) {
+            lblStatus.set_text("Opened " + m_name + ".");
+        } else {
+            lblStatus.set_text("No program could open " + m_name + (error ? std::string(": ") + error->message : std::string()) + ". It is kept in " + m_target + ".");
+            g_clear_error(&error);
+        }
+    } else {
+        lblStatus.set_text("Saved as " + m_target);
+    }
+}
+
+void DownloadDialog::showFailure(const std::string &text)
+{
+    m_ticker.disconnect();
+    setStage(Stage::Failed);
+    lblStatus.set_text(text);
+}
+
+void DownloadDialog::cancelAll()
+{
+    if (m_stage == Stage::Done || m_stage == Stage::Cancelled)
+        return;
+    const Stage was = m_stage;
+    m_stage = Stage::Cancelled;
+    m_offer.gateToken.reset();
+    if (m_transfer)
+        m_transfer->Cancel();
+    if (WebKitDownload *download = m_offer.engineDownload) {
+        m_offer.engineDownload = nullptr;
+        if (was != Stage::Failed)
+            webkit_download_cancel(download);
+        g_signal_handlers_disconnect_by_data(download, this);
+        g_object_unref(download);
+        if (!m_enginePartial.empty())
+            ::unlink(m_enginePartial.c_str());
+    }
+    // A file kept for opening that never arrived leaves no empty folder behind.
+    if (m_open && !m_target.empty())
+        ::rmdir(fs::path(m_target).parent_path().c_str());
+}
+
+void DownloadDialog::setStage(Stage stage)
+{
+    m_stage = stage;
+    const bool asking = stage == Stage::Asking;
+    const bool fetching = stage == Stage::Fetching;
+    lblQuestion.set_visible(asking);
+    chkSilence.set_sensitive(asking);
+    cmdOpen.set_visible(asking || (stage == Stage::Done && !m_open));
+    cmdSave.set_visible(asking);
+    cmdSave.set_sensitive(asking);
+    cmdPause.set_visible(fetching && !m_offer.engineDownload);
+    cmdRetry.set_visible(stage == Stage::Failed && !m_offer.engineDownload);
+    cmdOpenFolder.set_visible(stage == Stage::Done);
+    cmdCancel.set_label(stage == Stage::Done || stage == Stage::Failed ? "Close" : "Cancel");
+    if (stage == Stage::Done)
+        set_default_widget(cmdOpenFolder);
+}
+
+void DownloadDialog::ShowInFolder(const std::string &path)
+{
+    if (path.empty())
+        return;
+    const std::string uri = Glib::filename_to_uri(path);
+    if (GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+        const char *items[] = {uri.c_str(), nullptr};
+        GVariant *reply = g_dbus_connection_call_sync(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                                                      "org.freedesktop.FileManager1", "ShowItems",
+                                                      g_variant_new("(^ass)", items, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 3000,
+                                                      nullptr, nullptr);
+        g_object_unref(bus);
+        if (reply) {
+            g_variant_unref(reply);
+            return;
+        }
+    }
+    const std::string folder = fs::path(path).parent_path().string();
+    if (g_app_info_launch_default_for_uri(Glib::filename_to_uri(folder).c_str(), nullptr, nullptr))
+        return;
+    // The folder is an argument of its own: no shell sees it.
+    std::vector<std::string> argv{"xdg-open", folder};
+    try {
+        Glib::spawn_async("", argv, Glib::SpawnFlags::SEARCH_PATH);
+    } catch (const Glib::Error &) {
+    }
 }

@@ -1,118 +1,83 @@
-// What the views do with a file they cannot show: a small dialog with the file's name,
-// size, progress, speed and time left that lets the user open it with the desktop's
-// handler, save it, pause and resume it, retry it after a failure, or cancel. The file is
-// received into a private folder and only moved under the chosen name once complete, so a
-// failed or cancelled download leaves nothing there.
-//
-// One dialog per download the user asked for: when the engine picks an interrupted
-// transfer up again it announces the same download once more, and that announcement is
-// taken into the dialog already open.
+// The dialog of one download: the file's own name, where it comes from, and the question
+// what to do with it. Nothing is fetched before the user answers Open or Save. Then it shows
+// progress, speed and time left, and lets the user pause and resume, retry (continuing
+// where the server allows), cancel, open the file or its folder. Every way of closing it
+// while the file is coming cancels the transfer: nothing runs on unseen.
 #pragma once
 
-#include <QDialog>
-#include <QElapsedTimer>
-#include <QPointer>
-#include <QUrl>
-#include <deque>
+#include "Transfer.h"
+
 #include <functional>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/checkbutton.h>
+#include <gtkmm/label.h>
+#include <gtkmm/progressbar.h>
+#include <gtkmm/window.h>
 #include <memory>
+#include <webkit/webkit.h>
 
-class QLabel;
-class QProgressBar;
-class QPushButton;
-class QTemporaryDir;
-class QTimer;
-class QWebEngineDownloadRequest;
-class QWebEngineProfile;
-
-class DownloadDialog : public QDialog {
-    Q_OBJECT
-public:
-    DownloadDialog(QWebEngineDownloadRequest *download, QWidget *parent = nullptr);
-    ~DownloadDialog() override;
-
-    // Asks where to save; empty for no choice. Tests put their own answer here.
-    static std::function<QString(QWidget *parent, const QString &suggestedPath)> chooseSavePath;
-    // Opens a finished file with the desktop's handler.
-    static std::function<void(const QString &path)> openWithDesktop;
-    // Shows a finished file in the desktop's file manager.
-    static std::function<void(const QString &path)> showInFolder;
-    // How long a transfer may go without a byte before the dialog says so.
-    static int StallTimeoutMs;
-
-    // Takes the engine's new announcement of this dialog's download (after a resume).
-    void adopt(QWebEngineDownloadRequest *download);
-    quint32 downloadId() const { return m_id; }
-    QUrl url() const { return m_url; }
-    // The name the file is offered under (the engine's suggestion when it first asked).
-    QString fileName() const { return m_name; }
-    bool isFinished() const { return m_done; }
-
-    QLabel *lblFile = nullptr;
-    QLabel *lblSize = nullptr;
-    QLabel *lblSpeed = nullptr;
-    QLabel *lblStatus = nullptr;
-    QProgressBar *progress = nullptr;
-    QPushButton *cmdOpen = nullptr;
-    QPushButton *cmdSave = nullptr;
-    QPushButton *cmdPause = nullptr;
-    QPushButton *cmdRetry = nullptr;
-    QPushButton *cmdOpenFolder = nullptr;
-    QPushButton *cmdCancel = nullptr;
-
-signals:
-    void saved(const QString &path);
-    void failed(const QString &reason);
-    void stalled();
-    // Asks for the address to be fetched again from its start; the new download is
-    // brought to this dialog.
-    void restartRequested(const QUrl &url);
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-
-private:
-    enum class Choice { None, Open, Save };
-    void connectDownload();
-    void updateProgress();
-    void updateSpeed();
-    void onStateChanged();
-    void checkStall();
-    void finishIfReady();
-    void showFailure(const QString &text);
-    void retry();
-    void togglePause();
-    void cancelDownload();
-    QString receivedFile() const;
-
-    QPointer<QWebEngineDownloadRequest> m_download;
-    std::unique_ptr<QTemporaryDir> m_folder;
-    quint32 m_id = 0;
-    QUrl m_url;
-    QString m_name;
-    Choice m_choice = Choice::None;
-    QString m_target;
-    QString m_finishedPath;
-    bool m_done = false;
-    bool m_failed = false;
-    bool m_stalled = false;
-    QTimer *m_watch = nullptr;
-    QElapsedTimer m_clock;
-    qint64 m_lastProgressAt = 0;
-    qint64 m_lastBytes = -1;
-    qint64 m_lastSpeedAt = -1;
-    std::deque<std::pair<qint64, qint64>> m_samples; // (ms, bytes) of the last seconds
+struct DownloadOffer {
+    std::string uri;
+    std::string offeredName;            // the server's or the page's name, as offered
+    int64_t size = -1;
+    WebKitNetworkSession *session = nullptr; // whose cookies go with our own transfer
+    std::string userAgent;
+    std::string referer;
+    // What only the engine can fetch (a POST's answer, blob: and data: addresses): held
+    // until the answer, then given its destination or cancelled.
+    WebKitDownload *engineDownload = nullptr;
+    bool pageStarted = false;           // no user gesture: offer "Do not ask again"
+    std::shared_ptr<void> gateToken;    // the window's request gate, while the question is open
+    std::function<void()> doNotAskAgain;
 };
 
-// Every download of the given profile goes through a DownloadDialog. A download that no
-// dialog and no allowance claims is first put to admit(), which may queue it instead
-// (returning false cancels it).
-void InstallDownloadHandler(QWebEngineProfile *profile,
-                            std::function<bool(QWebEngineDownloadRequest *)> admit = {});
+class DownloadDialog : public Gtk::Window {
+public:
+    DownloadDialog(Gtk::Window *parent, DownloadOffer offer);
+    ~DownloadDialog() override;
 
-// The user asked for this address to be downloaded now ("Download Now", the download
-// manager's commands): its download, arriving within a minute, is not put to admit().
-void AllowDownloadOf(const QUrl &url);
+    // Opens a dialog for the offer. Dialogs delete themselves when closed.
+    static DownloadDialog *Show(Gtk::Window *parent, DownloadOffer offer);
+    // Shows a finished file in the desktop's file manager (FileManager1, then the
+    // desktop's handler for the folder, then xdg-open with the folder as its argument).
+    static void ShowInFolder(const std::string &path);
 
-// The dialog open for a download id, if any (tests and the engine's re-announcements).
-DownloadDialog *DialogForDownload(quint32 id);
+    Gtk::Label lblFile, lblNote, lblQuestion, lblSize, lblSpeed, lblStatus;
+    Gtk::ProgressBar progress;
+    Gtk::CheckButton chkSilence{"Do _not ask again for this page", true};
+    Gtk::Button cmdOpen{"_Open", true}, cmdSave{"_Save...", true}, cmdPause{"_Pause", true}, cmdRetry{"_Retry", true},
+        cmdOpenFolder{"Open _Folder", true}, cmdCancel{"Cancel"};
+
+private:
+    enum class Stage { Asking, Choosing, Fetching, Done, Failed, Cancelled };
+    void answerOpen();
+    void answerSave();
+    void begin(const std::string &target);
+    void beginOwn(const std::string &target, const std::string &cookies);
+    void beginEngine(const std::string &target);
+    void releaseQuestion();
+    void showProgress();
+    bool tick();
+    void showDone();
+    void showFailure(const std::string &text);
+    void cancelAll();
+    void setStage(Stage stage);
+    int64_t received() const;
+    int64_t total() const;
+
+    DownloadOffer m_offer;
+    std::string m_name;
+    std::string m_target;
+    bool m_open = false; // hand the file to the desktop once it is here
+    Stage m_stage = Stage::Asking;
+    std::unique_ptr<Transfer> m_transfer;
+    std::string m_enginePartial;
+    int64_t m_engineReceived = 0;
+    int64_t m_engineTotal = -1;
+    sigc::connection m_ticker;
+    std::vector<std::pair<int64_t, int64_t>> m_samples; // (ms, bytes) of the last seconds
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    Gtk::Box m_content{Gtk::Orientation::VERTICAL, 8};
+    Gtk::Box m_buttons{Gtk::Orientation::HORIZONTAL, 8};
+};

@@ -1,104 +1,117 @@
 #include "DownloadManagerTab.h"
 
-#include "DownloadDialog.h"
-#include "DownloadListView.h"
-#include "DownloadStamps.h"
-#include "frmPrompForQueue.h"
-#include "browser/HtmlView.h"
-#include "browser/ToolStrip.h"
-#include "core/MessageBox.h"
-#include "core/SoundCues.h"
-#include "core/modDefenitions.h"
+#include "AppPath.h"
 
-#include <QTreeWidgetItem>
+#include <glibmm/markup.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
 
-DownloadManagerTab::DownloadManagerTab(QWidget *parent)
-    : ToolTab(parent)
+namespace {
+const char *const Captions[] = {"Priority", "Download List - URL", "Date and Time Added", "Date and Time Download Attempted"};
+const struct {
+    const char *tip;
+    const char *picture;
+} Commands[] = {
+    {"Download the currently selected file", "Download.svg"},
+    {"Add a URL for download", "AddUrl.svg"},
+    {"Delete the selected file", "Delete.svg"},
+    {"Delete all the files in the list", "DeleteAll.svg"},
+};
+
+void nameFor(Gtk::Widget &widget, const std::string &name)
 {
-    setObjectName(QStringLiteral("tabDownloadManager"));
+    gtk_accessible_update_property(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, name.c_str(), -1);
+}
+
+Gtk::Label &cell(const std::string &text, const Glib::RefPtr<Gtk::SizeGroup> &column, bool wide)
+{
+    auto *label = Gtk::make_managed<Gtk::Label>(text);
+    label->set_xalign(0);
+    label->set_ellipsize(Pango::EllipsizeMode::END);
+    label->set_width_chars(wide ? 16 : 6);
+    label->set_max_width_chars(wide ? 80 : 24);
+    label->set_hexpand(wide);
+    column->add_widget(*label);
+    return *label;
+}
+}
+
+DownloadManagerTab::DownloadManagerTab(std::function<DownloadEntries &()> entries)
+    : Gtk::Box(Gtk::Orientation::HORIZONTAL, 8)
+    , m_entries(std::move(entries))
+{
+    set_name("tabDownloadManager");
+    set_margin(6);
+    auto *heading = Gtk::make_managed<Gtk::Label>("Tools");
+    heading->set_name("lblDownloadManager");
+    m_strip.set_name("VmnuDM");
+    m_strip.append(*heading);
     // From the top the buttons stand in the order 0, 2, 3, 1.
-    const QVector<ToolButtonSpec> buttons = {
-        {360, QStringLiteral("Download the currently selected file"), QStringLiteral("Download.svg")},
-        {2520, QStringLiteral("Add a URL for download"), QStringLiteral("AddUrl.svg")},
-        {1080, QStringLiteral("Delete the selected file"), QStringLiteral("Delete.svg")},
-        {1800, QStringLiteral("Delete all the files in the list"), QStringLiteral("DeleteAll.svg")},
-    };
-    VmnuDM = new ToolStrip(this, QStringLiteral("VmnuDM"), QStringLiteral("VmnuDMMenuItem"),
-                           QStringLiteral("lblDownloadManager"), buttons);
-    connect(VmnuDM, &ToolStrip::commandRequested, this, &DownloadManagerTab::DownloadManagerAction);
-    lstDownloadList = new DownloadListView(this);
-}
-
-void DownloadManagerTab::layOut(double, double tbWidth, double tbHeight, double sbHeight)
-{
-    const double height = tbHeight - 2 * sbHeight;
-    place(VmnuDM, StripLeft, StripTop, ToolStrip::WidthTwips, height);
-    place(lstDownloadList, WorkLeft, WorkTop, tbWidth - (2 * StripLeft + ToolStrip::WidthTwips), height);
-}
-
-void DownloadManagerTab::DownloadManagerAction(int command)
-{
-    switch (command) {
-    case 1: downloadSelected(); break;
-    case 2: addUrl(); break;
-    case 3: deleteSelected(); break;
-    case 4: deleteAll(); break;
-    default: break;
+    for (int index : {0, 2, 3, 1}) {
+        Gtk::Button &button = VmnuDMMenuItem[index];
+        button.set_name("VmnuDMMenuItem" + std::to_string(index));
+        button.set_tooltip_text(Commands[index].tip);
+        nameFor(button, Commands[index].tip);
+        auto *picture = Gtk::make_managed<Gtk::Image>(DataPath() + "/Images/Tools/" + Commands[index].picture);
+        picture->set_pixel_size(32);
+        button.set_child(*picture);
+        button.signal_clicked().connect([this, index] { Command.emit(index + 1); });
+        m_strip.append(button);
     }
-}
+    append(m_strip);
 
-void DownloadManagerTab::downloadSelected()
-{
-    QTreeWidgetItem *row = lstDownloadList->selectedRow();
-    if (!row) {
-        ShowMessage(this, QStringLiteral("You must first select a file."), QStringLiteral("Download a file"));
-    } else {
-        if (m_downloadView)
-            downloadNow(row->text(1));
-        row->setText(3, AttemptStamp());
+    for (int c = 0; c < 4; ++c) {
+        m_columns[c] = Gtk::SizeGroup::create(Gtk::SizeGroup::Mode::HORIZONTAL);
+        Gtk::Label &caption = cell(Captions[c], m_columns[c], c == 1);
+        caption.set_markup("<b>" + Glib::Markup::escape_text(Captions[c]) + "</b>");
+        m_header.append(caption);
     }
-    PlayCue(SoundCategory::Download, QStringLiteral("/requestDownload.wav"));
+    m_header.set_margin_start(6);
+    m_listSide.append(m_header);
+    lstDownloadList.set_name("lstDownloadList");
+    nameFor(lstDownloadList, "Download list");
+    lstDownloadList.set_selection_mode(Gtk::SelectionMode::SINGLE);
+    m_scroll.set_child(lstDownloadList);
+    m_scroll.set_vexpand(true);
+    m_scroll.set_hexpand(true);
+    m_listSide.append(m_scroll);
+    m_listSide.set_hexpand(true);
+    append(m_listSide);
+    signal_map().connect([this] { Refresh(); });
 }
 
-void DownloadManagerTab::addUrl()
+void DownloadManagerTab::Refresh()
 {
-    frmPrompForQueue::Ask(this, QString(), true);
-    const ProgramState &state = State();
-    if (state.QueuePromptResult == QLatin1String("OK"))
-        lstDownloadList->addEntry({state.QueuePromptPriority, state.QueuePromptURL, AddedStamp(), QString()});
-    else if (state.QueuePromptResult == QLatin1String("NOW") && m_downloadView)
-        downloadNow(state.QueuePromptURL);
+    const int selected = Selected();
+    while (Gtk::Widget *row = lstDownloadList.get_first_child())
+        lstDownloadList.remove(*row);
+    const DownloadEntries &list = m_entries();
+    for (const DownloadEntry &entry : list) {
+        auto *line = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 12);
+        const std::string texts[] = {entry.Priority, entry.URL, entry.AddedAt, entry.AttemptedAt};
+        for (int c = 0; c < 4; ++c)
+            line->append(cell(texts[c], m_columns[c], c == 1));
+        auto *row = Gtk::make_managed<Gtk::ListBoxRow>();
+        row->set_child(*line);
+        nameFor(*row, "Priority " + entry.Priority + ", " + entry.URL + ", added " + entry.AddedAt
+                          + (entry.AttemptedAt.empty() ? std::string() : ", attempted " + entry.AttemptedAt));
+        lstDownloadList.append(*row);
+    }
+    Select(std::min(selected, int(list.size()) - 1));
 }
 
-void DownloadManagerTab::downloadNow(const QString &address)
+int DownloadManagerTab::Selected() const
 {
-    // The user asked for this file: its download is not offered for queueing again.
-    AllowDownloadOf(HtmlView::UrlFromAddress(address));
-    m_downloadView->Navigate2(address);
+    const Gtk::ListBoxRow *row = lstDownloadList.get_selected_row();
+    return row ? row->get_index() : -1;
 }
 
-void DownloadManagerTab::deleteSelected()
+void DownloadManagerTab::Select(int row)
 {
-    QTreeWidgetItem *row = lstDownloadList->selectedRow();
-    if (!row) {
-        ShowMessage(this, QStringLiteral("You must first select a file."),
-                    QStringLiteral("Delete File from Download List"));
+    if (row < 0) {
+        lstDownloadList.unselect_all();
         return;
     }
-    if (!AskYesNo(this, QStringLiteral("Do you want to permanently delete ") + row->text(1)
-                            + QStringLiteral(" from Download List"),
-                  QStringLiteral("Delete URL?")))
-        return;
-    PlayCue(SoundCategory::Download, QStringLiteral("/removeDownload.wav"));
-    delete lstDownloadList->selectedRow(); // the row may have gone while the question was open
-}
-
-void DownloadManagerTab::deleteAll()
-{
-    // The question says what Yes does: the entries are deleted, not downloaded.
-    if (!AskYesNo(this, QStringLiteral("You have selected to delete all files from the download list.\r\nAre you Sure?"),
-                  QStringLiteral("Delete URLs?")))
-        return;
-    PlayCue(SoundCategory::Download, QStringLiteral("/removeAllDownloads.wav"));
-    lstDownloadList->clear();
+    if (Gtk::ListBoxRow *r = lstDownloadList.get_row_at_index(row))
+        lstDownloadList.select_row(*r);
 }

@@ -1,34 +1,39 @@
-// The Download Manager tab: the window's download list beside its tool strip.
+// The "Download Manager" tab: the window's download list in four columns beside the strip
+// of the four commands (download, add, delete, delete all).
 #pragma once
 
-#include "browser/ToolTab.h"
+#include "DownloadEntry.h"
 
-class DownloadListView;
-class HtmlView;
-class ToolStrip;
+#include <functional>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+#include <gtkmm/listbox.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/sizegroup.h>
 
-class DownloadManagerTab : public ToolTab {
-    Q_OBJECT
+class DownloadManagerTab : public Gtk::Box {
 public:
-    explicit DownloadManagerTab(QWidget *parent);
+    // entries: the window's list (the first window's is the stored one).
+    explicit DownloadManagerTab(std::function<DownloadEntries &()> entries);
 
-    void layOut(double clientWidth, double tbWidth, double tbHeight, double sbHeight) override;
+    // Shows the list as it stands, keeping the selected row where it can.
+    void Refresh();
+    // The selected row, or -1.
+    int Selected() const;
+    void Select(int row);
 
-    // The view that receives downloads started here (the window's Page Tools view).
-    void setDownloadView(HtmlView *view) { m_downloadView = view; }
+    // A button of the strip: command 1 to 4.
+    sigc::signal<void(int command)> Command;
 
-    // 1 download the selected file, 2 add a URL, 3 delete the selected entry, 4 delete all.
-    void DownloadManagerAction(int command);
-
-    ToolStrip *VmnuDM = nullptr;
-    DownloadListView *lstDownloadList = nullptr;
+    Gtk::ListBox lstDownloadList;
+    Gtk::Button VmnuDMMenuItem[4];
 
 private:
-    void downloadSelected();
-    void addUrl();
-    void deleteSelected();
-    void deleteAll();
-    void downloadNow(const QString &address);
-
-    HtmlView *m_downloadView = nullptr;
+    std::function<DownloadEntries &()> m_entries;
+    Gtk::Box m_strip{Gtk::Orientation::VERTICAL, 4};
+    Gtk::Box m_listSide{Gtk::Orientation::VERTICAL, 0};
+    Gtk::Box m_header{Gtk::Orientation::HORIZONTAL, 12};
+    Gtk::ScrolledWindow m_scroll;
+    Glib::RefPtr<Gtk::SizeGroup> m_columns[4];
 };

@@ -1,81 +1,123 @@
 #include "frmPrompForQueue.h"
 
-#include "core/MessageBox.h"
-#include "core/modDefenitions.h"
+#include "HelpWindow.h"
+#include "MessageBox.h"
+#include "modDefenitions.h"
 
-#include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
+#include <glibmm/main.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/checkbutton.h>
+#include <gtkmm/comboboxtext.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/grid.h>
+#include <gtkmm/label.h>
+#include <memory>
 
-frmPrompForQueue::frmPrompForQueue(QWidget *parent)
-    : QDialog(parent, ToolWindowFlags)
-{
-    setObjectName(QStringLiteral("frmPrompForQueue"));
-    setWindowTitle(QStringLiteral("Queue file in Download Manager"));
-    setAttribute(Qt::WA_DeleteOnClose);
+namespace {
+struct Prompt : Gtk::Window {
+    Gtk::Grid grid;
+    Gtk::Label Label1{"Place the following file in the Download Manager with the following priority."};
+    Gtk::Label Label2{"_File:", true};
+    Gtk::Entry txtURL;
+    Gtk::Label Label3{"_Priority:", true};
+    Gtk::ComboBoxText cmbPriority{true};
+    Gtk::CheckButton chkSilence{"Do _not ask again for this page", true};
+    Gtk::Box buttons{Gtk::Orientation::HORIZONTAL, 8};
+    Gtk::Button OKButton{"OK"};
+    Gtk::Button cmdDownloadNow{"_Download Now", true};
+    Gtk::Button CancelButton{"Cancel"};
+    frmPrompForQueue::Answer answer;
+    std::function<void(const frmPrompForQueue::Answer &)> done;
 
-    Label1 = new QLabel(QStringLiteral("Place the following file in the Download Manager with the following priority."), this);
-    Label1->setWordWrap(true);
-    Label2 = new QLabel(QStringLiteral("File:"), this);
-    txtURL = new QLineEdit(this);
-    txtURL->setObjectName(QStringLiteral("txtURL"));
-    txtURL->setReadOnly(true);
-    txtURL->setMinimumWidth(360);
-    Label3 = new QLabel(QStringLiteral("Priority:"), this);
-    cmbPriority = new QComboBox(this);
-    cmbPriority->setObjectName(QStringLiteral("cmbPriority"));
-    cmbPriority->setEditable(true);
-    cmbPriority->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")});
-    cmbPriority->setCurrentText(QStringLiteral("1"));
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setDefault(true);
-    cmdDownloadNow = new QPushButton(QStringLiteral("Download Now"), this);
-    cmdDownloadNow->setObjectName(QStringLiteral("cmdDownloadNow"));
-    cmdDownloadNow->setAutoDefault(false);
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    CancelButton->setAutoDefault(false);
+    Prompt(Gtk::Window &parent, const std::string &url, bool urlEditable, bool offerSilence)
+    {
+        set_name("frmPrompForQueue");
+        set_title("Queue file in Download Manager");
+        set_transient_for(parent);
+        set_modal(true);
+        set_resizable(false);
+        set_hide_on_close(true);
+        grid.set_margin(16);
+        grid.set_row_spacing(8);
+        grid.set_column_spacing(8);
+        Label1.set_wrap(true);
+        Label1.set_max_width_chars(50);
+        Label1.set_xalign(0);
+        Label2.set_xalign(0);
+        Label3.set_xalign(0);
+        txtURL.set_name("txtURL");
+        txtURL.set_text(url);
+        txtURL.set_editable(urlEditable);
+        txtURL.set_width_chars(45);
+        txtURL.set_hexpand(true);
+        txtURL.set_activates_default(true);
+        Label2.set_mnemonic_widget(txtURL);
+        for (const char *p : {"1", "2", "3", "4", "5"})
+            cmbPriority.append(p);
+        cmbPriority.set_name("cmbPriority");
+        cmbPriority.set_active(0);
+        cmbPriority.set_halign(Gtk::Align::START);
+        if (auto *entry = cmbPriority.get_entry())
+            entry->set_activates_default(true);
+        Label3.set_mnemonic_widget(cmbPriority);
+        grid.attach(Label1, 0, 0, 2, 1);
+        grid.attach(Label2, 0, 1);
+        grid.attach(txtURL, 1, 1);
+        grid.attach(Label3, 0, 2);
+        grid.attach(cmbPriority, 1, 2);
+        if (offerSilence)
+            grid.attach(chkSilence, 0, 3, 2, 1);
+        buttons.set_halign(Gtk::Align::END);
+        buttons.append(OKButton);
+        buttons.append(cmdDownloadNow);
+        buttons.append(CancelButton);
+        grid.attach(buttons, 0, 4, 2, 1);
+        set_child(grid);
+        set_default_widget(OKButton);
+        CloseOnEscape(*this);
+        AddHelpKey(*this, [] { return std::string("prompts.html#queue"); });
 
-    auto *grid = new QGridLayout(this);
-    grid->addWidget(Label1, 0, 0, 1, 2);
-    grid->addWidget(Label2, 1, 0);
-    grid->addWidget(txtURL, 1, 1);
-    grid->addWidget(Label3, 2, 0);
-    grid->addWidget(cmbPriority, 2, 1, Qt::AlignLeft);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKButton);
-    buttons->addWidget(cmdDownloadNow);
-    buttons->addWidget(CancelButton);
-    grid->addLayout(buttons, 3, 0, 1, 2);
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
-
-    connect(OKButton, &QPushButton::clicked, this, [this] {
-        State().QueuePromptPriority = cmbPriority->currentText();
-        State().QueuePromptResult = QStringLiteral("OK");
-        State().QueuePromptURL = txtURL->text();
-        accept();
-    });
-    connect(cmdDownloadNow, &QPushButton::clicked, this, [this] {
-        State().QueuePromptResult = QStringLiteral("NOW");
-        State().QueuePromptURL = txtURL->text();
-        accept();
-    });
-    connect(CancelButton, &QPushButton::clicked, this, [this] {
-        State().QueuePromptResult = QStringLiteral("CANCEL");
-        reject();
-    });
+        OKButton.signal_clicked().connect([this] {
+            answer.result = "OK";
+            answer.priority = cmbPriority.get_active_text();
+            answer.url = txtURL.get_text();
+            close();
+        });
+        cmdDownloadNow.signal_clicked().connect([this] {
+            answer.result = "NOW";
+            answer.url = txtURL.get_text();
+            close();
+        });
+        CancelButton.signal_clicked().connect([this] { close(); });
+        signal_hide().connect([this] {
+            answer.doNotAskAgain = chkSilence.get_active();
+            if (done)
+                done(answer);
+            done = nullptr;
+            Glib::signal_idle().connect_once([this] { delete this; });
+        });
+    }
+};
 }
 
-void frmPrompForQueue::Ask(QWidget *parent, const QString &url, bool urlEditable)
+void frmPrompForQueue::Ask(Gtk::Window &parent, const std::string &url, bool urlEditable, bool offerSilence,
+                           std::function<void(const Answer &)> done)
 {
-    State().QueuePromptResult = QStringLiteral("CANCEL");
-    auto *prompt = new frmPrompForQueue(parent);
-    prompt->txtURL->setText(url);
-    prompt->txtURL->setReadOnly(!urlEditable);
-    prompt->exec();
+    State().QueuePromptResult = "CANCEL";
+    auto *prompt = new Prompt(parent, url, urlEditable, offerSilence);
+    prompt->done = [done](const Answer &answer) {
+        // The program-wide results, as the callers of the prompt read them.
+        State().QueuePromptResult = answer.result;
+        if (answer.result == "OK")
+            State().QueuePromptPriority = answer.priority;
+        if (answer.result != "CANCEL")
+            State().QueuePromptURL = answer.url;
+        done(answer);
+    };
+    prompt->present();
+    if (urlEditable)
+        prompt->txtURL.grab_focus();
+    else
+        prompt->OKButton.grab_focus();
 }

@@ -1,28 +1,21 @@
-// The queue prompt: queue a file with a priority, download it now, or neither.
-// Its answers go to QueuePromptResult, QueuePromptPriority and QueuePromptURL.
+// "Queue file in Download Manager": queue a file with a priority, download it now, or
+// neither. It does not block the main loop: the answer comes to a callback.
 #pragma once
 
-#include <QDialog>
+#include <functional>
+#include <gtkmm/window.h>
+#include <string>
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
-class frmPrompForQueue : public QDialog {
-    Q_OBJECT
-public:
-    explicit frmPrompForQueue(QWidget *parent = nullptr);
-
-    // Opens the prompt modally with the URL (read-only unless editable) and waits.
-    static void Ask(QWidget *parent, const QString &url, bool urlEditable);
-
-    QLabel *Label1 = nullptr;
-    QLabel *Label2 = nullptr;
-    QLineEdit *txtURL = nullptr;
-    QLabel *Label3 = nullptr;
-    QComboBox *cmbPriority = nullptr;
-    QPushButton *OKButton = nullptr;
-    QPushButton *cmdDownloadNow = nullptr;
-    QPushButton *CancelButton = nullptr;
+namespace frmPrompForQueue {
+struct Answer {
+    std::string result = "CANCEL"; // "OK", "NOW" or "CANCEL"
+    std::string priority;
+    std::string url;
+    bool doNotAskAgain = false;
 };
+
+// Shows the prompt modal to the parent. urlEditable: the user types the address (Add a
+// URL); offerSilence: a page asked, and the user may tell it not to ask again.
+void Ask(Gtk::Window &parent, const std::string &url, bool urlEditable, bool offerSilence,
+         std::function<void(const Answer &)> done);
+}

@@ -1,47 +1,60 @@
-// The Favorites window: one for all browser windows. It browses the Favorites tree,
-// opens a shortcut in the window that opened it last, and deletes shortcuts.
+// The user's favorites: the Favorites window (one for all browser windows, opening
+// shortcuts in the window that showed it last) and the Add Favorite dialog.
 #pragma once
 
-#include <QDialog>
-#include <QPointer>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/dropdown.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/listbox.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/window.h>
+#include <memory>
+#include <string>
+#include <vector>
 
-class HtmlView;
-class QListWidget;
-class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class frmTabs;
 
-class frmFavorites : public QDialog {
-    Q_OBJECT
+class frmFavorites : public Gtk::Window {
 public:
-    // Loads the window when needed, points it at this view, and shows it.
-    static frmFavorites *ShowFor(HtmlView *view);
-    static frmFavorites *instance();
+    // Shows the one Favorites window for this browser window: later opens go there.
+    static frmFavorites *ShowFor(frmTabs &window);
+    static frmFavorites *Instance();
+    // Closes it when it is open (a browser window closes).
+    static void CloseIfOpen();
 
-    QString folderPath() const { return m_folder; }
-    // Reads the Favorites folder again: its folders into the tree, the current folder's
-    // files into the list (after a favorite was added, for one).
     void Refresh();
-    // The folder list moved to path: inside the tree it is taken, outside it snaps back.
-    void setFolder(const QString &path);
-    void selectFile(const QString &name);
-
     void OpenSelected();
     void DeleteSelected();
+    // Shows a folder's files; anything outside the Favorites tree shows the Favorites folder.
+    void SetFolder(const std::string &path);
+    const std::string &folderPath() const { return m_folder; }
 
-    QPointer<HtmlView> WBFavorites;
-    QTreeWidget *Dir1 = nullptr; // the Favorites folder and its folders, nothing above it
-    QListWidget *File1 = nullptr;
-    QPushButton *cmdOpen = nullptr;
-    QPushButton *cmdDelete = nullptr;
-    QPushButton *cmdClose = nullptr;
+    frmTabs *WBFavorites = nullptr;
+    Gtk::ListBox Dir1;
+    Gtk::Button cmdOpen{"Open Selected"};
+    Gtk::Button cmdDelete{"Delete Selected"};
+    Gtk::Button cmdClose{"Close Favorites"};
+    Gtk::ListBox File1;
 
 private:
-    explicit frmFavorites(QWidget *parent = nullptr);
-    void listFiles();
+    frmFavorites();
+    ~frmFavorites() override;
     void listFolders();
-    QTreeWidgetItem *folderItem(const QString &path) const;
-    QString selectedPath() const;
+    void listFiles();
+    std::string selectedName() const;
+    void open(const std::string &name);
 
-    QString m_folder;
+    Gtk::Box m_content{Gtk::Orientation::VERTICAL, 8};
+    Gtk::Box m_buttons{Gtk::Orientation::HORIZONTAL, 8};
+    Gtk::ScrolledWindow m_folderScroller, m_fileScroller;
+    std::string m_folder;               // the folder File1 lists
+    std::vector<std::string> m_folders; // the path of each row of Dir1
+    std::vector<std::string> m_files;   // the name of each row of File1
+    bool m_listing = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // for the answers of its questions
 };
+
+// The Add Favorite dialog for a browser window's page: name, folder, New Folder; writes the
+// shortcut, and an open Favorites window shows it at once.
+void ShowAddFavorite(frmTabs &window);

@@ -1,46 +1,36 @@
 #include "PageToolsTab.h"
 
-#include "browser/HtmlView.h"
-#include "browser/ToolStrip.h"
-#include "core/SoundCues.h"
-#include "core/modDefenitions.h"
+#include "AppPath.h"
+#include "SoundCues.h"
+#include "Text.h"
+#include "modDefenitions.h"
 
-#include <QListWidget>
-#include <QPointer>
-#include <QRandomGenerator>
+#include <glibmm/main.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+#include <gtkmm/signallistitemfactory.h>
+#include <gtkmm/stringobject.h>
 
-void PageToolValues::clear()
-{
-    m_snapshot = MarkupSnapshot();
-    m_texts.clear();
-}
-
-void PageToolValues::setSnapshot(MarkupSnapshot snapshot)
-{
-    m_texts.clear();
-    m_snapshot = std::move(snapshot);
-}
-
-void PageToolValues::setTexts(QStringList texts)
-{
-    m_snapshot = MarkupSnapshot();
-    m_texts = std::move(texts);
-}
-
-QString PageToolValues::value(int index) const
-{
-    return m_texts.isEmpty() ? m_snapshot.innerHTML(index) : m_texts.value(index);
-}
+#include <random>
 
 namespace {
-const char *const listingSounds[] = {"/viewLinks.wav", "/viewImages.wav", "/HTMLTags.wav", "/METATags.wav"};
+const char *const ListingSounds[] = {"/viewLinks.wav", "/viewImages.wav", "/HTMLTags.wav", "/METATags.wav"};
+const struct {
+    const char *tip;
+    const char *picture;
+} Buttons[] = {
+    {"View all the URL's in the current web page", "Links.svg"},
+    {"View all images on the current page", "Images.svg"},
+    {"View the content of all HTML tags in the current web page", "Tags.svg"},
+    {"View the content of all the META tags in the current web page", "Meta.svg"},
+};
 
 // One walk over the document in document order. Links and images give their resolved
 // addresses; META elements their markup; all elements the document's own serialisation,
 // or, where that cannot be read back without doubt, their tag names and one marked
-// serialisation of a copy (see MarkupSnapshot).
-const char *const listingScript = R"JS(
-(function (command, nonce, marking) {
+// serialisation of a copy (see MarkupSnapshot). Names come joined by line breaks (no
+// address or tag name holds one).
+const char *const ListingScript = R"JS(
   // Only HTML documents are listed (an SVG or XML document gives nothing).
   if (!(document.documentElement instanceof HTMLElement)) return null;
   var out = [], i, e, some;
@@ -52,9 +42,9 @@ const char *const listingScript = R"JS(
     some = document.getElementsByTagName(tag);
     for (i = 0; i < some.length; i++) {
       e = some[i];
-      if (e.tagName === tag) out.push(text(command === 1 ? e.href : e.src));
+      if (e.tagName === tag) out.push(text(command === 1 ? e.href : e.src).replace(/[\r\n]/g, ''));
     }
-    return { names: out };
+    return { names: out.join('\n'), count: out.length };
   }
   if (command === 4) {
     var markup = [];
@@ -63,7 +53,7 @@ const char *const listingScript = R"JS(
       e = some[i];
       if (e.tagName === 'META') { out.push('META'); markup.push(text(e.outerHTML)); }
     }
-    return { names: out, values: markup };
+    return { names: out.join('\n'), count: out.length, values: markup };
   }
   var all = document.getElementsByTagName('*');
   var n = all.length;
@@ -82,7 +72,7 @@ const char *const listingScript = R"JS(
   var scratch = document.implementation.createHTMLDocument('');
   var root = scratch.importNode(document.documentElement, true);
   var copies = [root].concat(Array.prototype.slice.call(root.getElementsByTagName('*')));
-  if (copies.length !== n) return { names: '', marked: '' };
+  if (copies.length !== n) return { names: '', count: 0, marked: '' };
   // Names first: reading the live collection after the copy changes would be slow.
   for (i = 0; i < n; i++) out.push(String(all[i].tagName).toUpperCase());
   for (i = 0; i < n; i++) {
@@ -100,53 +90,144 @@ const char *const listingScript = R"JS(
     into.insertBefore(scratch.createComment(nonce + i + 's'), into.firstChild);
     into.appendChild(scratch.createComment(nonce + i + 'e'));
   }
-  return { names: out.join('\n'), marked: root.outerHTML };
-})(%1, %2, %3)
+  return { names: out.join('\n'), count: n, marked: root.outerHTML };
 )JS";
+
+std::string stringProperty(JSCValue *object, const char *name)
+{
+    JSCValue *value = jsc_value_object_get_property(object, name);
+    std::string result;
+    if (value && jsc_value_is_string(value)) {
+        gchar *utf8 = jsc_value_to_string(value);
+        result = utf8 ? utf8 : "";
+        g_free(utf8);
+    }
+    if (value)
+        g_object_unref(value);
+    return result;
 }
 
-PageToolsTab::PageToolsTab(QWidget *parent, HtmlView *pageView)
-    : ToolTab(parent)
+long numberProperty(JSCValue *object, const char *name)
+{
+    JSCValue *value = jsc_value_object_get_property(object, name);
+    const long result = value && jsc_value_is_number(value) ? long(jsc_value_to_double(value)) : -1;
+    if (value)
+        g_object_unref(value);
+    return result;
+}
+
+bool hasProperty(JSCValue *object, const char *name)
+{
+    return jsc_value_object_has_property(object, name);
+}
+} // namespace
+
+PageToolsTab::PageToolsTab(HtmlView &pageView, std::function<void(const std::string &)> status)
+    : Gtk::Box(Gtk::Orientation::HORIZONTAL, 8)
+    , WB2(&pageView)
     , m_pageView(pageView)
+    , m_status(std::move(status))
 {
-    setObjectName(QStringLiteral("tabPageTools"));
+    set_name("tabPageTools");
+    set_margin(6);
+    auto *heading = Gtk::make_managed<Gtk::Label>("Tools");
+    heading->set_name("lblPageTools");
+    VmnuPageInfo.set_name("VmnuPageInfo");
+    VmnuPageInfo.append(*heading);
     // From the top the buttons stand in the order 0, 1, 3, 2.
-    const QVector<ToolButtonSpec> buttons = {
-        {360, QStringLiteral("View all the URL's in the current web page"), QStringLiteral("Links.svg")},
-        {1080, QStringLiteral("View all images on the current page"), QStringLiteral("Images.svg")},
-        {2520, QStringLiteral("View the content of all HTML tags in the current web page"), QStringLiteral("Tags.svg")},
-        {1800, QStringLiteral("View the content of all the META tags in the current web page"), QStringLiteral("Meta.svg")},
-    };
-    VmnuPageInfo = new ToolStrip(this, QStringLiteral("VmnuPageInfo"), QStringLiteral("VmnuPageToolsMenuItem"),
-                                 QStringLiteral("lblPageTools"), buttons);
-    connect(VmnuPageInfo, &ToolStrip::commandRequested, this, &PageToolsTab::PageToolsCommand);
+    for (int index : {0, 1, 3, 2}) {
+        Gtk::Button &button = VmnuPageToolsMenuItem[size_t(index)];
+        button.set_name("VmnuPageToolsMenuItem" + std::to_string(index));
+        button.set_tooltip_text(Buttons[index].tip);
+        gtk_accessible_update_property(GTK_ACCESSIBLE(button.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, Buttons[index].tip, -1);
+        auto *picture = Gtk::make_managed<Gtk::Image>(DataPath() + "/Images/Tools/" + Buttons[index].picture);
+        picture->set_pixel_size(32);
+        button.set_child(*picture);
+        button.signal_clicked().connect([this, index] { PageToolsCommand(index + 1); });
+        VmnuPageInfo.append(button);
+    }
+    append(VmnuPageInfo);
 
-    WB2 = new HtmlView(this);
-    WB2->setObjectName(QStringLiteral("WB2"));
-    lstLinks = new QListWidget(this);
-    lstLinks->setObjectName(QStringLiteral("lstLinks"));
-    lstLinks->setUniformItemSizes(true);
-    connect(lstLinks, &QListWidget::itemClicked, this, &PageToolsTab::previewSelected);
+    // The list: rows are made for what shows only, so a listing of 180,000 elements fills
+    // at once.
+    auto factory = Gtk::SignalListItemFactory::create();
+    factory->signal_setup().connect([](const Glib::RefPtr<Gtk::ListItem> &item) {
+        auto *label = Gtk::make_managed<Gtk::Label>();
+        label->set_xalign(0);
+        label->set_single_line_mode(true);
+        label->set_ellipsize(Pango::EllipsizeMode::END);
+        item->set_child(*label);
+    });
+    factory->signal_bind().connect([](const Glib::RefPtr<Gtk::ListItem> &item) {
+        auto *label = dynamic_cast<Gtk::Label *>(item->get_child());
+        auto entry = std::dynamic_pointer_cast<Gtk::StringObject>(item->get_item());
+        if (!label || !entry)
+            return;
+        label->set_text(entry->get_string());
+        // The row reads as its entry to a screen reader too.
+        if (Gtk::Widget *row = label->get_parent())
+            gtk_accessible_update_property(GTK_ACCESSIBLE(row->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, entry->get_string().c_str(), -1);
+    });
+    m_selection = Gtk::SingleSelection::create(m_entries);
+    m_selection->set_autoselect(false);
+    m_selection->set_can_unselect(true);
+    lstLinks.set_model(m_selection);
+    lstLinks.set_factory(factory);
+    lstLinks.set_name("lstLinks");
+    gtk_accessible_update_property(GTK_ACCESSIBLE(lstLinks.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Page tools list", -1);
+    // Clicks and the arrow keys alike: the preview follows the entry chosen.
+    m_selection->signal_selection_changed().connect([this](guint, guint) { PreviewSelected(); });
+    m_scroll.set_child(lstLinks);
+    m_scroll.set_vexpand(true);
+
+    Gtk::Widget &preview = WB2.widget();
+    preview.set_vexpand(true);
+    preview.set_size_request(-1, 120);
+    m_scroll.set_size_request(-1, 120);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(preview.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Preview", -1);
+    m_panes.set_start_child(preview);
+    m_panes.set_end_child(m_scroll);
+    m_panes.set_resize_start_child(true);
+    m_panes.set_resize_end_child(true);
+    m_panes.set_hexpand(true);
+    append(m_panes);
+    // Half and half once the tab has its size.
+    signal_map().connect([this] {
+        Glib::signal_idle().connect_once([this] {
+            if (m_panes.get_height() > 0 && m_panes.get_position() == 0)
+                m_panes.set_position(m_panes.get_height() / 2);
+        });
+    });
+    // The preview refuses a page's requests for new windows (it has no window of its own).
+    WB2.BeforeNavigate2.connect([this](const std::string &uri, bool, bool &cancel) {
+        if (uri == "about:blank" || HtmlView::IsAllowedPageAddress(uri))
+            return;
+        cancel = true;
+        m_status("Not opened in the preview: " + uri + " (only http and https addresses open there)");
+    });
+    WB2.DownloadComplete.connect([this] { PreviewShown.emit(); });
 }
 
-void PageToolsTab::layOut(double, double tbWidth, double tbHeight, double sbHeight)
+std::string PageToolsTab::Entry(size_t index) const
 {
-    const double stripHeight = tbHeight - 2 * sbHeight;
-    place(VmnuPageInfo, StripLeft, StripTop, ToolStrip::WidthTwips, stripHeight);
-    const double previewWidth = tbWidth - (2 * StripLeft + ToolStrip::WidthTwips);
-    const double previewHeight = (tbHeight - 2 * sbHeight) / 2 + 50;
-    place(WB2, WorkLeft, WorkTop, previewWidth, previewHeight);
-    place(lstLinks, WorkLeft, WorkTop + previewHeight, previewWidth, previewHeight + 5);
+    return index < m_entries->get_n_items() ? std::string(m_entries->get_string(guint(index))) : std::string();
+}
+
+void PageToolsTab::Select(size_t index)
+{
+    if (index < m_entries->get_n_items())
+        m_selection->set_selected(guint(index));
 }
 
 void PageToolsTab::PageToolsCommand(int command)
 {
     if (command < 1 || command > 4)
         return;
-    State().CurrentPageTool = qint16(command);
-    WB2->Navigate2(QStringLiteral("about:blank"));
-    PlayCue(SoundCategory::PageTools, QLatin1String(listingSounds[command - 1]));
-    lstLinks->clear();
+    ::State().CurrentPageTool = int16_t(command);
+    WB2.Navigate2("about:blank");
+    PlayCue(CueCategory::PageTools, ListingSounds[command - 1]);
+    m_selection->set_selected(GTK_INVALID_LIST_POSITION);
+    m_entries->splice(0, m_entries->get_n_items(), std::vector<Glib::ustring>{});
     if (command > 2)
         lstValues.clear();
     runListing(command, false);
@@ -155,69 +236,93 @@ void PageToolsTab::PageToolsCommand(int command)
 void PageToolsTab::runListing(int command, bool marking)
 {
     // A fresh marker for every run, so no text of the page can pass for one.
-    const QString nonce = QStringLiteral("kv%1_").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
-    QPointer<PageToolsTab> guard(this);
-    m_pageView->runScript(QString::fromLatin1(listingScript)
-                              .arg(command)
-                              .arg(HtmlView::jsonLiteral(nonce), marking ? QStringLiteral("true") : QStringLiteral("false")),
-                          [guard, command, nonce](const QVariant &result) {
-                              if (guard)
-                                  guard->showListing(command, result, nonce);
-                          });
+    static std::mt19937_64 random{std::random_device{}()};
+    char nonce[32];
+    std::snprintf(nonce, sizeof nonce, "kv%016llx_", static_cast<unsigned long long>(random()));
+    const int listing = ++m_listing;
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert(&arguments, "command", "i", command);
+    g_variant_dict_insert(&arguments, "nonce", "s", nonce);
+    g_variant_dict_insert(&arguments, "marking", "i", marking ? 1 : 0); // the engine takes no booleans here
+    const std::string marker = nonce;
+    m_pageView.RunInOwnWorld(ListingScript, g_variant_dict_end(&arguments), [this, listing, command, marker](JSCValue *result) {
+        if (listing == m_listing)
+            showListing(command, result, marker);
+    });
 }
 
-void PageToolsTab::showListing(int command, const QVariant &result, const QString &nonce)
+void PageToolsTab::showListing(int command, JSCValue *result, const std::string &nonce)
 {
-
-    const QVariantMap listing = result.toMap();
-    QStringList entries;
-    if (command == 3 && listing.contains(QStringLiteral("markup"))) {
-        std::optional<MarkupSnapshot> snapshot = MarkupSnapshot::fromSerialization(
-            listing.value(QStringLiteral("markup")).toString(), listing.value(QStringLiteral("count")).toInt(), entries);
+    if (!result || !jsc_value_is_object(result)) { // no document that can be listed
+        fillList(command, {});
+        return;
+    }
+    std::vector<std::string> entries;
+    if (command == 3 && hasProperty(result, "markup")) {
+        const long count = numberProperty(result, "count");
+        std::optional<MarkupSnapshot> snapshot =
+            MarkupSnapshot::FromSerialization(stringProperty(result, "markup"), size_t(std::max(0L, count)), entries);
         if (!snapshot) {
             runListing(command, true); // the page's own text did not read back: mark a copy
             return;
         }
         lstValues.setSnapshot(std::move(*snapshot));
-        fillList(command, entries);
+        fillList(command, std::move(entries));
         return;
     }
-    const QVariant names = listing.value(QStringLiteral("names"));
-    if (names.typeId() == QMetaType::QString) {
-        if (!names.toString().isEmpty())
-            entries = names.toString().split(QLatin1Char('\n'));
-    } else {
-        for (const QVariant &name : names.toList())
-            entries.append(name.toString());
-    }
+    const std::string names = stringProperty(result, "names");
+    if (numberProperty(result, "count") > 0)
+        entries = text::Split(names, '\n');
     if (command == 3) {
-        lstValues.setSnapshot(MarkupSnapshot::fromMarked(listing.value(QStringLiteral("marked")).toString(), nonce,
-                                                         int(entries.size())));
+        lstValues.setSnapshot(MarkupSnapshot::FromMarked(stringProperty(result, "marked"), nonce, entries.size()));
     } else if (command == 4) {
-        QStringList values;
-        for (const QVariant &value : listing.value(QStringLiteral("values")).toList())
-            values.append(value.toString());
+        std::vector<std::string> values;
+        JSCValue *list = jsc_value_object_get_property(result, "values");
+        for (size_t i = 0; list && jsc_value_is_array(list) && i < entries.size(); ++i) {
+            JSCValue *value = jsc_value_object_get_property_at_index(list, guint(i));
+            gchar *utf8 = value && jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+            values.emplace_back(utf8 ? utf8 : "");
+            g_free(utf8);
+            if (value)
+                g_object_unref(value);
+        }
+        if (list)
+            g_object_unref(list);
         values.resize(entries.size()); // the two lists always stay in step
-        lstValues.setTexts(values);
+        lstValues.setTexts(std::move(values));
     }
-    fillList(command, entries);
+    fillList(command, std::move(entries));
 }
 
-void PageToolsTab::fillList(int command, const QStringList &entries)
+void PageToolsTab::fillList(int command, std::vector<std::string> entries)
 {
-    lstLinks->setUpdatesEnabled(false);
-    lstLinks->addItems(entries);
-    lstLinks->setUpdatesEnabled(true);
-    emit listingFinished(command);
+    std::vector<const char *> strings;
+    strings.reserve(entries.size() + 1);
+    for (const std::string &entry : entries)
+        strings.push_back(entry.c_str());
+    strings.push_back(nullptr);
+    // One change for the whole list: the view hears of it once.
+    gtk_string_list_splice(m_entries->gobj(), 0, m_entries->get_n_items(), strings.data());
+    ListingFinished.emit(command);
 }
 
-void PageToolsTab::previewSelected()
+void PageToolsTab::PreviewSelected()
 {
-    const int row = lstLinks->currentRow();
-    if (row < 0 || !lstLinks->currentItem() || !lstLinks->currentItem()->isSelected())
+    const guint row = m_selection->get_selected();
+    if (row == GTK_INVALID_LIST_POSITION || row >= m_entries->get_n_items())
         return;
-    if (State().CurrentPageTool > 2)
-        WB2->setBodyInnerText(lstValues.value(row)); // no document yet: nothing happens
-    else
-        WB2->NavigateFromPage(lstLinks->item(row)->text()); // the page chose it: http and https only
+    if (::State().CurrentPageTool > 2) {
+        WB2.SetBodyInnerText(lstValues.value(row), [this](bool shown) {
+            if (shown)
+                PreviewShown.emit();
+        }); // no document yet: nothing happens
+        return;
+    }
+    const std::string address = Entry(row);
+    if (!HtmlView::IsAllowedPageAddress(address)) { // the page chose it: http and https only
+        m_status("Not opened in the preview: " + address + " (only http and https addresses open there)");
+        return;
+    }
+    WB2.NavigateFromPage(address);
 }

@@ -1,55 +1,59 @@
-// The Page Tools tab: a preview view over the list of the page's links, images or tags.
+// The Page Tools tab: the page's links, images, elements or META tags in a list, and a
+// preview of the entry chosen. The listings run in the program's own script world over the
+// page's live document; the preview opens only web addresses the page chose, or shows an
+// element's markup as plain text.
 #pragma once
 
+#include "HtmlView.h"
 #include "MarkupSnapshot.h"
-#include "browser/ToolTab.h"
 
-#include <QStringList>
+#include <array>
+#include <functional>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/listview.h>
+#include <gtkmm/paned.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/singleselection.h>
+#include <gtkmm/stringlist.h>
+#include <sigc++/signal.h>
+#include <string>
 
-class HtmlView;
-class QListWidget;
-class ToolStrip;
-
-// The values that belong to the entries of lstLinks, entry for entry: the markup of each
-// listed element. Never shown.
-class PageToolValues {
+class PageToolsTab : public Gtk::Box {
 public:
-    void clear();
-    void setSnapshot(MarkupSnapshot snapshot);
-    void setTexts(QStringList texts);
-    int count() const { return m_texts.isEmpty() ? m_snapshot.size() : int(m_texts.size()); }
-    QString value(int index) const;
-
-private:
-    MarkupSnapshot m_snapshot;
-    QStringList m_texts;
-};
-
-class PageToolsTab : public ToolTab {
-    Q_OBJECT
-public:
-    PageToolsTab(QWidget *parent, HtmlView *pageView);
-
-    void layOut(double clientWidth, double tbWidth, double tbHeight, double sbHeight) override;
+    // pageView: the window's page; status: tells the status bar.
+    PageToolsTab(HtmlView &pageView, std::function<void(const std::string &)> status);
 
     // 1 links, 2 images, 3 all elements, 4 META elements.
     void PageToolsCommand(int command);
-    // What a click on the list does: preview the selected entry.
-    void previewSelected();
+    // What choosing an entry does: preview it.
+    void PreviewSelected();
+    // The entries of the list, as shown.
+    size_t EntryCount() const { return m_entries->get_n_items(); }
+    std::string Entry(size_t index) const;
+    void Select(size_t index);
 
-    ToolStrip *VmnuPageInfo = nullptr;
-    HtmlView *WB2 = nullptr;
-    QListWidget *lstLinks = nullptr;
+    Gtk::Box VmnuPageInfo{Gtk::Orientation::VERTICAL, 6};
+    std::array<Gtk::Button, 4> VmnuPageToolsMenuItem;
+    HtmlView WB2;
+    Gtk::ListView lstLinks;
     PageToolValues lstValues;
 
-signals:
-    // A listing has filled the lists (or found nothing to list).
-    void listingFinished(int command);
+    // A listing has filled the list (or found nothing to list).
+    sigc::signal<void(int command)> ListingFinished;
+    // The preview shows what PreviewSelected asked for (a page loaded, or the markup in).
+    sigc::signal<void()> PreviewShown;
 
 private:
     void runListing(int command, bool marking);
-    void showListing(int command, const QVariant &result, const QString &nonce);
-    void fillList(int command, const QStringList &entries);
+    void showListing(int command, JSCValue *result, const std::string &nonce);
+    void fillList(int command, std::vector<std::string> entries);
 
-    HtmlView *m_pageView;
+    HtmlView &m_pageView;
+    std::function<void(const std::string &)> m_status;
+    Glib::RefPtr<Gtk::StringList> m_entries = Gtk::StringList::create({});
+    Glib::RefPtr<Gtk::SingleSelection> m_selection;
+    Gtk::Paned m_panes{Gtk::Orientation::VERTICAL};
+    Gtk::ScrolledWindow m_scroll;
+    int m_listing = 0; // the listing under way, so an older answer is dropped
 };

@@ -1,20 +1,44 @@
 #include "RequestGate.h"
 
+#include <glib.h>
+
 int RequestGate::MinimumIntervalMs = 1000;
 
-bool RequestGate::admit(bool userInitiated)
+namespace {
+long long nowMs()
 {
-    const bool tooSoon = m_lastArrival.isValid() && m_lastArrival.elapsed() < MinimumIntervalMs;
-    m_lastArrival.start();
-    if (m_open || (tooSoon && !userInitiated)) {
+    return g_get_monotonic_time() / 1000;
+}
+}
+
+bool RequestGate::admit(const std::string &page, bool userInitiated)
+{
+    const bool tooSoon = m_lastArrivalMs >= 0 && nowMs() - m_lastArrivalMs < MinimumIntervalMs;
+    m_lastArrivalMs = nowMs();
+    if (userInitiated)
+        return true; // the user's own click or command always asks
+    if (m_open || tooSoon || m_silenced.count(page)) {
         ++m_refused;
         return false;
     }
     return true;
 }
 
-QString RequestGate::refusedText() const
+std::shared_ptr<void> RequestGate::openPrompt()
 {
-    return m_refused == 1 ? QStringLiteral("1 request from this page was refused")
-                          : QStringLiteral("%1 requests from this page were refused").arg(m_refused);
+    m_open = true;
+    std::weak_ptr<RequestGate> gate = shared_from_this();
+    // Requests held back while the prompt was open are timed from the answer.
+    return std::shared_ptr<void>(nullptr, [gate](void *) {
+        if (auto open = gate.lock()) {
+            open->m_open = false;
+            open->m_lastArrivalMs = nowMs();
+        }
+    });
+}
+
+std::string RequestGate::refusedText() const
+{
+    return m_refused == 1 ? "1 request from this page was refused"
+                          : std::to_string(m_refused) + " requests from this page were refused";
 }

@@ -1,37 +1,25 @@
-// Keeps a page from holding a window with prompts: one prompt at a time, and requests
-// that no user started are refused when they come faster than one a second.
+// Keeps a page from holding a window with prompts: one prompt at a time, requests that no
+// user started refused when they come faster than one a second, and none at all from a page
+// whose prompt the user told not to ask again.
 #pragma once
 
-#include <QElapsedTimer>
-#include <QString>
+#include <memory>
+#include <set>
+#include <string>
 
-class RequestGate {
+class RequestGate : public std::enable_shared_from_this<RequestGate> {
 public:
-    // Whether a request may ask the user now. A refused request is counted; arrivals are
-    // timed whether or not they were let through, so a storm never gets a second prompt.
-    bool admit(bool userInitiated);
-
-    // Marks a prompt as open for as long as the returned object lives.
-    class OpenPrompt {
-    public:
-        explicit OpenPrompt(RequestGate &gate) : m_gate(gate) { m_gate.m_open = true; }
-        // Requests held back while the prompt was open arrive at once after it: they are
-        // timed from the answer, not from the request that opened it.
-        ~OpenPrompt()
-        {
-            m_gate.m_open = false;
-            m_gate.m_lastArrival.start();
-        }
-        OpenPrompt(const OpenPrompt &) = delete;
-        OpenPrompt &operator=(const OpenPrompt &) = delete;
-
-    private:
-        RequestGate &m_gate;
-    };
+    // Whether a request from this page may ask the user now. A refused request is counted;
+    // arrivals are timed whether or not they were let through.
+    bool admit(const std::string &page, bool userInitiated);
+    // Marks a prompt as open for as long as the token lives.
+    std::shared_ptr<void> openPrompt();
+    // The user's "Do not ask again for this page".
+    void silence(const std::string &page) { m_silenced.insert(page); }
 
     int refused() const { return m_refused; }
     // "3 requests from this page were refused"
-    QString refusedText() const;
+    std::string refusedText() const;
     void newPage() { m_refused = 0; }
 
     static int MinimumIntervalMs; // 1000
@@ -39,5 +27,6 @@ public:
 private:
     bool m_open = false;
     int m_refused = 0;
-    QElapsedTimer m_lastArrival;
+    long long m_lastArrivalMs = -1;
+    std::set<std::string> m_silenced;
 };

@@ -1,62 +1,90 @@
 #include "frmNewWindow.h"
 
-#include "core/MessageBox.h"
-#include "core/modDefenitions.h"
+#include "HelpWindow.h"
+#include "MessageBox.h"
+#include "modDefenitions.h"
 
-#include <QApplication>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QStyle>
+#include <glibmm/main.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/checkbutton.h>
+#include <gtkmm/grid.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
 
-frmNewWindow::frmNewWindow(QWidget *parent)
-    : QDialog(parent, ToolWindowFlags)
-{
-    setObjectName(QStringLiteral("frmNewWindow"));
-    setWindowTitle(QStringLiteral("New Window Request"));
-    setAttribute(Qt::WA_DeleteOnClose);
+namespace {
+struct Prompt : Gtk::Window {
+    Gtk::Grid grid;
+    Gtk::Image Picture1;
+    Gtk::Label Label1{"The web page you are visiting has requested to open a new web browser window.  "
+                      "Would you like to open a new window or cancel the request?"};
+    Gtk::CheckButton chkSilence{"Do _not ask again for this page", true};
+    Gtk::Box buttons{Gtk::Orientation::HORIZONTAL, 8};
+    Gtk::Button OKButton{"_Open New Window", true};
+    Gtk::Button CancelButton{"_Cancel", true};
+    frmNewWindow::Answer answer;
+    std::function<void(const frmNewWindow::Answer &)> done;
+    sigc::connection parentGoes;
 
-    Picture1 = new QLabel(this);
-    Picture1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
-    Label1 = new QLabel(QStringLiteral("The web page you are visiting has requested to open a new web browser "
-                                       "window.  Would you like to open a new window or cancel the request?"),
-                        this);
-    Label1->setWordWrap(true);
-    Label1->setMinimumWidth(320);
-    OKButton = new QPushButton(QStringLiteral("Open New Window"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    // Neither answer is taken by a stray Enter.
-    for (QPushButton *button : {OKButton, CancelButton}) {
-        button->setAutoDefault(false);
-        button->setDefault(false);
+    explicit Prompt(Gtk::Window &parent)
+    {
+        set_name("frmNewWindow");
+        set_title("New Window Request");
+        set_transient_for(parent);
+        set_modal(true);
+        set_resizable(false);
+        set_hide_on_close(true);
+        grid.set_margin(16);
+        grid.set_row_spacing(10);
+        grid.set_column_spacing(12);
+        Picture1.set_from_icon_name("dialog-question");
+        Picture1.set_pixel_size(32);
+        Picture1.set_valign(Gtk::Align::START);
+        Label1.set_wrap(true);
+        Label1.set_max_width_chars(48);
+        Label1.set_xalign(0);
+        OKButton.set_name("OKButton");
+        CancelButton.set_name("CancelButton");
+        chkSilence.set_name("chkSilence");
+        buttons.set_halign(Gtk::Align::END);
+        buttons.append(OKButton);
+        buttons.append(CancelButton);
+        grid.attach(Picture1, 0, 0);
+        grid.attach(Label1, 1, 0);
+        grid.attach(chkSilence, 1, 1);
+        grid.attach(buttons, 0, 2, 2, 1);
+        set_child(grid);
+        // Neither answer is the default: a stray Enter meant for the page opens nothing.
+        CloseOnEscape(*this);
+        AddHelpKey(*this, [] { return std::string("prompts.html#new-window"); });
+
+        OKButton.signal_clicked().connect([this] {
+            answer.openNew = true;
+            close();
+        });
+        CancelButton.signal_clicked().connect([this] { close(); });
+        // A window that goes while its prompt is open takes the prompt with it, answered Cancel.
+        parentGoes = parent.signal_hide().connect([this] { close(); });
+        signal_hide().connect([this] {
+            parentGoes.disconnect();
+            answer.doNotAskAgain = chkSilence.get_active();
+            if (done)
+                done(answer);
+            done = nullptr;
+            Glib::signal_idle().connect_once([this] { delete this; });
+        });
     }
-
-    auto *grid = new QGridLayout(this);
-    grid->addWidget(Picture1, 0, 0, Qt::AlignTop);
-    grid->addWidget(Label1, 0, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKButton);
-    buttons->addWidget(CancelButton);
-    grid->addLayout(buttons, 1, 0, 1, 2);
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
-
-    connect(OKButton, &QPushButton::clicked, this, [this] {
-        State().NewWindowChoice = QStringLiteral("OpenNew");
-        accept();
-    });
-    connect(CancelButton, &QPushButton::clicked, this, [this] {
-        State().NewWindowChoice = QStringLiteral("NoOpen");
-        reject();
-    });
+};
 }
 
-void frmNewWindow::Ask(QWidget *parent)
+void frmNewWindow::Ask(Gtk::Window &parent, std::function<void(const Answer &)> done)
 {
-    State().NewWindowChoice = QStringLiteral("NoOpen");
-    auto *prompt = new frmNewWindow(parent);
-    prompt->exec();
+    State().NewWindowChoice = "NoOpen";
+    auto *prompt = new Prompt(parent);
+    prompt->done = [done](const Answer &answer) {
+        State().NewWindowChoice = answer.openNew ? "OpenNew" : "NoOpen";
+        done(answer);
+    };
+    prompt->present();
+    prompt->CancelButton.grab_focus();
 }

@@ -1,22 +1,16 @@
-// Asks whether a page may open a new browser window. The answer goes to NewWindowChoice.
+// "New Window Request": a page asks for a window of its own. It does not block the main
+// loop: the answer comes to a callback.
 #pragma once
 
-#include <QDialog>
+#include <functional>
+#include <gtkmm/window.h>
 
-class QLabel;
-class QPushButton;
-
-class frmNewWindow : public QDialog {
-    Q_OBJECT
-public:
-    explicit frmNewWindow(QWidget *parent = nullptr);
-
-    // Shows the prompt modally and waits; NewWindowChoice is "NoOpen" unless the user
-    // chose "Open New Window".
-    static void Ask(QWidget *parent);
-
-    QLabel *Picture1 = nullptr;
-    QLabel *Label1 = nullptr;
-    QPushButton *OKButton = nullptr;
-    QPushButton *CancelButton = nullptr;
+namespace frmNewWindow {
+struct Answer {
+    bool openNew = false;       // "Open New Window"; Cancel, Esc and the close box leave it false
+    bool doNotAskAgain = false; // this page's later requests are refused without asking
 };
+
+// Shows the prompt modal to the parent and sets NewWindowChoice as the answer comes.
+void Ask(Gtk::Window &parent, std::function<void(const Answer &)> done);
+}

@@ -1,466 +1,514 @@
 #include "frmOptions.h"
 
-#include "accessories/modHelpFiles.h"
-#include "browser/BrowserSession.h"
-#include "browser/PictureBox.h"
-#include "browser/frmTabs.h"
-#include "core/CommonDialogs.h"
-#include "core/MessageBox.h"
-#include "core/SettingsStore.h"
-#include "core/SettingsValues.h"
-#include "core/Twips.h"
-#include "core/modDefenitions.h"
-#include "core/modSaveSettings.h"
-#include "downloads/FileTypeTable.h"
+#include "AppPath.h"
+#include "BrowserSession.h"
+#include "CommonDialogs.h"
+#include "FileTypeTable.h"
+#include "HelpWindow.h"
+#include "MessageBox.h"
+#include "SettingsStore.h"
+#include "Text.h"
+#include "Twips.h"
+#include "X11Placement.h"
+#include "frmTabs.h"
+#include "modDefenitions.h"
+#include "modSaveSettings.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-#include <QApplication>
-#include <QButtonGroup>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QFormLayout>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QTabWidget>
-#include <QVBoxLayout>
-#include <cmath>
+#include <glibmm/main.h>
+#include <gtkmm/frame.h>
+#include <gtkmm/grid.h>
+#include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/stringlist.h>
+
+#include <algorithm>
 #include <optional>
 
 namespace {
-const QStringList CtrlNValues = {QStringLiteral("OpenBlank"), QStringLiteral("OpenCurrent"), QStringLiteral("OpenWebSite")};
+const char *const CtrlNValues[] = {"OpenBlank", "OpenCurrent", "OpenWebSite"};
 
-QString pixelsText(qint16 twips)
+Gtk::Box &column(int spacing = 6)
 {
-    return QString::number(float(twips / TwipsPerPixel()));
+    auto *box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, spacing);
+    box->set_margin(12);
+    return *box;
 }
 
-// A position box back to whole twips in 16 bits, or nothing when it will not go.
-std::optional<qint16> twipsFromText(const QString &text)
+Gtk::Frame &framed(const std::string &caption, Gtk::Widget &child)
 {
-    bool ok = false;
-    const double pixels = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(pixels))
-        return std::nullopt;
-    const double twips = RoundHalfEven(pixels * TwipsPerPixel());
-    if (twips < -32768 || twips > 32767)
-        return std::nullopt;
-    return qint16(twips);
-}
+    auto *frame = Gtk::make_managed<Gtk::Frame>(caption);
+    child.set_margin(8);
+    frame->set_child(child);
+    return *frame;
 }
 
-frmTabs *frmOptions::ReferenceWindow()
+Gtk::Label &plainLabel(const std::string &text)
 {
-    if (frmTabs *first = FirstBrowserWindow())
-        return first;
-    frmTabs *earliest = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        auto *window = qobject_cast<frmTabs *>(w);
-        if (!window || window->property("unloaded").toBool())
-            continue;
-        if (!earliest || window->property("openedOrder").toLongLong() < earliest->property("openedOrder").toLongLong())
-            earliest = window;
-    }
-    return earliest;
+    auto *label = Gtk::make_managed<Gtk::Label>(text);
+    label->set_xalign(0);
+    label->set_wrap(true);
+    return *label;
 }
 
-frmOptions::frmOptions(QWidget *parent)
-    : QDialog(parent, FixedDialogFlags)
+Gtk::ListBoxRow &textRow(const std::string &text)
 {
-    setObjectName(QStringLiteral("frmOptions"));
-    setWindowTitle(QStringLiteral("Settings and Preferences"));
-    OptionsTab = new QTabWidget(this);
-    SSTab2 = new QTabWidget;
-    SSTab2->addTab(buildSystemTab(), QStringLiteral("System"));
-    SSTab2->addTab(buildPageSourceTab(), QStringLiteral("Page Source"));
-    SSTab2->addTab(buildLaunchTab(), QStringLiteral("Launch Options"));
-    OptionsTab->addTab(SSTab2, QStringLiteral("General Settings"));
-    OptionsTab->addTab(buildDownloadTab(), QStringLiteral("Download Manager"));
-    OptionsTab->addTab(buildThemesTab(), QStringLiteral("Themes"));
+    auto *row = Gtk::make_managed<Gtk::ListBoxRow>();
+    auto *label = Gtk::make_managed<Gtk::Label>(text);
+    label->set_xalign(0);
+    label->set_margin(2);
+    row->set_child(*label);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(row->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, text.c_str(), -1);
+    return *row;
+}
 
-    cmdOk = new QPushButton(QStringLiteral("Save Settings"), this);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdHelp = new QPushButton(QStringLiteral("Help"), this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(cmdOk);
-    buttons->addWidget(cmdCancel);
-    buttons->addWidget(cmdHelp);
-    buttons->addStretch();
-    auto *column = new QVBoxLayout(this);
-    column->addWidget(OptionsTab);
-    column->addLayout(buttons);
+void name(Gtk::Widget &widget, const char *label)
+{
+    gtk_accessible_update_property(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, label, -1);
+}
+} // namespace
 
-    connect(cmdOk, &QPushButton::clicked, this, [this] {
-        if (SaveSettingsFromDialog())
-            accept();
+frmOptions *frmOptions::Show(frmTabs &owner)
+{
+    auto *dialog = new frmOptions(owner);
+    dialog->present();
+    return dialog;
+}
+
+frmOptions::frmOptions(frmTabs &owner) : m_owner(owner)
+{
+    set_name("frmOptions");
+    set_title("Settings and Preferences");
+    set_transient_for(owner);
+    set_modal(true);
+    set_hide_on_close(true);
+    MakeFixedDialog(*this);
+
+    SSTab2.append_page(buildSystemTab(), "System");
+    SSTab2.append_page(buildPageSourceTab(), "Page Source");
+    SSTab2.append_page(buildLaunchTab(), "Launch Options");
+    OptionsTab.append_page(SSTab2, "General Settings");
+    OptionsTab.append_page(buildDownloadTab(), "Download Manager");
+    OptionsTab.append_page(buildThemesTab(), "Themes");
+    SSTab2.set_margin(8);
+    auto *buttons = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
+    buttons->append(cmdOk);
+    buttons->append(cmdCancel);
+    buttons->append(cmdHelp);
+    m_content.set_margin(12);
+    m_content.append(OptionsTab);
+    m_content.append(*buttons);
+    set_child(m_content);
+    CloseOnEscape(*this);
+    // F1: the part of the settings' topic that tells of the tab in front.
+    AddHelpKey(*this, [this] {
+        const char *const general[] = {"settings.html#general", "settings.html#page-source", "settings.html#launch"};
+        const char *const others[] = {"settings.html#downloads", "settings.html#themes"};
+        const int tab = OptionsTab.get_current_page(), inner = SSTab2.get_current_page();
+        if (tab == 0)
+            return std::string(inner >= 0 && inner < 3 ? general[inner] : SettingsDialogHelpTopic);
+        return std::string(tab >= 1 && tab <= 2 ? others[tab - 1] : SettingsDialogHelpTopic);
     });
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cmdHelp, &QPushButton::clicked, this, [this] { ShowHelpWindow(this, HelpPage::SettingsDialog); });
+
+    cmdOk.signal_clicked().connect([this] {
+        if (SaveSettingsFromDialog())
+            close();
+    });
+    cmdCancel.signal_clicked().connect([this] { close(); });
+    cmdHelp.signal_clicked().connect([this] { ShowHelp(this, HelpPlace::Topic, SettingsDialogHelpTopic); });
+    signal_hide().connect([this] { Glib::signal_idle().connect_once([this] { delete this; }); });
+    // A page may close the window the dialog belongs to: the dialog goes with it.
+    m_ownerGoes = owner.signal_hide().connect([this] { close(); });
     loadFromState();
-    FixDialogSize(this);
 }
 
-QWidget *frmOptions::buildSystemTab()
+frmOptions::~frmOptions()
 {
-    auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    auto *ctrlN = new QGroupBox(QStringLiteral("[ctrl+n] key combination"), page);
-    cmbCtrlN = new QComboBox(ctrlN);
-    cmbCtrlN->addItems({QStringLiteral("Opens a new window with a blank page"), QStringLiteral("Opens a new window with the current URL"),
-                        QStringLiteral("Opens a new window with a prompt for a new URL")});
-    (new QVBoxLayout(ctrlN))->addWidget(cmbCtrlN);
-    column->addWidget(ctrlN);
-    chkPromptNewWindow = new QCheckBox(QStringLiteral("Prompt when a new window request is made"), page);
-    column->addWidget(chkPromptNewWindow);
-    auto *sounds = new QGroupBox(QStringLiteral("Sound Options"), page);
-    auto *grid = new QGridLayout(sounds);
-    chkSoundsOnOff = new QCheckBox(QStringLiteral("Toggle Sounds On/Off"), sounds);
-    chkTabsSounds = new QCheckBox(QStringLiteral("Tabs Sounds"), sounds);
-    chkPageSourceSounds = new QCheckBox(QStringLiteral("Page Source"), sounds);
-    chkDownloadManagerSounds = new QCheckBox(QStringLiteral("Download Manager"), sounds);
-    chkPageToolsSounds = new QCheckBox(QStringLiteral("Page Tools"), sounds);
-    chkOtherSounds = new QCheckBox(QStringLiteral("Other Sounds"), sounds);
-    grid->addWidget(chkSoundsOnOff, 0, 0, 1, 2);
-    grid->addWidget(chkTabsSounds, 1, 0);
-    grid->addWidget(chkPageSourceSounds, 1, 1);
-    grid->addWidget(chkDownloadManagerSounds, 2, 0);
-    grid->addWidget(chkPageToolsSounds, 2, 1);
-    grid->addWidget(chkOtherSounds, 3, 0);
-    column->addWidget(sounds);
-    column->addStretch();
-    connect(chkSoundsOnOff, &QCheckBox::toggled, this, &frmOptions::soundMasterChanged);
+    m_ownerGoes.disconnect();
+}
+
+Gtk::Widget &frmOptions::buildSystemTab()
+{
+    Gtk::Box &page = column();
+    cmbCtrlN.set_model(Gtk::StringList::create({"Opens a new window with a blank page", "Opens a new window with the current URL",
+                                                "Opens a new window with a prompt for a new URL"}));
+    name(cmbCtrlN, "[ctrl+n] key combination");
+    page.append(framed("[ctrl+n] key combination", cmbCtrlN));
+    page.append(chkPromptNewWindow);
+    auto *grid = Gtk::make_managed<Gtk::Grid>();
+    grid->set_row_spacing(4);
+    grid->set_column_spacing(16);
+    grid->attach(chkSoundsOnOff, 0, 0, 2, 1);
+    grid->attach(chkTabsSounds, 0, 1);
+    grid->attach(chkPageSourceSounds, 1, 1);
+    grid->attach(chkDownloadManagerSounds, 0, 2);
+    grid->attach(chkPageToolsSounds, 1, 2);
+    grid->attach(chkOtherSounds, 0, 3);
+    page.append(framed("Sound Options", *grid));
+    chkSoundsOnOff.signal_toggled().connect([this] { soundMasterChanged(); });
     return page;
 }
 
-QWidget *frmOptions::buildPageSourceTab()
+Gtk::Widget &frmOptions::buildPageSourceTab()
 {
-    auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    chkDownloadSource = new QCheckBox(QStringLiteral("Download the HTML source for the web page automatically"), page);
-    chkColorCodeTags = new QCheckBox(QStringLiteral("ColorCode the HTML tags automatically"), page);
-    column->addWidget(chkDownloadSource);
-    column->addWidget(chkColorCodeTags);
-    cmdChooseFontColor = new QPushButton(QStringLiteral("Choose the color of the font..."), page);
-    cmdChooseHTMLTagColor = new QPushButton(QStringLiteral("Choose the color of the HTML tags..."), page);
-    for (int i = 0; i < 2; ++i) {
-        lblHTMLTagsColor[i] = new QLabel(page);
-        lblHTMLTagsColor[i]->setFixedSize(40, 20);
-        lblHTMLTagsColor[i]->setFrameStyle(QFrame::Box);
-        lblHTMLTagsColor[i]->setAutoFillBackground(true);
-        auto *row = new QHBoxLayout;
-        row->addWidget(i == 1 ? cmdChooseFontColor : cmdChooseHTMLTagColor);
-        row->addWidget(lblHTMLTagsColor[i]);
-        row->addStretch();
-        column->addLayout(row);
-        QPushButton *button = i == 1 ? cmdChooseFontColor : cmdChooseHTMLTagColor;
-        connect(button, &QPushButton::clicked, this, [this, i] {
-            if (const std::optional<qint32> colour = ChooseColour(this))
-                setSample(i, *colour);
+    Gtk::Box &page = column();
+    page.append(chkDownloadSource);
+    page.append(chkColorCodeTags);
+    for (int i : {1, 0}) {
+        Gtk::Button &button = i == 1 ? cmdChooseFontColor : cmdChooseHTMLTagColor;
+        Gtk::DrawingArea &sample = lblHTMLTagsColor[size_t(i)];
+        sample.set_content_width(40);
+        sample.set_content_height(20);
+        sample.set_valign(Gtk::Align::CENTER);
+        sample.set_draw_func([this, i](const Cairo::RefPtr<Cairo::Context> &cr, int width, int height) {
+            const int32_t c = m_colours[size_t(i)];
+            cr->set_source_rgb((c & 0xff) / 255.0, (c >> 8 & 0xff) / 255.0, (c >> 16 & 0xff) / 255.0);
+            cr->paint();
+            cr->set_source_rgb(0, 0, 0);
+            cr->rectangle(0.5, 0.5, width - 1, height - 1);
+            cr->set_line_width(1);
+            cr->stroke();
+        });
+        auto *row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
+        row->append(button);
+        row->append(sample);
+        page.append(*row);
+        button.signal_clicked().connect([this, i] {
+            ChooseColour(*this, [this, i, alive = std::weak_ptr<bool>(m_alive)](std::optional<int32_t> colour) {
+                if (colour && !alive.expired())
+                    setSample(i, *colour);
+            });
         });
     }
-    column->addWidget(new QLabel(QStringLiteral("Choose the default save directory:"), page));
-    txtDefaultSaveDirectory = new QLineEdit(page);
-    txtDefaultSaveDirectory->setReadOnly(true);
-    cmdBrowse = new QPushButton(QStringLiteral("Browse..."), page);
-    auto *row = new QHBoxLayout;
-    row->addWidget(txtDefaultSaveDirectory, 1);
-    row->addWidget(cmdBrowse);
-    column->addLayout(row);
-    column->addStretch();
-    connect(cmdBrowse, &QPushButton::clicked, this, [this] {
-        if (const std::optional<QString> folder =
-                BrowseForFolder(this, QStringLiteral("Find a folder to use as Default Save Folder...")))
-            txtDefaultSaveDirectory->setText(folder->left(260));
+    page.append(plainLabel("Choose the default save directory:"));
+    txtDefaultSaveDirectory.set_editable(false);
+    txtDefaultSaveDirectory.set_hexpand(true);
+    name(txtDefaultSaveDirectory, "Choose the default save directory:");
+    auto *row = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
+    row->append(txtDefaultSaveDirectory);
+    row->append(cmdBrowse);
+    page.append(*row);
+    cmdBrowse.signal_clicked().connect([this] {
+        BrowseForFolder(*this, "Find a folder to use as Default Save Folder...",
+                        [this, alive = std::weak_ptr<bool>(m_alive)](std::optional<std::string> folder) {
+            if (folder && !alive.expired())
+                txtDefaultSaveDirectory.set_text(text::Left(*folder, 260));
+        });
     });
     return page;
 }
 
-QWidget *frmOptions::buildLaunchTab()
+Gtk::Widget &frmOptions::buildLaunchTab()
 {
-    auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    chkSplash = new QCheckBox(QStringLiteral("View Splash Screen on Start Up"), page);
-    optMaximized = new QRadioButton(QStringLiteral("Launch browser maximized"), page);
-    optWindowPos = new QRadioButton(QStringLiteral("Remember window position on exit"), page);
-    optLaunchPos = new QRadioButton(QStringLiteral("Always launch browser at this position"), page);
-    for (QWidget *w : std::initializer_list<QWidget *>{chkSplash, optMaximized, optWindowPos, optLaunchPos})
-        column->addWidget(w);
-    column->addWidget(new QLabel(QStringLiteral("Get current window position and height"), page));
-    auto *grid = new QGridLayout;
+    Gtk::Box &page = column();
+    optWindowPos.set_group(optMaximized);
+    optLaunchPos.set_group(optMaximized);
+    for (Gtk::Widget *w : std::initializer_list<Gtk::Widget *>{&chkSplash, &optMaximized, &optWindowPos, &optLaunchPos})
+        page.append(*w);
+    page.append(plainLabel("Get current window position and height"));
+    auto *grid = Gtk::make_managed<Gtk::Grid>();
+    grid->set_row_spacing(4);
+    grid->set_column_spacing(8);
     const struct {
         const char *caption;
-        QLineEdit **box;
-        const char *button;
-        QPushButton **get;
-    } rows[] = {{"X:", &txtXPos, "Get X Position", &cmdXPos},
-                {"Y:", &txtYPos, "Get Y Position", &cmdYPos},
-                {"Height:", &txtWindowHeight, "Get Height", &cmdGetHeight},
-                {"Width:", &txtWindowWidth, "Get Width", &cmdGetWidth}};
+        Gtk::Entry *box;
+        Gtk::Button *get;
+    } rows[] = {{"X:", &txtXPos, &cmdXPos}, {"Y:", &txtYPos, &cmdYPos}, {"Height:", &txtWindowHeight, &cmdGetHeight},
+                {"Width:", &txtWindowWidth, &cmdGetWidth}};
     for (int r = 0; r < 4; ++r) {
-        *rows[r].box = new QLineEdit(page);
-        *rows[r].get = new QPushButton(QString::fromLatin1(rows[r].button), page);
-        grid->addWidget(new QLabel(QString::fromLatin1(rows[r].caption), page), r, 0);
-        grid->addWidget(*rows[r].box, r, 1);
-        grid->addWidget(*rows[r].get, r, 2);
+        auto &label = plainLabel(rows[r].caption);
+        rows[r].box->set_width_chars(8);
+        name(*rows[r].box, rows[r].caption);
+        grid->attach(label, 0, r);
+        grid->attach(*rows[r].box, 1, r);
+        grid->attach(*rows[r].get, 2, r);
     }
-    column->addLayout(grid);
-    column->addStretch();
-    auto get = [this](QLineEdit *box, int (QRect::*part)() const) {
-        if (frmTabs *window = ReferenceWindow())
-            box->setText(QString::number(float((window->frameGeometry().*part)())));
+    page.append(*grid);
+    // Each writes the first window's outer place, in pixels.
+    auto get = [this](Gtk::Entry &box, int OuterRect::*part) {
+        frmTabs *window = referenceWindow();
+        if (!window)
+            return;
+        OuterRect outer{0, 0, window->get_width(), window->get_height()};
+        if (const std::optional<OuterRect> framed = WindowOuterRect(*window))
+            outer = *framed;
+        box.set_text(std::to_string(outer.*part));
     };
-    connect(cmdXPos, &QPushButton::clicked, this, [=] { get(txtXPos, &QRect::x); });
-    connect(cmdYPos, &QPushButton::clicked, this, [=] { get(txtYPos, &QRect::y); });
-    connect(cmdGetHeight, &QPushButton::clicked, this, [=] { get(txtWindowHeight, &QRect::height); });
-    connect(cmdGetWidth, &QPushButton::clicked, this, [=] { get(txtWindowWidth, &QRect::width); });
-    for (QRadioButton *option : {optMaximized, optWindowPos, optLaunchPos})
-        connect(option, &QRadioButton::toggled, this, &frmOptions::updateLaunchEnabling);
+    cmdXPos.signal_clicked().connect([this, get] { get(txtXPos, &OuterRect::x); });
+    cmdYPos.signal_clicked().connect([this, get] { get(txtYPos, &OuterRect::y); });
+    cmdGetHeight.signal_clicked().connect([this, get] { get(txtWindowHeight, &OuterRect::height); });
+    cmdGetWidth.signal_clicked().connect([this, get] { get(txtWindowWidth, &OuterRect::width); });
+    for (Gtk::CheckButton *option : {&optMaximized, &optWindowPos, &optLaunchPos})
+        option->signal_toggled().connect([this] { updateLaunchEnabling(); });
     return page;
 }
 
-QWidget *frmOptions::buildDownloadTab()
+Gtk::Widget &frmOptions::buildDownloadTab()
 {
-    auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    optNeverQueue = new QRadioButton(QStringLiteral("Never queue downloads"), page);
-    optNeverQueue->setToolTip(QStringLiteral("This option will cause downloads to be executed right away"));
-    optQueue = new QRadioButton(QStringLiteral("Do not prompt but queue downloads"), page);
-    optQueue->setToolTip(QStringLiteral("Downloads will be queued in the download manager without prompting the user"));
-    optPrompt = new QRadioButton(QStringLiteral("Prompt before queueing download"), page);
-    optPrompt->setToolTip(QStringLiteral("The user will get the option of downloading now or queueing the file"));
-    for (QRadioButton *option : {optNeverQueue, optQueue, optPrompt}) {
-        column->addWidget(option);
-        connect(option, &QRadioButton::toggled, this, &frmOptions::updateQueueEnabling);
+    Gtk::Box &page = column();
+    optQueue.set_group(optNeverQueue);
+    optPrompt.set_group(optNeverQueue);
+    optNeverQueue.set_tooltip_text("This option will cause downloads to be executed right away");
+    optQueue.set_tooltip_text("Downloads will be queued in the download manager without prompting the user");
+    optPrompt.set_tooltip_text("The user will get the option of downloading now or queueing the file");
+    for (Gtk::CheckButton *option : {&optNeverQueue, &optQueue, &optPrompt}) {
+        page.append(*option);
+        option->signal_toggled().connect([this] { updateQueueEnabling(); });
     }
-    auto *header = new QLabel(QStringLiteral("Queue the following file types"), page);
-    header->setFrameStyle(QFrame::Box);
-    column->addWidget(header);
-    lstFileTypes = new QListWidget(page);
-    column->addWidget(lstFileTypes, 1);
-    txtFileType = new QLineEdit(page);
-    cmdDMAddFileType = new QPushButton(QStringLiteral("Add File Type"), page);
-    cmdDeleteFileType = new QPushButton(QStringLiteral("Delete File Type"), page);
-    auto *row = new QHBoxLayout;
-    row->addWidget(txtFileType);
-    row->addWidget(cmdDMAddFileType);
-    column->addLayout(row);
-    auto *deleteRow = new QHBoxLayout;
-    deleteRow->addWidget(new QLabel(QStringLiteral("To delete a file type, select a file type and press delete."), page), 1);
-    deleteRow->addWidget(cmdDeleteFileType);
-    column->addLayout(deleteRow);
-    connect(cmdDMAddFileType, &QPushButton::clicked, this, &frmOptions::AddFileType);
-    connect(cmdDeleteFileType, &QPushButton::clicked, this, &frmOptions::DeleteFileType);
+    name(lstFileTypes, "Queue the following file types");
+    lstFileTypes.set_selection_mode(Gtk::SelectionMode::SINGLE);
+    auto *scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+    scroller->set_child(lstFileTypes);
+    scroller->set_min_content_height(TwipsToPixels(1800));
+    scroller->set_vexpand(true);
+    scroller->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
+    auto &list = framed("Queue the following file types", *scroller);
+    scroller->set_margin(0);
+    page.append(list);
+    name(txtFileType, "File type to add");
+    txtFileType.set_hexpand(true);
+    auto *add = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
+    add->append(txtFileType);
+    add->append(cmdDMAddFileType);
+    page.append(*add);
+    auto *remove = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
+    auto &hint = plainLabel("To delete a file type, select a file type and press delete.");
+    hint.set_hexpand(true);
+    hint.set_max_width_chars(40);
+    remove->append(hint);
+    remove->append(cmdDeleteFileType);
+    cmdDeleteFileType.set_valign(Gtk::Align::CENTER);
+    page.append(*remove);
+    txtFileType.signal_activate().connect([this] { AddFileType(); });
+    cmdDMAddFileType.signal_clicked().connect([this] { AddFileType(); });
+    cmdDeleteFileType.signal_clicked().connect([this] { DeleteFileType(); });
     return page;
 }
 
-QWidget *frmOptions::buildThemesTab()
+Gtk::Widget &frmOptions::buildThemesTab()
 {
-    auto *page = new QWidget;
-    auto *frame = new QGroupBox(QStringLiteral("Select a Theme to Use for the Vantorell"), page);
-    (new QVBoxLayout(page))->addWidget(frame);
-    auto *grid = new QGridLayout(frame);
-    lstThemes = new QListWidget(frame);
-    lstThemes->addItems({QStringLiteral("Beach Theme [Default]"), QStringLiteral("Space Theme"), QStringLiteral("Winter Theme")});
-    grid->addWidget(lstThemes, 0, 0, 1, 5);
+    Gtk::Box &page = column();
+    auto *grid = Gtk::make_managed<Gtk::Grid>();
+    grid->set_row_spacing(8);
+    grid->set_column_spacing(8);
+    name(lstThemes, "Select a Theme to Use for the Vantorell");
+    lstThemes.set_selection_mode(Gtk::SelectionMode::BROWSE);
+    for (const char *theme : {"Beach Theme [Default]", "Space Theme", "Winter Theme"})
+        lstThemes.append(textRow(theme));
+    grid->attach(lstThemes, 0, 0, 5, 1);
     const char *const tips[] = {"Back Button", "Refresh Button", "Stop Button", "Forward Button", "Go Button", "BackGround Image"};
-    for (int i = 0; i < 6; ++i) {
-        preview[i] = new PictureBox(frame);
-        preview[i]->setToolTip(QString::fromLatin1(tips[i]));
+    for (size_t i = 0; i < preview.size(); ++i) {
+        preview[i].set_tooltip_text(tips[i]);
+        name(preview[i], tips[i]);
+        preview[i].set_can_shrink(true);
         if (i < 5) {
-            preview[i]->setFixedSize(32, 32);
-            grid->addWidget(preview[i], 1, i);
+            preview[i].set_size_request(32, 32);
+            grid->attach(preview[i], int(i), 1);
         } else {
-            preview[i]->setFixedSize(300, 70);
-            grid->addWidget(preview[i], 2, 0, 1, 5);
+            preview[i].set_size_request(300, 70);
+            preview[i].set_content_fit(Gtk::ContentFit::COVER);
+            grid->attach(preview[i], 0, 2, 5, 1);
         }
     }
-    connect(lstThemes, &QListWidget::currentRowChanged, this, &frmOptions::showThemePreview);
+    page.append(framed("Select a Theme to Use for the Vantorell", *grid));
+    lstThemes.signal_row_selected().connect([this](Gtk::ListBoxRow *) { showThemePreview(); });
     return page;
 }
 
-void frmOptions::setSample(int index, qint32 colour)
+frmTabs *frmOptions::referenceWindow() const
 {
-    m_colours[index] = colour;
-    QPalette palette = lblHTMLTagsColor[index]->palette();
-    palette.setColor(QPalette::Window, ColourFromValue(colour));
-    lblHTMLTagsColor[index]->setPalette(palette);
+    // The first window while it is open, else the window the dialog belongs to.
+    if (frmTabs *first = BrowserSession::instance().FirstWindow())
+        return first;
+    return &m_owner;
+}
+
+void frmOptions::setSample(int index, int32_t colour)
+{
+    m_colours[size_t(index)] = colour;
+    lblHTMLTagsColor[size_t(index)].queue_draw();
+}
+
+void frmOptions::listFileTypes()
+{
+    while (Gtk::Widget *row = lstFileTypes.get_row_at_index(0))
+        lstFileTypes.remove(*row);
+    for (const std::string &type : m_types)
+        lstFileTypes.append(textRow(type));
 }
 
 void frmOptions::loadFromState()
 {
-    const ProgramState &s = State();
-    OptionsTab->setCurrentIndex(0);
-    SSTab2->setCurrentIndex(0);
-    cmbCtrlN->setCurrentIndex(int(CtrlNValues.indexOf(s.CtrlNAction))); // -1: nothing selected
+    const ProgramState &s = ::State();
+    OptionsTab.set_current_page(0);
+    SSTab2.set_current_page(0);
+    const auto ctrlN = std::find(std::begin(CtrlNValues), std::end(CtrlNValues), s.CtrlNAction);
+    cmbCtrlN.set_selected(ctrlN == std::end(CtrlNValues) ? GTK_INVALID_LIST_POSITION : guint(ctrlN - std::begin(CtrlNValues)));
     setSample(0, s.TagColor);
     setSample(1, s.FontColor);
-    txtDefaultSaveDirectory->setText(s.DefaultSaveDirectory);
-    chkColorCodeTags->setChecked(s.AutoColorCode);
-    chkDownloadSource->setChecked(s.AutoDownloadSource);
-    txtXPos->setText(pixelsText(s.LaunchX));
-    txtYPos->setText(pixelsText(s.LaunchY));
-    txtWindowHeight->setText(pixelsText(s.LaunchHeight));
-    txtWindowWidth->setText(pixelsText(s.LaunchWidth));
-    (s.LaunchMaximized ? optMaximized : s.RememberWindowPosition ? optWindowPos : optLaunchPos)->setChecked(true);
+    txtDefaultSaveDirectory.set_text(s.DefaultSaveDirectory);
+    chkColorCodeTags.set_active(s.AutoColorCode);
+    chkDownloadSource.set_active(s.AutoDownloadSource);
+    txtXPos.set_text(PixelsText(s.LaunchX));
+    txtYPos.set_text(PixelsText(s.LaunchY));
+    txtWindowHeight.set_text(PixelsText(s.LaunchHeight));
+    txtWindowWidth.set_text(PixelsText(s.LaunchWidth));
+    (s.LaunchMaximized ? optMaximized : s.RememberWindowPosition ? optWindowPos : optLaunchPos).set_active(true);
     updateLaunchEnabling();
-    chkSplash->setChecked(s.LaunchSplashScreen);
-    lstFileTypes->addItems(ListFileTypes());
-    (s.DownloadQueue && s.DownloadPrompt ? optPrompt : s.DownloadQueue ? optQueue : optNeverQueue)->setChecked(true);
+    chkSplash.set_active(s.LaunchSplashScreen);
+    m_types = ListFileTypes();
+    listFileTypes();
+    (s.DownloadQueue && s.DownloadPrompt ? optPrompt : s.DownloadQueue ? optQueue : optNeverQueue).set_active(true);
     updateQueueEnabling();
-    chkPromptNewWindow->setChecked(s.PopUpPrompt);
-    lstThemes->setCurrentRow(qBound(0, int(s.ThemeIndex), 2));
-    showThemePreview(lstThemes->currentRow());
-    chkTabsSounds->setChecked(s.TabsSounds);
-    chkPageSourceSounds->setChecked(s.PageSourceSounds);
-    chkDownloadManagerSounds->setChecked(s.DownloadSounds);
-    chkPageToolsSounds->setChecked(s.PageToolsSounds);
-    chkOtherSounds->setChecked(s.OtherSounds);
-    chkSoundsOnOff->setChecked(s.SoundsOn);
+    chkPromptNewWindow.set_active(s.PopUpPrompt);
+    lstThemes.select_row(*lstThemes.get_row_at_index(std::clamp(int(s.ThemeIndex), 0, 2)));
+    showThemePreview();
+    chkTabsSounds.set_active(s.TabsSounds);
+    chkPageSourceSounds.set_active(s.PageSourceSounds);
+    chkDownloadManagerSounds.set_active(s.DownloadSounds);
+    chkPageToolsSounds.set_active(s.PageToolsSounds);
+    chkOtherSounds.set_active(s.OtherSounds);
+    chkSoundsOnOff.set_active(s.SoundsOn);
     soundMasterChanged(); // also when it did not change: sounds off clears the switches now
 }
 
 void frmOptions::soundMasterChanged()
 {
     // Takes effect at once and stands even when the dialog is cancelled.
-    const bool on = chkSoundsOnOff->isChecked();
-    ProgramState &s = State();
-    const std::pair<QCheckBox *, bool ProgramState::*> boxes[] = {
-        {chkTabsSounds, &ProgramState::TabsSounds},
-        {chkPageSourceSounds, &ProgramState::PageSourceSounds},
-        {chkDownloadManagerSounds, &ProgramState::DownloadSounds},
-        {chkPageToolsSounds, &ProgramState::PageToolsSounds},
-        {chkOtherSounds, &ProgramState::OtherSounds}};
+    const bool on = chkSoundsOnOff.get_active();
+    ProgramState &s = ::State();
+    const std::pair<Gtk::CheckButton *, bool ProgramState::*> boxes[] = {
+        {&chkTabsSounds, &ProgramState::TabsSounds},
+        {&chkPageSourceSounds, &ProgramState::PageSourceSounds},
+        {&chkDownloadManagerSounds, &ProgramState::DownloadSounds},
+        {&chkPageToolsSounds, &ProgramState::PageToolsSounds},
+        {&chkOtherSounds, &ProgramState::OtherSounds}};
     for (const auto &[box, field] : boxes) {
-        box->setEnabled(on);
-        s.*field = on && box->isChecked();
+        box->set_sensitive(on);
+        s.*field = on && box->get_active();
     }
 }
 
 void frmOptions::updateLaunchEnabling()
 {
-    const bool positions = optLaunchPos->isChecked();
-    for (QWidget *w : std::initializer_list<QWidget *>{txtXPos, txtYPos, txtWindowHeight, txtWindowWidth, cmdXPos, cmdYPos,
-                                                      cmdGetHeight, cmdGetWidth})
-        w->setEnabled(positions);
+    const bool positions = optLaunchPos.get_active();
+    for (Gtk::Widget *w : std::initializer_list<Gtk::Widget *>{&txtXPos, &txtYPos, &txtWindowHeight, &txtWindowWidth, &cmdXPos,
+                                                              &cmdYPos, &cmdGetHeight, &cmdGetWidth})
+        w->set_sensitive(positions);
 }
 
 void frmOptions::updateQueueEnabling()
 {
-    const bool queueing = !optNeverQueue->isChecked();
-    for (QWidget *w : std::initializer_list<QWidget *>{txtFileType, lstFileTypes, cmdDMAddFileType, cmdDeleteFileType})
-        w->setEnabled(queueing);
+    const bool queueing = !optNeverQueue.get_active();
+    for (Gtk::Widget *w : std::initializer_list<Gtk::Widget *>{&txtFileType, &lstFileTypes, &cmdDMAddFileType, &cmdDeleteFileType})
+        w->set_sensitive(queueing);
 }
 
-void frmOptions::showThemePreview(int theme)
+void frmOptions::showThemePreview()
 {
-    frmTabs *window = ReferenceWindow();
-    for (int i = 0; i < 6; ++i)
-        preview[i]->setPicture(window ? window->themePicture(theme, i + 1) : QPixmap());
+    const Gtk::ListBoxRow *row = lstThemes.get_selected_row();
+    const int theme = row ? row->get_index() : 0;
+    const char *const files[] = {"Back", "Refresh", "Stop", "Forward", "Go", "Background"};
+    for (size_t i = 0; i < preview.size(); ++i)
+        preview[i].set_filename(frmTabs::ThemeFile(theme, files[i]));
 }
 
 void frmOptions::AddFileType()
 {
-    const QString title = QStringLiteral("Add File Type");
-    if (lstFileTypes->count() >= MaxFileTypeCount) {
-        ShowMessage(this, QStringLiteral("There are too many File Types defined, you must remove one before adding another."), title);
+    const std::string title = "Add File Type";
+    if (m_types.size() >= size_t(MaxFileTypeCount)) {
+        ShowMessage(this, "There are too many File Types defined, you must remove one before adding another.", title);
         return;
     }
-    const QString type = txtFileType->text();
-    if (type.isEmpty()) {
-        ShowMessage(this, QStringLiteral("You have not typed in a File Type to add."), title);
+    const std::string type = txtFileType.get_text();
+    if (type.empty()) {
+        ShowMessage(this, "You have not typed in a File Type to add.", title);
         return;
     }
-    if (type.size() > FileTypeWidth) {
-        ShowMessage(this, QStringLiteral("The length of the file type cannot be greater that %1.").arg(FileTypeWidth), title);
+    if (text::CodePointCount(type) > size_t(FileTypeWidth)) {
+        ShowMessage(this, "The length of the file type cannot be greater that " + std::to_string(FileTypeWidth) + ".", title);
         return;
     }
-    lstFileTypes->addItem(type);
-    txtFileType->clear();
-    txtFileType->setFocus();
+    m_types.push_back(type);
+    lstFileTypes.append(textRow(type));
+    txtFileType.set_text("");
+    txtFileType.grab_focus();
 }
 
 void frmOptions::DeleteFileType()
 {
-    QListWidgetItem *item = lstFileTypes->currentItem();
-    if (!item || !item->isSelected()) {
-        ShowMessage(this, QStringLiteral("No File Type selected."), QStringLiteral("Delete a File Type"));
+    const Gtk::ListBoxRow *row = lstFileTypes.get_selected_row();
+    if (!row || row->get_index() < 0 || size_t(row->get_index()) >= m_types.size()) {
+        ShowMessage(this, "No File Type selected.", "Delete a File Type");
         return;
     }
-    delete item;
-}
-
-bool frmOptions::fitsOnAScreen(qint16 xTwips, qint16 yTwips, qint16 widthTwips, qint16 heightTwips)
-{
-    const QRect place(TwipsToPixels(xTwips), TwipsToPixels(yTwips), qMax(1, TwipsToPixels(widthTwips)),
-                      qMax(1, TwipsToPixels(heightTwips)));
-    for (const QScreen *screen : QGuiApplication::screens())
-        if (screen->availableGeometry().contains(place))
-            return true;
-    return false;
+    m_types.erase(m_types.begin() + row->get_index());
+    listFileTypes();
 }
 
 bool frmOptions::SaveSettingsFromDialog()
 {
-    // The position boxes first: nothing is saved while one of them will not go.
-    const std::pair<QLineEdit *, const char *> boxes[] = {
-        {txtWindowHeight, "Height"}, {txtWindowWidth, "Width"}, {txtXPos, "X"}, {txtYPos, "Y"}};
-    qint16 positions[4] = {};
+    // The position boxes first: nothing is saved while one of them will not do.
+    const std::pair<Gtk::Entry *, const char *> boxes[] = {
+        {&txtWindowHeight, "Height"}, {&txtWindowWidth, "Width"}, {&txtXPos, "X"}, {&txtYPos, "Y"}};
+    int16_t positions[4] = {};
     for (int i = 0; i < 4; ++i) {
-        const std::optional<qint16> twips = twipsFromText(boxes[i].first->text());
+        const std::optional<int16_t> twips = TwipsFromPixelsText(boxes[i].first->get_text());
         if (!twips) {
-            ShowMessage(this, QStringLiteral("The %1 box needs a number of pixels that fits on a screen.").arg(QLatin1String(boxes[i].second)),
-                        QStringLiteral("Settings and Preferences"));
-            boxes[i].first->setFocus();
+            OptionsTab.set_current_page(0);
+            SSTab2.set_current_page(2);
+            ShowMessage(this, std::string("The ") + boxes[i].second + " box needs a number of pixels that fits on a screen.",
+                        "Settings and Preferences");
+            boxes[i].first->grab_focus();
             return false;
         }
         positions[i] = *twips;
     }
-    // A place of its own must be one some screen can show (0 for a size means the usual one).
-    if (!optMaximized->isChecked() && !fitsOnAScreen(positions[2], positions[3], positions[1], positions[0])) {
-        ShowMessage(this, QStringLiteral("A window at X %1, Y %2 of %3 x %4 pixels fits on no screen of this desktop.")
-                              .arg(txtXPos->text(), txtYPos->text(), txtWindowWidth->text(), txtWindowHeight->text()),
-                    QStringLiteral("Settings and Preferences"));
-        txtXPos->setFocus();
-        return false;
+    // A place of its own must be one the screen can show (0 for a size means the usual one).
+    if (optLaunchPos.get_active()) {
+        const OuterRect area = ScreenWorkArea(*this);
+        const int x = TwipsToPixels(positions[2]), y = TwipsToPixels(positions[3]);
+        const int width = std::max(1, TwipsToPixels(positions[1])), height = std::max(1, TwipsToPixels(positions[0]));
+        if (area.width > 0 && (x < area.x || y < area.y || x + width > area.x + area.width || y + height > area.y + area.height)) {
+            OptionsTab.set_current_page(0);
+            SSTab2.set_current_page(2);
+            ShowMessage(this, "A window at X " + txtXPos.get_text() + ", Y " + txtYPos.get_text() + " of " + txtWindowWidth.get_text()
+                                  + " x " + txtWindowHeight.get_text() + " pixels fits on no screen of this desktop.",
+                        "Settings and Preferences");
+            txtXPos.grab_focus();
+            return false;
+        }
     }
-    ProgramState &s = State();
-    s.DownloadPrompt = optPrompt->isChecked();
-    s.DownloadQueue = optQueue->isChecked() || optPrompt->isChecked();
-    QStringList types;
-    for (int i = 0; i < lstFileTypes->count(); ++i)
-        types << lstFileTypes->item(i)->text();
-    ReplaceAllFileTypes(types);
-    s.LaunchMaximized = optMaximized->isChecked();
-    s.RememberWindowPosition = optWindowPos->isChecked();
+    ProgramState &s = ::State();
+    s.DownloadPrompt = optPrompt.get_active();
+    s.DownloadQueue = optQueue.get_active() || optPrompt.get_active();
+    ReplaceAllFileTypes(m_types);
+    s.LaunchMaximized = optMaximized.get_active();
+    s.RememberWindowPosition = optWindowPos.get_active();
     s.LaunchHeight = positions[0];
     s.LaunchWidth = positions[1];
     s.LaunchX = positions[2];
     s.LaunchY = positions[3];
-    s.AutoColorCode = chkColorCodeTags->isChecked();
-    s.AutoDownloadSource = chkDownloadSource->isChecked();
-    s.DefaultSaveDirectory = txtDefaultSaveDirectory->text();
+    s.AutoColorCode = chkColorCodeTags.get_active();
+    s.AutoDownloadSource = chkDownloadSource.get_active();
+    s.DefaultSaveDirectory = txtDefaultSaveDirectory.get_text();
     s.TagColor = m_colours[0];
     s.FontColor = m_colours[1];
-    s.PopUpPrompt = chkPromptNewWindow->isChecked();
-    const int ctrlN = cmbCtrlN->currentIndex();
+    s.PopUpPrompt = chkPromptNewWindow.get_active();
+    const guint ctrlN = cmbCtrlN.get_selected();
     s.CtrlNAction = ctrlN == 1 || ctrlN == 2 ? CtrlNValues[ctrlN] : CtrlNValues[0];
-    s.ThemeIndex = qint16(qMax(0, lstThemes->currentRow()));
-    if (frmTabs *window = ReferenceWindow())
+    const Gtk::ListBoxRow *theme = lstThemes.get_selected_row();
+    s.ThemeIndex = int16_t(theme ? std::max(0, theme->get_index()) : 0);
+    if (frmTabs *window = referenceWindow())
         window->SetUpTheme(s.ThemeIndex);
-    s.LaunchSplashScreen = chkSplash->isChecked();
-    s.SoundsOn = chkSoundsOnOff->isChecked();
-    s.TabsSounds = chkTabsSounds->isChecked();
-    s.PageSourceSounds = chkPageSourceSounds->isChecked();
-    s.DownloadSounds = chkDownloadManagerSounds->isChecked();
-    s.PageToolsSounds = chkPageToolsSounds->isChecked();
-    s.OtherSounds = chkOtherSounds->isChecked();
+    s.LaunchSplashScreen = chkSplash.get_active();
+    s.SoundsOn = chkSoundsOnOff.get_active();
+    s.TabsSounds = chkTabsSounds.get_active();
+    s.PageSourceSounds = chkPageSourceSounds.get_active();
+    s.DownloadSounds = chkDownloadManagerSounds.get_active();
+    s.PageToolsSounds = chkPageToolsSounds.get_active();
+    s.OtherSounds = chkOtherSounds.get_active();
     SettingsStore store;
     SaveSettings(store);
+    store.flush();
     return true;
 }

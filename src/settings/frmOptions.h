@@ -1,96 +1,89 @@
-// Settings and Preferences: every preference of the program in one modal dialog.
+// Settings and Preferences: the program-wide preferences in one modal dialog. Opening
+// copies the settings into the controls; Save Settings copies them back, re-themes the
+// first window and stores everything; Cancel copies nothing back.
 #pragma once
 
-#include <QDialog>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/checkbutton.h>
+#include <gtkmm/drawingarea.h>
+#include <gtkmm/dropdown.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/listbox.h>
+#include <gtkmm/notebook.h>
+#include <gtkmm/picture.h>
+#include <gtkmm/window.h>
+#include <array>
+#include <memory>
+#include <sigc++/connection.h>
+#include <cstdint>
+#include <string>
+#include <vector>
 
-class PictureBox;
-class QButtonGroup;
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QRadioButton;
-class QTabWidget;
 class frmTabs;
 
-class frmOptions : public QDialog {
-    Q_OBJECT
+class frmOptions : public Gtk::Window {
 public:
-    explicit frmOptions(QWidget *parent = nullptr);
+    // Opens the dialog over its browser window; it deletes itself when closed.
+    static frmOptions *Show(frmTabs &owner);
 
-    // Copies the controls back into the settings, re-themes the reference window and
-    // stores everything. False (nothing saved) when a position box is not acceptable.
-    bool SaveSettingsFromDialog();
-    // Whether some screen's free area holds that window.
-    static bool fitsOnAScreen(qint16 xTwips, qint16 yTwips, qint16 widthTwips, qint16 heightTwips);
     void AddFileType();
     void DeleteFileType();
-    void showThemePreview(int theme);
+    // False (and the user told) when a position box will not do; nothing is saved then.
+    bool SaveSettingsFromDialog();
+    std::vector<std::string> fileTypes() const { return m_types; }
 
-    // The window the "Get" buttons, the preview and the re-theming use: the first browser
-    // window, or the earliest-opened one still open once the first has closed.
-    static frmTabs *ReferenceWindow();
-
-    QTabWidget *OptionsTab = nullptr;
-    QTabWidget *SSTab2 = nullptr;
-    QPushButton *cmdOk = nullptr;
-    QPushButton *cmdCancel = nullptr;
-    QPushButton *cmdHelp = nullptr;
+    Gtk::Notebook OptionsTab, SSTab2;
+    Gtk::Button cmdOk{"Save Settings"}, cmdCancel{"Cancel"}, cmdHelp{"Help"};
     // System
-    QComboBox *cmbCtrlN = nullptr;
-    QCheckBox *chkPromptNewWindow = nullptr;
-    QCheckBox *chkSoundsOnOff = nullptr;
-    QCheckBox *chkTabsSounds = nullptr;
-    QCheckBox *chkPageSourceSounds = nullptr;
-    QCheckBox *chkDownloadManagerSounds = nullptr;
-    QCheckBox *chkPageToolsSounds = nullptr;
-    QCheckBox *chkOtherSounds = nullptr;
+    Gtk::DropDown cmbCtrlN;
+    Gtk::CheckButton chkPromptNewWindow{"Prompt when a new window request is made"};
+    Gtk::CheckButton chkSoundsOnOff{"Toggle Sounds On/Off"}, chkTabsSounds{"Tabs Sounds"}, chkPageSourceSounds{"Page Source"},
+        chkDownloadManagerSounds{"Download Manager"}, chkPageToolsSounds{"Page Tools"}, chkOtherSounds{"Other Sounds"};
     // Page Source
-    QCheckBox *chkDownloadSource = nullptr;
-    QCheckBox *chkColorCodeTags = nullptr;
-    QPushButton *cmdChooseFontColor = nullptr;
-    QPushButton *cmdChooseHTMLTagColor = nullptr;
-    QLabel *lblHTMLTagsColor[2] = {nullptr, nullptr};
-    QLineEdit *txtDefaultSaveDirectory = nullptr;
-    QPushButton *cmdBrowse = nullptr;
+    Gtk::CheckButton chkDownloadSource{"Download the HTML source for the web page automatically"};
+    Gtk::CheckButton chkColorCodeTags{"ColorCode the HTML tags automatically"};
+    Gtk::Button cmdChooseFontColor{"Choose the color of the font..."}, cmdChooseHTMLTagColor{"Choose the color of the HTML tags..."};
+    std::array<Gtk::DrawingArea, 2> lblHTMLTagsColor; // 0: tags, 1: font
+    Gtk::Entry txtDefaultSaveDirectory;
+    Gtk::Button cmdBrowse{"Browse..."};
     // Launch Options
-    QCheckBox *chkSplash = nullptr;
-    QRadioButton *optMaximized = nullptr;
-    QRadioButton *optWindowPos = nullptr;
-    QRadioButton *optLaunchPos = nullptr;
-    QLineEdit *txtXPos = nullptr;
-    QLineEdit *txtYPos = nullptr;
-    QLineEdit *txtWindowHeight = nullptr;
-    QLineEdit *txtWindowWidth = nullptr;
-    QPushButton *cmdXPos = nullptr;
-    QPushButton *cmdYPos = nullptr;
-    QPushButton *cmdGetHeight = nullptr;
-    QPushButton *cmdGetWidth = nullptr;
+    Gtk::CheckButton chkSplash{"View Splash Screen on Start Up"};
+    Gtk::CheckButton optMaximized{"Launch browser maximized"}, optWindowPos{"Remember window position on exit"},
+        optLaunchPos{"Always launch browser at this position"};
+    Gtk::Entry txtXPos, txtYPos, txtWindowHeight, txtWindowWidth;
+    Gtk::Button cmdXPos{"Get X Position"}, cmdYPos{"Get Y Position"}, cmdGetHeight{"Get Height"}, cmdGetWidth{"Get Width"};
     // Download Manager
-    QRadioButton *optNeverQueue = nullptr;
-    QRadioButton *optQueue = nullptr;
-    QRadioButton *optPrompt = nullptr;
-    QListWidget *lstFileTypes = nullptr;
-    QLineEdit *txtFileType = nullptr;
-    QPushButton *cmdDMAddFileType = nullptr;
-    QPushButton *cmdDeleteFileType = nullptr;
+    Gtk::CheckButton optNeverQueue{"Never queue downloads"}, optQueue{"Do not prompt but queue downloads"},
+        optPrompt{"Prompt before queueing download"};
+    Gtk::ListBox lstFileTypes;
+    Gtk::Entry txtFileType;
+    Gtk::Button cmdDMAddFileType{"Add File Type"}, cmdDeleteFileType{"Delete File Type"};
     // Themes
-    QListWidget *lstThemes = nullptr;
-    PictureBox *preview[6] = {};
+    Gtk::ListBox lstThemes;
+    std::array<Gtk::Picture, 6> preview; // Back, Refresh, Stop, Forward, Go, BackGround
 
 private:
-    QWidget *buildSystemTab();
-    QWidget *buildPageSourceTab();
-    QWidget *buildLaunchTab();
-    QWidget *buildDownloadTab();
-    QWidget *buildThemesTab();
+    explicit frmOptions(frmTabs &owner);
+    ~frmOptions() override;
+    Gtk::Widget &buildSystemTab();
+    Gtk::Widget &buildPageSourceTab();
+    Gtk::Widget &buildLaunchTab();
+    Gtk::Widget &buildDownloadTab();
+    Gtk::Widget &buildThemesTab();
     void loadFromState();
     void soundMasterChanged();
     void updateLaunchEnabling();
     void updateQueueEnabling();
-    void setSample(int index, qint32 colour);
+    void showThemePreview();
+    void setSample(int index, int32_t colour);
+    void listFileTypes();
+    frmTabs *referenceWindow() const;
 
-    qint32 m_colours[2] = {0, 0};
+    frmTabs &m_owner;
+    sigc::connection m_ownerGoes;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // for the answers of its dialogs
+    std::array<int32_t, 2> m_colours{};
+    std::vector<std::string> m_types; // the rows of lstFileTypes
+    Gtk::Box m_content{Gtk::Orientation::VERTICAL, 8};
 };

@@ -1,185 +1,249 @@
 #include "frmCheckForUpdates.h"
 
-#include "VersionPage.h"
-#include "UpgradeArguments.h"
+#include "HelpWindow.h"
+#include "AppPath.h"
+#include "BrowserSession.h"
+#include "BuildSetting.h"
 #include "BuildSettings.h"
-#include "browser/HtmlView.h"
-#include "browser/frmTabs.h"
-#include "core/AppPath.h"
-#include "core/BuildSetting.h"
-#include "core/MessageBox.h"
+#include "MessageBox.h"
+#include "UpgradeArguments.h"
+#include "VersionPage.h"
+#include "X11Placement.h"
 
-#include <QGridLayout>
-#include <QLabel>
-#include <QPointer>
-#include <QProcess>
-#include <QProgressBar>
-#include <QPushButton>
+#include <glibmm/main.h>
+#include <glibmm/spawn.h>
+#include <gtkmm/cssprovider.h>
 #include <stdexcept>
 
 namespace {
-const QString PackageManagedText = QStringLiteral(
-    "This copy was installed by your system's package manager: updates come through the package manager.");
+const char PackageManagedText[] =
+    "This copy was installed by your system's package manager: updates come through the package manager.";
+const char UpgradeTitle[] = "Upgrade to Newer Version";
+
+std::vector<PageElement> elementsOf(JSCValue *rows)
+{
+    std::vector<PageElement> elements;
+    if (!rows || !jsc_value_is_array(rows))
+        return elements;
+    JSCValue *lengthValue = jsc_value_object_get_property(rows, "length");
+    const int length = int(jsc_value_to_int32(lengthValue));
+    g_object_unref(lengthValue);
+    auto text = [](JSCValue *row, unsigned index) {
+        JSCValue *cell = jsc_value_object_get_property_at_index(row, index);
+        char *chars = jsc_value_to_string(cell);
+        std::string value = chars ? chars : "";
+        g_free(chars);
+        g_object_unref(cell);
+        return value;
+    };
+    for (int i = 0; i < length; ++i) {
+        JSCValue *row = jsc_value_object_get_property_at_index(rows, unsigned(i));
+        if (jsc_value_is_array(row))
+            elements.push_back({text(row, 0), text(row, 1), text(row, 2)});
+        g_object_unref(row);
+    }
+    return elements;
+}
 }
 
-std::function<bool(const QString &, const QStringList &)> frmCheckForUpdates::StartProgram =
-    [](const QString &program, const QStringList &arguments) { return QProcess::startDetached(program, arguments); };
-
-QString &frmCheckForUpdates::FileSize()
+std::string &frmCheckForUpdates::FileSize()
 {
-    static QString text;
+    static std::string text;
     return text;
 }
 
-QString &frmCheckForUpdates::LocationUrl()
+std::string &frmCheckForUpdates::LocationUrl()
 {
-    static QString text;
+    static std::string text;
     return text;
 }
 
-namespace {
-const QString RunningVersion = QStringLiteral("%1.%2.%3").arg(KV_VERSION_MAJOR).arg(KV_VERSION_MINOR).arg(KV_VERSION_REVISION);
+frmCheckForUpdates *frmCheckForUpdates::Show(Gtk::Window &parent)
+{
+    auto *dialog = new frmCheckForUpdates(parent);
+    dialog->present();
+    return dialog;
 }
 
-frmCheckForUpdates::frmCheckForUpdates(QWidget *parent)
-    : QDialog(parent, ToolWindowFlags)
+frmCheckForUpdates::frmCheckForUpdates(Gtk::Window &parent) : m_parent(parent)
 {
-    setObjectName(QStringLiteral("frmCheckForUpdates"));
-    setWindowTitle(QStringLiteral("Check for Version Updates"));
-    setFixedSize(313, 159); // 4695 x 2385 twips
-    setStyleSheet(QStringLiteral("QLabel { color: rgb(0, 0, 192); }"));
-    lblVersion = new QLabel(QStringLiteral("Current Version: ") + RunningVersion, this);
-    QFont bold = lblVersion->font();
-    bold.setPointSize(12);
-    bold.setBold(true);
-    lblVersion->setFont(bold);
-    cmdCheck = new QPushButton(QStringLiteral("Check for Update"), this);
-    cmdExit = new QPushButton(QStringLiteral("Exit"), this);
-    lblProgress = new QLabel(QStringLiteral("Click on 'Check for Update'"), this);
-    ProgressBar1 = new QProgressBar(this);
-    lblUpdate = new QLabel(this);
-    lblUpdate->setWordWrap(true);
-    lblUpdate->hide();
-    cmdUpdate = new QPushButton(QStringLiteral("Update Now"), this);
-    cmdUpdate->setEnabled(false);
-    for (QLabel *label : {lblVersion, lblProgress, lblUpdate})
-        label->setAlignment(Qt::AlignCenter);
-    auto *grid = new QGridLayout(this);
-    grid->addWidget(lblVersion, 0, 0, 1, 2);
-    grid->addWidget(cmdCheck, 1, 0);
-    grid->addWidget(cmdExit, 1, 1);
-    grid->addWidget(lblProgress, 2, 0, 1, 2);
-    grid->addWidget(ProgressBar1, 3, 0, 1, 2);
-    grid->addWidget(lblUpdate, 4, 0);
-    grid->addWidget(cmdUpdate, 4, 1);
+    set_name("frmCheckForUpdates");
+    set_title("Check for Version Updates");
+    set_transient_for(parent);
+    set_modal(true);
+    set_hide_on_close(true);
+    MakeFixedDialog(*this);
+    static const bool looked = [this] {
+        auto css = Gtk::CssProvider::create();
+        css->load_from_data("#frmCheckForUpdates label { color: rgb(0, 0, 192); } #lblVersion { font-size: 12pt; font-weight: bold; }");
+        Gtk::StyleContext::add_provider_for_display(get_display(), css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        return true;
+    }();
+    (void)looked;
 
-    // The page is read by a view nobody sees.
-    WebBrowser1 = new HtmlView(this);
-    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
-    WebBrowser1->setGeometry(-2000, -2000, 100, 100);
-    connect(WebBrowser1, &HtmlView::ProgressChange, ProgressBar1, [this](int percent) {
-        ProgressBar1->setRange(0, 100);
-        ProgressBar1->setValue(qBound(0, percent, 100));
+    lblVersion.set_name("lblVersion");
+    lblVersion.set_text("Current Version: " + VersionText(KV_VERSION_MAJOR, KV_VERSION_MINOR, KV_VERSION_REVISION));
+    for (Gtk::Label *label : {&lblVersion, &lblProgress, &lblUpdate}) {
+        label->set_justify(Gtk::Justification::CENTER);
+        label->set_wrap(true);
+        label->set_wrap_mode(Pango::WrapMode::WORD_CHAR);
+        label->set_hexpand(true);
+    }
+    // The result wraps within its column and the window grows downwards for it, so a long
+    // text is shown whole and the button beside it keeps its width.
+    lblUpdate.set_name("lblUpdate");
+    lblUpdate.set_width_chars(30);
+    lblUpdate.set_max_width_chars(34);
+    lblUpdate.set_visible(false);
+    lblProgress.set_name("lblProgress");
+    cmdUpdate.set_sensitive(false);
+    cmdUpdate.set_valign(Gtk::Align::CENTER);
+    cmdUpdate.set_hexpand(false);
+    ProgressBar1.set_name("ProgressBar1");
+    ProgressBar1.set_fraction(0);
+    m_grid.set_margin(12);
+    m_grid.set_row_spacing(8);
+    m_grid.set_column_spacing(12);
+    m_grid.attach(lblVersion, 0, 0, 2, 1);
+    m_grid.attach(cmdCheck, 0, 1);
+    m_grid.attach(cmdExit, 1, 1);
+    m_grid.attach(lblProgress, 0, 2, 2, 1);
+    m_grid.attach(ProgressBar1, 0, 3, 2, 1);
+    m_grid.attach(lblUpdate, 0, 4);
+    m_grid.attach(cmdUpdate, 1, 4);
+    set_child(m_grid);
+    set_default_widget(cmdCheck);
+    PlainAccessibleNames({&cmdCheck, &cmdExit, &cmdUpdate});
+    CloseOnEscape(*this);
+    AddHelpKey(*this, [] { return std::string("version-updater.html"); });
+
+    // The bar follows a check only: loading the blank page first leaves it empty.
+    WebBrowser1.ProgressChange.connect([this] {
+        if (m_checking)
+            ProgressBar1.set_fraction(webkit_web_view_get_estimated_load_progress(WebBrowser1.view()));
     });
-    connect(WebBrowser1, &HtmlView::DownloadComplete, this, &frmCheckForUpdates::pageArrived);
-    connect(cmdCheck, &QPushButton::clicked, this, &frmCheckForUpdates::CheckForUpdate);
-    connect(cmdExit, &QPushButton::clicked, this, &QDialog::close);
-    connect(cmdUpdate, &QPushButton::clicked, this, &frmCheckForUpdates::UpdateNow);
-    WebBrowser1->Navigate2(QStringLiteral("about:blank"));
+    WebBrowser1.DownloadComplete.connect([this] { pageArrived(); });
+    WebBrowser1.LoadFailed.connect([this](const std::string &, const std::string &) {
+        if (m_checking)
+            showError();
+    });
+    cmdCheck.signal_clicked().connect([this] { CheckForUpdate(); });
+    cmdExit.signal_clicked().connect([this] { close(); });
+    cmdUpdate.signal_clicked().connect([this] { UpdateNow(); });
+    m_parentGoes = parent.signal_hide().connect([this] { close(); });
+    signal_hide().connect([this] {
+        m_parentGoes.disconnect();
+        Glib::signal_idle().connect_once([this] { delete this; });
+    });
+    WebBrowser1.Navigate2("about:blank");
 }
 
 void frmCheckForUpdates::CheckForUpdate()
 {
-    lblProgress->setText(QStringLiteral("Now fetching version information..."));
-    WebBrowser1->Navigate2(BuildSettingValue(BuildSetting::VersionPageURL));
+    lblProgress.set_text("Now fetching version information...");
+    ProgressBar1.set_fraction(0);
+    m_checking = true;
+    WebBrowser1.Navigate2(BuildSettingValue(BuildSetting::VersionPageURL));
+}
+
+void frmCheckForUpdates::showResult(const std::string &text)
+{
+    lblUpdate.set_visible(true);
+    lblUpdate.set_text(text);
 }
 
 void frmCheckForUpdates::showError()
 {
-    ProgressBar1->update();
-    lblUpdate->show();
-    lblUpdate->setText(QStringLiteral("There was an error retrieving version information.  Please check for update information latter."));
-    emit checked();
+    m_checking = false;
+    showResult("There was an error retrieving version information.  Please check for update information latter.");
+    Checked.emit();
 }
 
 void frmCheckForUpdates::pageArrived()
 {
-    if (WebBrowser1->LocationURL().compare(QLatin1String("about:blank"), Qt::CaseInsensitive) == 0)
+    const std::string location = WebBrowser1.LocationURL();
+    if (!m_checking || location.empty() || g_ascii_strcasecmp(location.c_str(), "about:blank") == 0)
         return;
-    lblProgress->setText(QStringLiteral("Version Information Download Complete."));
-    QPointer<frmCheckForUpdates> guard(this);
-    WebBrowser1->runScript(
-        QStringLiteral("(function(){var a=document.getElementsByTagName('*'),o=[];for(var i=0;i<a.length;i++){var e=a[i];"
-                       "var t=String(e.tagName).toUpperCase();if(t==='TITLE')o.push([t,e.innerHTML,'']);"
-                       "else if(t==='META')o.push([t,e.getAttribute('content')||'',e.getAttribute('name')||'']);}"
-                       "return o;})()"),
-        [guard](const QVariant &result) {
-            if (!guard)
-                return;
-            QVector<PageElement> elements;
-            for (const QVariant &row : result.toList()) {
-                const QVariantList v = row.toList();
-                if (v.size() == 3)
-                    elements.append({v[0].toString(), v[1].toString(), v[2].toString()});
-            }
-            try {
-                const VersionPageResult page = ReadVersionPage(elements, FileSize(), LocationUrl());
-                if (page.outcome == VersionPageResult::Error) {
-                    guard->showError();
-                    return;
-                }
-                if (!page.valuesFound) {
-                    emit guard->checked();
-                    return;
-                }
-                guard->lblUpdate->show();
-                if (IsNewerVersion(page.major, page.minor, page.revision, KV_VERSION_MAJOR, KV_VERSION_MINOR,
-                                   KV_VERSION_REVISION)) {
-                    QString found = QStringLiteral("New version information found.\nVersion Found: %1.%2.%3")
-                                        .arg(page.major)
-                                        .arg(page.minor)
-                                        .arg(page.revision);
-                    // Files the package manager owns are replaced by the package manager only.
-                    if (IsPackageManaged())
-                        found += QStringLiteral("\n") + PackageManagedText;
-                    guard->lblUpdate->setText(found);
-                    guard->cmdUpdate->setEnabled(!IsPackageManaged());
-                } else {
-                    guard->lblUpdate->setText(
-                        QStringLiteral("No new version information found.  Please check for a new version latter."));
-                }
-            } catch (const std::exception &) {
-                guard->lblUpdate->clear();
-            }
-            emit guard->checked();
-        });
+    lblProgress.set_text("Version Information Download Complete.");
+    // The TITLE and META elements in document order, read in our own script world; an
+    // overlong text is replaced by one that no check accepts.
+    WebBrowser1.RunInOwnWorld(R"js(
+        const limit = 8192; // no address or number of the page is longer
+        const cut = (t) => { t = String(t); return t.length > limit ? " (too long)" : t; };
+        const out = [];
+        for (const e of document.getElementsByTagName("*")) {
+            const tag = String(e.tagName).toUpperCase();
+            if (tag === "TITLE")
+                out.push([tag, cut(e.innerHTML), ""]);
+            else if (tag === "META")
+                out.push([tag, cut(e.getAttribute("content") || ""), cut(e.getAttribute("name") || "")]);
+            if (out.length >= 10000)
+                break;
+        }
+        return out;)js",
+                              [this](JSCValue *rows) { readPage(rows); });
+}
+
+void frmCheckForUpdates::readPage(JSCValue *rows)
+{
+    m_checking = false;
+    if (!rows) {
+        lblUpdate.set_text("");
+        Checked.emit();
+        return;
+    }
+    try {
+        const VersionPageResult page = ReadVersionPage(elementsOf(rows), FileSize(), LocationUrl());
+        if (page.outcome == VersionPageResult::Error) {
+            showError();
+            return;
+        }
+        if (!page.valuesFound) {
+            Checked.emit();
+            return;
+        }
+        if (!IsNewerThanRunning(page.major, page.minor, page.revision)) {
+            showResult("No new version information found.  Please check for a new version latter.");
+        } else {
+            std::string found = "New version information found.\nVersion Found: " + VersionText(page.major, page.minor, page.revision);
+            // Files the package manager owns are replaced by the package manager only.
+            if (IsPackageManaged())
+                found += std::string("\n") + PackageManagedText;
+            showResult(found);
+            cmdUpdate.set_sensitive(!IsPackageManaged());
+        }
+    } catch (const std::exception &) {
+        lblUpdate.set_text("");
+    }
+    Checked.emit();
 }
 
 void frmCheckForUpdates::UpdateNow()
 {
     if (IsPackageManaged()) {
-        ShowMessage(this, PackageManagedText, QStringLiteral("Upgrade to Newer Version"), QMessageBox::Ok,
-                    QMessageBox::Information);
+        ShowMessage(this, PackageManagedText, UpgradeTitle);
         return;
     }
-    if (ShowMessage(this,
-                    QStringLiteral("The Vantorell must be shutdown before it can be upgraded.\nOk to Shutdown and Upgrade?"),
-                    QStringLiteral("Upgrade to Newer Version"), QMessageBox::Yes | QMessageBox::No,
-                    QMessageBox::Information)
-        != QMessageBox::Yes)
-        return;
-    // Two separate arguments, exactly as the downloader accepts them: an http(s) address
-    // and a size in range. The page chose them, so nothing else ever reaches a command line.
-    const QString location = LocationUrl(), size = FileSize();
-    if (!CheckUpgradeArguments(location, size)) {
-        showError();
-        return;
-    }
-    if (!StartProgram(AppPath() + QStringLiteral("/upgrade-vantorell"), {location, size})) {
-        ShowMessage(this, QStringLiteral("The upgrade downloader could not be started."), QStringLiteral("Upgrade to Newer Version"),
-                    QMessageBox::Ok, QMessageBox::Warning);
-        return;
-    }
-    close();
-    frmTabs::UnloadApplication();
+    AskYesNo(this, "The Vantorell must be shutdown before it can be upgraded.\nOk to Shutdown and Upgrade?", UpgradeTitle,
+             [this](bool yes) {
+                 if (!yes)
+                     return;
+                 // Two separate arguments, exactly as the downloader accepts them: an http(s)
+                 // address and a size in range. The page chose them, so nothing else ever
+                 // reaches a program's arguments.
+                 const std::string location = LocationUrl(), size = FileSize();
+                 if (!CheckUpgradeArguments(location, size)) {
+                     showError();
+                     return;
+                 }
+                 try {
+                     Glib::spawn_async("", std::vector<std::string>{AppPath() + "/upgrade-vantorell", location, size},
+                                       Glib::SpawnFlags::DEFAULT);
+                 } catch (const Glib::Error &error) {
+                     ShowMessage(this, "The upgrade downloader could not be started: " + std::string(error.what()), UpgradeTitle);
+                     return;
+                 }
+                 close();
+                 BrowserSession::instance().UnloadApplication();
+             });
 }

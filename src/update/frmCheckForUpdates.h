@@ -1,41 +1,51 @@
 // Checks the maker's version page and hands a newer release to the upgrade downloader.
 #pragma once
 
-#include <QDialog>
+#include "HtmlView.h"
+
 #include <functional>
+#include <gtkmm/button.h>
+#include <gtkmm/grid.h>
+#include <gtkmm/label.h>
+#include <gtkmm/progressbar.h>
+#include <gtkmm/window.h>
+#include <sigc++/connection.h>
+#include <string>
+#include <vector>
 
-class HtmlView;
-class QLabel;
-class QProgressBar;
-class QPushButton;
-
-class frmCheckForUpdates : public QDialog {
-    Q_OBJECT
+class frmCheckForUpdates : public Gtk::Window {
 public:
-    explicit frmCheckForUpdates(QWidget *parent = nullptr);
+    // Shown over its browser window, modal; it deletes itself when closed.
+    static frmCheckForUpdates *Show(Gtk::Window &parent);
 
     void CheckForUpdate();
     void UpdateNow();
 
-    QLabel *lblVersion = nullptr;
-    QPushButton *cmdCheck = nullptr;
-    QPushButton *cmdExit = nullptr;
-    QLabel *lblProgress = nullptr;
-    QProgressBar *ProgressBar1 = nullptr;
-    QLabel *lblUpdate = nullptr;
-    QPushButton *cmdUpdate = nullptr;
-    HtmlView *WebBrowser1 = nullptr;
+    Gtk::Label lblVersion;
+    Gtk::Button cmdCheck{"_Check for Update", true};
+    Gtk::Button cmdExit{"E_xit", true};
+    Gtk::Label lblProgress{"Click on 'Check for Update'"};
+    Gtk::ProgressBar ProgressBar1;
+    Gtk::Label lblUpdate;
+    Gtk::Button cmdUpdate{"_Update Now", true};
 
-    // Starts the upgrade downloader with its two arguments; false when it cannot start.
-    static std::function<bool(const QString &program, const QStringList &arguments)> StartProgram;
     // The texts the last page carried, kept for the program's run.
-    static QString &FileSize();
-    static QString &LocationUrl();
+    static std::string &FileSize();
+    static std::string &LocationUrl();
 
-signals:
-    void checked();
+    // A check has been handled, whatever it found.
+    sigc::signal<void()> Checked;
 
 private:
+    explicit frmCheckForUpdates(Gtk::Window &parent);
     void pageArrived();
+    void readPage(JSCValue *rows);
     void showError();
+    void showResult(const std::string &text);
+
+    Gtk::Window &m_parent;
+    Gtk::Grid m_grid;
+    HtmlView WebBrowser1; // reads the page; never shown
+    bool m_checking = false;
+    sigc::connection m_parentGoes;
 };

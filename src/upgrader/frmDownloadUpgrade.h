@@ -2,68 +2,47 @@
 // puts it in place of the browser's program file and offers to start it.
 #pragma once
 
+#include "UpgradeDownload.h"
 #include "UpgradeLogic.h"
 
-#include <QDialog>
-#include <QPointer>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+#include <gtkmm/progressbar.h>
+#include <gtkmm/window.h>
+#include <sigc++/connection.h>
 
-class QLabel;
-class QNetworkAccessManager;
-class QNetworkReply;
-class QProgressBar;
-class QPushButton;
-class QTimer;
+// The downloader draws one small window: without the GPU renderer it holds about 100 MB
+// less while a release is in memory. Called before the toolkit starts; the program it
+// launches gets the environment back as it was.
+void UseLightRendering();
 
-class frmDownloadUpgrade : public QDialog {
-    Q_OBJECT
+class frmDownloadUpgrade : public Gtk::Window {
 public:
-    frmDownloadUpgrade(const UpgradeArguments &arguments, const QString &targetProgramPath, QWidget *parent = nullptr);
+    frmDownloadUpgrade(const UpgradeArguments &arguments, const std::string &targetProgramPath);
+    ~frmDownloadUpgrade() override;
 
-    // How long a request may go without data; a minute unless a test says otherwise.
-    static int RequestTimeoutMs;
+    UpgradeDownload &Download() { return m_download; }
 
     void StartDownload();
     void Launch();
     void displayTick();
 
-    QLabel *Label1 = nullptr;
-    QProgressBar *ProgressBar1 = nullptr;
-    QLabel *Label2 = nullptr;
-    QPushButton *btnStartDL = nullptr;
-    QPushButton *cmdLaunch = nullptr;
-    QTimer *Timer1 = nullptr;
+    Gtk::Label Label1;
+    Gtk::ProgressBar ProgressBar1;
+    Gtk::Label Label2;
+    Gtk::Button btnStartDL{"_Download!", true};
+    Gtk::Button cmdLaunch{"_Launch Kestrova Vantorell", true};
 
-signals:
-    void finished(bool replaced);
-    // The body has arrived (or the request ended), before any check.
-    void transferFinished(qint64 bytes);
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
+    // A download has ended, the program file replaced or not.
+    sigc::signal<void(bool replaced)> Finished;
 
 private:
-    // The release, then its statement, then the statement's signature.
-    enum Stage { Body, Statement, Signature };
-    void fetch(Stage stage);
-    QByteArray &bufferOf(Stage stage);
-    qint64 limitOf(Stage stage) const;
-    void readChunks();
-    void onFetchFinished();
-    void finishBody(const QVariant &announced);
-    void finishSignature();
-    void stopWith(const QString &why);
-    void fail(const QString &why);
+    void finished(bool replaced, const std::string &text);
 
-    UpgradeArguments m_arguments;
-    QString TargetProgramPath;
-    QByteArray DownloadBuffer;
-    QNetworkAccessManager *m_network = nullptr;
-    QPointer<QNetworkReply> m_reply;
-    Stage m_stage = Body;
-    QByteArray m_statement;
-    QByteArray m_signature;
-    QString m_stopReason; // why we stopped the transfer ourselves
-    QTimer *m_deadline = nullptr;
+    Gtk::Box m_column{Gtk::Orientation::VERTICAL, 8};
+    Gtk::Box m_buttons{Gtk::Orientation::HORIZONTAL, 8};
+    UpgradeDownload m_download;
     RateMeter m_rate;
-    bool m_busy = false;
+    sigc::connection Timer1;
 };

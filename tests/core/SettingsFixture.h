@@ -1,32 +1,57 @@
 // A fresh settings store for one installation folder per test.
 #pragma once
 
-#include "core/AppPath.h"
-#include "core/SettingsStore.h"
-#include "core/modDefenitions.h"
-#include "core/modSaveSettings.h"
+#include "AppPath.h"
+#include "SettingsStore.h"
+#include "modDefenitions.h"
+#include "modSaveSettings.h"
 
-#include <QTemporaryDir>
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <unistd.h>
+
+// A folder that goes away with the test.
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::string pattern = std::filesystem::temp_directory_path().string() + "/kv-next-XXXXXX";
+        m_path = ::mkdtemp(pattern.data()) ? pattern : std::string();
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ignored);
+    }
+    const std::string &path() const { return m_path; }
+    std::string file(const std::string &name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
 
 class SettingsFixture : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_install.isValid());
+        ASSERT_FALSE(m_install.path().empty());
         SetAppPathOverride(m_install.path());
         ResetState();
     }
+    void TearDown() override { SetAppPathOverride(std::string()); }
 
     // A new store object each time, as every load and save in the program opens one.
     std::unique_ptr<SettingsStore> store() { return std::make_unique<SettingsStore>(m_install.path()); }
 
-    void put(StoreApp app, const QString &section, const QString &key, const QString &text)
+    void put(StoreApp app, const std::string &section, const std::string &key, const std::string &text)
     {
         store()->write(app, section, key, text);
     }
-    QString get(StoreApp app, const QString &section, const QString &key, const QString &fallback = "<none>")
+    std::string get(StoreApp app, const std::string &section, const std::string &key, const std::string &fallback = "<none>")
     {
         return store()->read(app, section, key, fallback);
     }
@@ -42,9 +67,9 @@ protected:
         return received;
     }
 
-    QString installFolder() const { return m_install.path(); }
+    std::string installFolder() const { return m_install.path(); }
     int receiverCalls = 0;
 
 private:
-    QTemporaryDir m_install;
+    TempFolder m_install;
 };

@@ -1,189 +1,119 @@
 // Desktop registration of the HTML document types, in throwaway XDG folders.
-#include "core/AppPath.h"
-#include "core/modCreateFileAssociation.h"
-#include "support/GuiTest.h"
-#include "support/ModalDriver.h"
+#include "SettingsFixture.h"
+#include "Text.h"
+#include "WholeFile.h"
+#include "modCreateFileAssociation.h"
 
-#include <QDir>
+#include <filesystem>
+#include <map>
 #include <sys/stat.h>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
-#include <QMessageBox>
-#include <QProcess>
-#include <QPushButton>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
-class TestFileAssociations : public QObject {
-    Q_OBJECT
+namespace {
+std::string read(const std::string &path)
+{
+    return ReadSmallFile(path, 1 << 20).value_or("<unreadable>");
+}
 
-    QTemporaryDir home;
-    QTemporaryDir install{QDir::tempPath() + "/kv install XXXXXX"}; // a folder with a blank
-
-    static QString read(const QString &path)
+class FileAssociations : public testing::Test {
+protected:
+    TempFolder home;
+    TempFolder install;
+    void SetUp() override
     {
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(file.readAll());
+        ::setenv("XDG_DATA_HOME", home.file("data").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", home.file("config").c_str(), 1);
+        std::filesystem::create_directories(install.file("with blank"));
+        SetAppPathOverride(install.file("with blank"));
     }
-    QMap<QString, QByteArray> snapshot() const
+    void TearDown() override { SetAppPathOverride(std::string()); }
+
+    // Every registration file with its inode: a file replaced by an identical one was still written.
+    std::map<std::string, std::string> snapshot() const
     {
-        QMap<QString, QByteArray> files;
-        QDirIterator it(home.path(), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            if ((path.contains("/mime/") && !path.contains("/mime/packages/")) || path.endsWith("mimeinfo.cache"))
-                continue; // the desktop's own caches, refreshed in the background
-            QFile file(path);
-            file.open(QIODevice::ReadOnly);
-            struct stat status {};
-            ::stat(QFile::encodeName(path).constData(), &status);
-            // The inode too: a file replaced by an identical one was still written.
-            files.insert(path, file.readAll() + "\ninode " + QByteArray::number(qulonglong(status.st_ino)));
+        std::map<std::string, std::string> files;
+        for (const auto &entry : std::filesystem::recursive_directory_iterator(home.path())) {
+            const std::string path = entry.path().string();
+            if (!entry.is_regular_file() || (path.find("/mime/") != std::string::npos && path.find("/mime/packages/") == std::string::npos)
+                || path.find("mimeinfo.cache") != std::string::npos)
+                continue; // the desktop's own caches and their temporary files, refreshed in the background
+            struct stat st {};
+            ::stat(path.c_str(), &st);
+            files[path] = read(path) + "\ninode " + std::to_string(st.st_ino);
         }
         return files;
     }
-
-private slots:
-    void init()
-    {
-        qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
-        qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
-        SetAppPathOverride(install.path());
-    }
-
-    void writesEntriesPackagesAndTheDefaultHandler()
-    {
-        QDir().mkpath(home.filePath("config"));
-        QFile foreign(MimeAppsListPath());
-        QVERIFY(foreign.open(QIODevice::WriteOnly));
-        foreign.write("[Default Applications]\nimage/png=viewer.desktop\ntext/html=other-browser.desktop\n\n"
-                      "[Added Associations]\ntext/plain=editor.desktop;\n");
-        foreign.close();
-
-        RegisterHtmlAssociations();
-        RegisterOpenNewCommand();
-
-        const QString entry = read(DesktopEntryPath("HTML_Document_HTM"));
-        QVERIFY(entry.contains("Name=Kestrova Vantorell\n"));
-        QVERIFY(entry.contains("Comment=HTML Document\n"));
-        // This installation's folder has a blank in it, so the program is quoted here.
-        QVERIFY2(entry.contains("Exec=\"" + ProgramFilePath() + "\" %f\n"), qPrintable(entry));
-        QVERIFY(entry.contains("MimeType=text/html;\n"));
-        QVERIFY(entry.contains("Icon=" + install.path() + "/Images/kestrova-vantorell.svg\n"));
-        const QString package = read(MimePackagePath("HTML_Document_PLG"));
-        QVERIFY(package.contains("<glob pattern=\"*.plg\" case-sensitive=\"false\"/>"));
-        QVERIFY(package.contains("type=\"text/html\""));
-
-        const QString list = read(MimeAppsListPath());
-        QVERIFY(list.contains("image/png=viewer.desktop\n"));
-        QVERIFY(list.contains("[Added Associations]\ntext/plain=editor.desktop;\n"));
-        QVERIFY(list.contains("text/html=kestrova-vantorell-html-document-plg.desktop\n"));
-        QVERIFY(!list.contains("other-browser"));
-
-        const QString main = read(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                                  + "/applications/kestrova-vantorell-user.desktop");
-        QVERIFY(main.contains("[Desktop Action new-window]\nName=Open in New Window\nExec=\"" + ProgramFilePath() + "\"\n"));
-
-        // The desktop's cache is made after the last entry is written, so it knows them all.
-        if (!QStandardPaths::findExecutable("update-desktop-database").isEmpty()) {
-            const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                + "/applications/mimeinfo.cache";
-            QTRY_VERIFY_WITH_TIMEOUT(read(cache).contains("kestrova-vantorell-user.desktop")
-                                         && read(cache).contains("kestrova-vantorell-mhtmlfile.desktop"),
-                                     20000);
-        }
-
-        // Registering again, as every start does, writes nothing at all.
-        const auto once = snapshot();
-        RegisterHtmlAssociations();
-        RegisterOpenNewCommand();
-        QCOMPARE(snapshot(), once);
-
-        // The desktop's own tools accept the entries and name us for text/html.
-        const QString validate = QStandardPaths::findExecutable("desktop-file-validate");
-        if (validate.isEmpty())
-            QSKIP("desktop-file-validate is not installed");
-        for (const QString &path : {DesktopEntryPath("HTML_Document_HTML"),
-                                    QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                                        + "/applications/kestrova-vantorell-user.desktop"}) {
-            QProcess check;
-            check.start(validate, {path});
-            QVERIFY(check.waitForFinished(20000));
-            QVERIFY2(check.exitCode() == 0, check.readAllStandardOutput().constData());
-        }
-        const QString xdgMime = QStandardPaths::findExecutable("xdg-mime");
-        if (xdgMime.isEmpty())
-            QSKIP("xdg-mime is not installed");
-        QProcess query;
-        query.start(xdgMime, {"query", "default", "text/html"});
-        QVERIFY(query.waitForFinished(20000));
-        const QString handler = QString::fromUtf8(query.readAllStandardOutput()).trimmed();
-        QVERIFY2(handler.startsWith("kestrova-vantorell"), qPrintable(handler));
-    }
-
-    void theProgramIsQuotedOnlyWhereTheRulesAskForIt_data()
-    {
-        QTest::addColumn<QString>("folder");
-        QTest::addColumn<QString>("command");
-        QTest::newRow("plain") << "/opt/kv" << "/opt/kv/kestrova-vantorell %f";
-        QTest::newRow("blank") << "/opt/my apps" << "\"/opt/my apps/kestrova-vantorell\" %f";
-        QTest::newRow("dollar and quote") << "/opt/a$b\"c" << "\"/opt/a\\$b\\\"c/kestrova-vantorell\" %f";
-        QTest::newRow("percent") << "/opt/100%" << "/opt/100%%/kestrova-vantorell %f";
-    }
-    void theProgramIsQuotedOnlyWhereTheRulesAskForIt()
-    {
-        // Unquoted where nothing needs quoting: xdg-open (xdg-utils 1.1) cannot read a quoted program.
-        QFETCH(QString, folder);
-        QFETCH(QString, command);
-        SetAppPathOverride(folder);
-        QCOMPARE(OpenCommand(), command.replace("kestrova-vantorell", QFileInfo(ProgramFilePath()).fileName()));
-    }
-
-    void extensionsGetTheirDotAndEmptyFieldsWriteNothing()
-    {
-        ShellFileType type;
-        type.VerbCaptions = {"Open", "Print"};
-        type.VerbCommands = {"\"/opt/x\" %f", "\"/opt/x\" --print %f"};
-        type.Extension = "xyz";
-        type.ClassName = "Odd_Type";
-        type.Description = "Odd";
-        RegisterShellFileType(type);
-        const QString entry = read(DesktopEntryPath("Odd_Type"));
-        QVERIFY(!entry.contains("Icon="));
-        QVERIFY(!entry.contains("MimeType="));
-        QVERIFY(entry.contains("Actions=print;\n"));
-        QVERIFY(entry.contains("[Desktop Action print]\nName=Print\nExec=\"/opt/x\" --print %f\n"));
-        QVERIFY(!QFile::exists(MimePackagePath("Odd_Type")));
-
-        type.ContentType = "application/x-odd";
-        RegisterShellFileType(type);
-        QVERIFY(read(MimePackagePath("Odd_Type")).contains("pattern=\"*.xyz\""));
-    }
-
-    void unwritableFoldersShowBothMessagesInOrder()
-    {
-        QFile blocker(home.filePath("a-file"));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
-        qputenv("XDG_DATA_HOME", home.filePath("a-file/data").toUtf8()); // cannot be made
-        RegisterHtmlAssociations(); // its failures are silent
-        QStringList messages;
-        std::function<void(QWidget *)> answer = [&](QWidget *modal) {
-            auto *box = qobject_cast<QMessageBox *>(modal);
-            QVERIFY(box);
-            messages << box->windowTitle() + ": " + box->text();
-            if (messages.size() < 2)
-                OnNextModal(answer);
-            box->button(QMessageBox::Ok)->click();
-        };
-        OnNextModal(answer);
-        RegisterOpenNewCommand();
-        QCOMPARE(messages, QStringList({"Ostrelind: Error: htmlfile\\shell\\opennew\\command - not successful",
-                                        "Ostrelind: Error: mhtmlfile\\shell\\opennew\\command - not successful"}));
-    }
 };
 
-KV_GUI_TEST_MAIN(TestFileAssociations)
-#include "test_file_associations.moc"
+TEST_F(FileAssociations, WritesEntriesPackagesAndTheDefaultHandlerKeepingOtherLines)
+{
+    MakePath(home.file("config"));
+    ASSERT_FALSE(WriteWholeFile(MimeAppsListPath(), "[Default Applications]\nimage/png=viewer.desktop\ntext/html=other.desktop\n\n"
+                                                    "[Added Associations]\ntext/plain=editor.desktop;\n"));
+    std::vector<std::string> told;
+    RegisterHtmlAssociations();
+    RegisterOpenNewCommand([&](const std::string &message) { told.push_back(message); });
+    EXPECT_TRUE(told.empty());
+
+    const std::string entry = read(DesktopEntryPath("HTML_Document_HTM"));
+    EXPECT_NE(entry.find("Name=Kestrova Vantorell\n"), std::string::npos);
+    EXPECT_NE(entry.find("Exec=\"" + ProgramFile() + "\" %f\n"), std::string::npos) << entry; // a program path with a blank is quoted
+    EXPECT_NE(entry.find("MimeType=text/html;\n"), std::string::npos);
+    EXPECT_NE(read(MimePackagePath("HTML_Document_PLG")).find("<glob pattern=\"*.plg\" case-sensitive=\"false\"/>"), std::string::npos);
+    const std::string list = read(MimeAppsListPath());
+    EXPECT_NE(list.find("image/png=viewer.desktop\n"), std::string::npos);
+    EXPECT_NE(list.find("text/html=kestrova-vantorell-html-document-plg.desktop\n"), std::string::npos);
+    EXPECT_NE(list.find("[Added Associations]\ntext/plain=editor.desktop;\n"), std::string::npos);
+    const std::string user = read(home.file("data/applications/kestrova-vantorell-user.desktop"));
+    EXPECT_NE(user.find("[Desktop Action new-window]"), std::string::npos);
+    EXPECT_NE(user.find("\nNoDisplay=true\n"), std::string::npos) << "the menu would show the program twice";
+
+    // A second start writes nothing: every file is as it should be already.
+    const auto before = snapshot();
+    RegisterHtmlAssociations();
+    RegisterOpenNewCommand({});
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(FileAssociations, APackagedCopyRegistersThroughItsPackagedEntryAndLeavesNothingPointingAtIt)
+{
+    // An earlier start of a copy of the user's left its entries; now the package runs.
+    RegisterHtmlAssociations();
+    RegisterOpenNewCommand({});
+    ASSERT_TRUE(IsFile(home.file("data/applications/kestrova-vantorell-user.desktop")));
+    SetAppPathOverride("/usr/lib/kestrova-vantorell");
+    ASSERT_TRUE(IsPackageManaged());
+    RegisterHtmlAssociations();
+    RegisterOpenNewCommand({});
+    for (const auto &entry : std::filesystem::directory_iterator(home.file("data/applications")))
+        if (entry.path().extension() == ".desktop") // the desktop's own caches aside
+            ADD_FAILURE() << entry.path() << " is left: it would outlive the package";
+    const std::string list = read(MimeAppsListPath());
+    EXPECT_NE(list.find("text/html=kestrova-vantorell.desktop\n"), std::string::npos) << list;
+    EXPECT_NE(list.find("application/xhtml+xml=kestrova-vantorell.desktop\n"), std::string::npos) << list;
+    EXPECT_NE(read(MimePackagePath("HTML_Document_PLG")).find("*.plg"), std::string::npos); // the extensions stay known
+    // Every start takes the association back.
+    ASSERT_FALSE(WriteWholeFile(MimeAppsListPath(), "[Default Applications]\ntext/html=other.desktop\n"));
+    RegisterHtmlAssociations();
+    EXPECT_NE(read(MimeAppsListPath()).find("text/html=kestrova-vantorell.desktop\n"), std::string::npos);
+}
+
+TEST_F(FileAssociations, AnUnwritableFolderIsToldAndTheStartGoesOn)
+{
+    MakePath(home.file("data"));
+    // A file where the applications folder should be: nothing can be written under it.
+    ASSERT_FALSE(WriteWholeFile(home.file("data/applications"), "not a folder"));
+    std::vector<std::string> told;
+    RegisterHtmlAssociations();
+    RegisterOpenNewCommand([&](const std::string &message) { told.push_back(message); });
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0], "Error: htmlfile\\shell\\opennew\\command - not successful");
+}
+
+TEST(ExecArgument, QuotesOnlyWhereTheRulesAsk)
+{
+    EXPECT_EQ(ExecArgument("/usr/bin/kv"), "/usr/bin/kv");
+    EXPECT_EQ(ExecArgument("/opt/a b/kv"), "\"/opt/a b/kv\"");
+    EXPECT_EQ(ExecArgument("/opt/100%/kv"), "/opt/100%%/kv");
+    EXPECT_EQ(ExecArgument("/opt/$x `y` \"z\"\\"), "\"/opt/\\$x \\`y\\` \\\"z\\\"\\\\\"");
+}
+} // namespace

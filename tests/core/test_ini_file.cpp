@@ -1,59 +1,78 @@
-// Our settings files and QSettings read each other's writing.
-#include "core/IniFile.h"
+// Our settings files and the ones today's program (through QSettings) wrote read each
+// other: the fixture was written by it, and what we write for the same values is the same.
+#include "IniFile.h"
+#include "SettingsFixture.h"
+#include "Text.h"
+#include "WholeFile.h"
 
-#include <QPoint>
-#include <QSettings>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <set>
 
 namespace {
-const QString trickyTexts[] = {
+const std::string trickyTexts[] = {
     "", "plain", "  leading and trailing  ", "a,b;c=d", "\"quoted\"", "back\\slash", "@at", "@@twice",
-    "line\nbreak\ttab\rcr", QString("ctl\x01") + "F", "ünïcödé ✓", "%20 not a name", "1.5", "[not a section]",
-    "ends with comma,", QString(QChar(0x2000)) + "wide space first", "wide space last" + QString(QChar(0x3000)),
+    "line\nbreak\ttab\rcr", "ctl\x01" "F", "ünïcödé ✓", "%20 not a name", "1.5", "[not a section]",
+    "ends with comma,", "\u2000wide space first", "wide space last\u3000", "\U0001F600 outside the basic plane",
 };
-const QString trickyNames[] = {"Download List", " 1", "File Type 0", "Control + N", "slash/in name", "ü"};
 
-TEST(IniFile, QSettingsReadsWhatWeWrite)
+std::string fixture(const std::string &name)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("a.ini");
-    IniFile ours(path);
-    for (const QString &section : trickyNames)
-        for (int i = 0; i < int(std::size(trickyTexts)); ++i)
-            ours.setValue(section, QStringLiteral("k %1").arg(i), trickyTexts[i]);
-    ASSERT_TRUE(ours.save());
-    QSettings theirs(path, QSettings::IniFormat);
-    ASSERT_EQ(theirs.status(), QSettings::NoError);
-    for (const QString &section : trickyNames) {
-        if (section.contains('/'))
-            continue; // QSettings takes a slash as a group separator
-        for (int i = 0; i < int(std::size(trickyTexts)); ++i)
-            EXPECT_EQ(theirs.value(section + "/" + QStringLiteral("k %1").arg(i)).toString(), trickyTexts[i])
-                << section.toStdString() << " " << i;
-    }
+    const char *root = std::getenv("KV_TEST_FIXTURES");
+    return std::string(root ? root : "tests/next/fixtures") + "/" + name;
 }
 
-TEST(IniFile, WeReadWhatQSettingsWritesAndWhatWeWrite)
+TEST(IniFile, ReadsWhatTodaysProgramWrote)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("b.ini");
-    {
-        QSettings theirs(path, QSettings::IniFormat);
-        for (int i = 0; i < int(std::size(trickyTexts)); ++i)
-            theirs.setValue(QStringLiteral("Download List/ %1").arg(i), trickyTexts[i]);
-        theirs.setValue("Download List/typed", QPoint(1, 2));
-    }
-    IniFile ours(path);
-    ours.load();
-    for (int i = 0; i < int(std::size(trickyTexts)); ++i)
-        EXPECT_EQ(ours.value("Download List", QStringLiteral(" %1").arg(i), "<missing>"), trickyTexts[i]) << i;
-    EXPECT_EQ(ours.value("Download List", "typed", "<missing>"), QString("<missing>"));
+    IniFile theirs(fixture("qt-config/tricky.ini"));
+    theirs.load();
+    for (size_t i = 0; i < std::size(trickyTexts); ++i)
+        EXPECT_EQ(theirs.value("Download List", " " + std::to_string(i), "<missing>"), trickyTexts[i]) << i;
+    EXPECT_EQ(theirs.value("Download List", "typed", "<missing>"), "<missing>"); // a typed value is not ours
+    EXPECT_EQ(theirs.value("ünï names", "Control + N", "<missing>"), "x");
+}
 
+// Written lines are the same as QSettings' for ordinary texts; for control characters and
+// wide spaces the two writers pick different (each readable by the other) escapes.
+TEST(IniFile, WritesOrdinaryTextsAsQSettingsDoes)
+{
+    const std::optional<std::string> written = ReadSmallFile(fixture("qt-config/tricky.ini"), 1 << 20);
+    ASSERT_TRUE(written);
+    std::set<std::string> theirLines;
+    for (const std::string &line : text::Split(*written, '\n'))
+        theirLines.insert(line);
+    for (size_t i = 0; i < std::size(trickyTexts); ++i) {
+        const std::string line = IniFile::escapedName(" " + std::to_string(i)) + "=" + IniFile::escapedValue(trickyTexts[i]);
+        if (i == 9 || i == 15 || i == 16)
+            continue;
+        EXPECT_TRUE(theirLines.count(line)) << line;
+    }
+    EXPECT_TRUE(theirLines.count("[" + IniFile::escapedName("ünï names") + "]"));
+    EXPECT_TRUE(theirLines.count(IniFile::escapedName("Control + N") + "=x"));
+}
+
+TEST(IniFile, RoundTripsEveryTextAndName)
+{
+    TempFolder dir;
+    const std::string names[] = {"Download List", " 1", "File Type 0", "Control + N", "slash/in name", "ü", "[x]=y"};
+    IniFile ours(dir.file("a.ini"));
+    for (const std::string &section : names)
+        for (size_t i = 0; i < std::size(trickyTexts); ++i)
+            ours.setValue(section, section + std::to_string(i), trickyTexts[i]);
     ASSERT_TRUE(ours.save());
-    IniFile again(path);
+    IniFile again(dir.file("a.ini"));
     again.load();
-    for (int i = 0; i < int(std::size(trickyTexts)); ++i)
-        EXPECT_EQ(again.value("Download List", QStringLiteral(" %1").arg(i), "<missing>"), trickyTexts[i]) << i;
+    for (const std::string &section : names)
+        for (size_t i = 0; i < std::size(trickyTexts); ++i)
+            EXPECT_EQ(again.value(section, section + std::to_string(i), "<missing>"), trickyTexts[i]) << section << i;
+}
+
+TEST(IniFile, ADeviceOrFifoIsAnEmptyStore)
+{
+    TempFolder dir;
+    ASSERT_EQ(::mkfifo(dir.file("fifo.ini").c_str(), 0600), 0);
+    IniFile fifo(dir.file("fifo.ini")); // never blocks the start-up
+    fifo.load();
+    EXPECT_EQ(fifo.keyCount("S"), 0);
 }
 } // namespace

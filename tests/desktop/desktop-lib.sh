@@ -2,8 +2,7 @@
 #   <case script> <stage folder> <case>
 # Each case runs in a throwaway home, with a display of its own, a session bus of its own
 # and, since the default build looks up its placeholder host, cut off from every network
-# but loopback. The same cases run against both programs (the Qt one in stage/, the GTK
-# one in next-stage/); tests/CMakeLists.txt says which cases each one runs.
+# but loopback. tests/CMakeLists.txt names the cases of each script.
 set -uo pipefail
 stage=$1
 case_name=$2
@@ -26,9 +25,7 @@ if [ "${KV_DESKTOP_INNER:-}" != 1 ]; then
 fi
 
 ip link set lo up 2>/dev/null || true
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-background-networking --disable-component-update"
-[ "$(id -u)" -ne 0 ] || export QTWEBENGINE_DISABLE_SANDBOX=1
+unset WAYLAND_DISPLAY
 
 fail() {
   echo "FAIL: $*"

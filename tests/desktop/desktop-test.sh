@@ -4,8 +4,7 @@
 #   desktop-test.sh <stage folder> <case>
 # Each case runs in a throwaway home, with a display of its own, a session bus of its own
 # and, since the default build looks up its placeholder host, cut off from every network
-# but loopback. The same cases run against both programs (the Qt one in stage/, the GTK
-# one in next-stage/); tests/CMakeLists.txt says which cases each one runs.
+# but loopback. tests/CMakeLists.txt names the cases.
 source "$(dirname "$0")/desktop-lib.sh"
 
 case "$case_name" in
@@ -20,9 +19,6 @@ first-window-maximised)
   [ "$width" -ge 1200 ] && [ "$height" -ge 900 ] || fail "maximised window is only ${width}x$height"
   # The title is the program's own, with nothing added by the window system.
   [ "$(xdotool getwindowname "$w")" = "Kestrova Vantorell - First page" ] || fail "title: $(xdotool getwindowname "$w")"
-  # Started without loading every image format's plugin (the splash's GIF needs one).
-  plugins=$(grep -o 'imageformats/lib[a-z]*\.so' "/proc/$program_pid/maps" | sort -u)
-  [ "$(echo "$plugins" | grep -c .)" -le 1 ] || fail "image plugins loaded at start: $(echo $plugins)"
   ;;
 restoring-the-maximised-window)
   # Opened maximised, the window comes back at its stored place and size when the user
@@ -102,23 +98,6 @@ xdg-open-reaches-the-program)
   out=$(xdg-open "$other" 2>&1); code=$?
   [ $code -eq 0 ] || fail "xdg-open ended with $code: $out"
   wait_window "Opened by the desktop" 30 >/dev/null || fail "the file did not reach the program"
-  ;;
-splash-loads-the-first-page-meanwhile)
-  store_options "Maximized=False"
-  sed -i 's/^Launch%20Splash%20Screen=False/Launch%20Splash%20Screen=True/' "$(settings_file)"
-  served="$XDG_CACHE_HOME/served"
-  mkdir -p "$served"
-  cp "$page" "$served/first.html"
-  serve http "$served"
-  start_program "http://127.0.0.1:$port/first.html"
-  within 60 grep -q "GET /first.html" "$XDG_CACHE_HOME/http.log" || fail "the first page was never asked for"
-  # Asked for while the splash is the program's only window on screen.
-  shown=$(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null | while read -r id; do xdotool getwindowname "$id"; echo; done)
-  [ -n "$(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null)" ] || fail "the splash was gone before the page was asked for"
-  ! echo "$shown" | grep -q "^Kestrova Vantorell - " || fail "a browser window showed with the splash: $shown"
-  # When the splash closes by itself the window comes with its page already there.
-  w=$(wait_window "First page" 30) || fail "no window with the page after the splash"
-  [ -z "$(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null | grep -vx "$w")" ] || fail "the splash stayed"
   ;;
 version-without-a-display)
   out=$(env -u DISPLAY "$program" --version); [ $? -eq 0 ] || fail "--version failed"

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# The built programs load GTK 4 and WebKitGTK 6.0 and no Qt library, directly or through
+# another library. Usage: linked-libraries.sh <stage folder>
+set -uo pipefail
+stage=$1
+status=0
+for program in kestrova-vantorell upgrade-vantorell; do
+  libraries=$(ldd "$stage/$program") || { echo "FAIL: ldd could not read $stage/$program"; exit 1; }
+  if grep -qi 'libQt' <<<"$libraries"; then
+    echo "FAIL: $program loads Qt: $(grep -i 'libQt' <<<"$libraries" | awk '{print $1}' | tr '\n' ' ')"
+    status=1
+  fi
+  if grep -q 'not found' <<<"$libraries"; then
+    echo "FAIL: $program needs libraries this system lacks: $(grep 'not found' <<<"$libraries" | awk '{print $1}' | tr '\n' ' ')"
+    status=1
+  fi
+  for needed in libgtk-4.so libwebkitgtk-6.0.so; do
+    [ "$program" = upgrade-vantorell ] && [ "$needed" = libwebkitgtk-6.0.so ] && continue
+    grep -q "$needed" <<<"$libraries" || { echo "FAIL: $program does not load $needed"; status=1; }
+  done
+done
+[ $status -ne 0 ] || echo "both programs load GTK 4$(ldd "$stage/kestrova-vantorell" | grep -q webkitgtk-6.0 && echo ' and WebKitGTK 6.0') and no Qt library"
+exit $status
