@@ -205,6 +205,71 @@ keys-reach-the-window-from-the-page)
   within 30 program_ended || fail "Ctrl+Q in the page did not close the window"
   [ -n "$(stored Width)" ] || fail "closing with Ctrl+Q recorded no place"
   ;;
+a-home-left-by-the-last-qt-release-keeps-settings-downloads-and-favorites)
+  # A home as release 1.0.6, the last on Qt, left it (written by that release's own code for a
+  # copy in /usr/lib/kestrova-vantorell; the package installs this one there too, here it is
+  # the staged copy's): its options, download list, home page and favorites are this
+  # program's, and nothing of them is lost when it closes.
+  old="$here/../fixtures/qt-1.0.6-home"
+  mine=$(dirname "$(dirname "$(settings_file)")")
+  mkdir -p "$XDG_CONFIG_HOME/kestrova-vantorell" "$XDG_DATA_HOME"
+  cp -r "$old/config/kestrova-vantorell/%2Fusr%2Flib%2Fkestrova-vantorell" "$mine"
+  cp "$old/config/kestrova-vantorell/Internet Options.ini" "$XDG_CONFIG_HOME/kestrova-vantorell/"
+  cp -r "$old/data/kestrova-vantorell" "$XDG_DATA_HOME/"
+  start_program "$page"
+  w=$(wait_window "First page" 90) || fail "no window on the old home"
+  # The stored place: not maximised, at 1500, 1200 twips and 13500 x 9600 (100, 80, 900 x 640 px).
+  sleep_until_stable() { local a b; a=$(outer_geometry "$w"); sleep 0.5; b=$(outer_geometry "$w"); [ "$a" = "$b" ]; }
+  within 10 sleep_until_stable || true
+  ! xprop -id "$w" _NET_WM_STATE | grep -q MAXIMIZED || fail "the window is maximised; the old home says not"
+  [ "$(outer_geometry "$w")" = "100 80 900 640" ] || fail "the window is at $(outer_geometry "$w"), stored 100 80 900 640"
+  # The download list, in its order, with its priorities and addresses.
+  xdotool windowactivate --sync "$w" 2>/dev/null; xdotool key ctrl+F3
+  within 10 a11y find "push button" "Download the currently selected file" || fail "the Download Manager tab did not open"
+  rows=$(a11y dump | grep -o 'Priority [A-Za-z]*, http[^,]*' )
+  [ "$rows" = "Priority High, http://127.0.0.1/files/report-2026.zip
+Priority Normal, http://127.0.0.1/isos/debian-12.iso
+Priority Low, http://127.0.0.1/src/caf%C3%A9 source.tar.gz?v=1&x=2" ] || fail "the download list reads: $rows"
+  a11y shown "Priority High, http://127.0.0.1/files/report-2026.zip, added 30 Nov 2026 -- 09:15:00" \
+    || fail "the entry's stamps were not kept: $(a11y dump | grep -o 'Priority High[^"]*' | head -1)"
+  # Ctrl+N as stored: this page in a new window, not a blank one.
+  xdotool key ctrl+F1 ctrl+n
+  within 30 sh -c "[ \$(xdotool search --onlyvisible --name '^Kestrova Vantorell - First page\$' 2>/dev/null | wc -l) -ge 2 ]" \
+    || fail "Ctrl+N did not open this page again, as the old home's setting says"
+  w2=$(xdotool search --onlyvisible --name '^Kestrova Vantorell - First page$' | grep -vx "$w" | head -1)
+  xdotool windowactivate --sync "$w2" 2>/dev/null; xdotool key ctrl+q
+  within 30 sh -c "! xwininfo -id $w2 2>/dev/null | grep -q IsViewable" || fail "Ctrl+Q did not close the second window"
+  # The home page of Internet Options.
+  xdotool windowactivate --sync "$w" 2>/dev/null; xdotool key ctrl+i
+  within 20 find_window "Internet Options" || fail "Ctrl+I showed no Internet Options"
+  within 10 a11y shown "http://127.0.0.1/start.html" || fail "the home page is not the old one: $(a11y dump | grep -i http | head -3)"
+  xdotool key Escape
+  within 10 no_dialog "Internet Options" || fail "Esc did not close Internet Options"
+  # The favorites, the folder's too.
+  xdotool windowactivate --sync "$w" 2>/dev/null; xdotool key ctrl+e
+  within 20 find_window "Favorites" || fail "Ctrl+E did not open the favorites"
+  within 10 a11y find "list item" "Debian News.url" || fail "the old favorite is not listed: $(a11y dump | grep 'list item')"
+  a11y find "list item" "Work" || fail "the old folder is not listed"
+  click_named "Favorites" "list item" "Work" || fail "the folder could not be clicked"
+  within 10 a11y find "list item" "Café menu.url" || fail "the folder's favorite is not listed: $(a11y dump | grep 'list item')"
+  click_named "Favorites" "push button" "Close Favorites" || fail "Close Favorites could not be clicked"
+  within 10 no_dialog "Favorites" || fail "Close Favorites did not close the window"
+  xdotool windowactivate --sync "$w" 2>/dev/null; xdotool key ctrl+q
+  within 30 program_ended || fail "Ctrl+Q did not close the window"
+  # What it wrote back: the download list, sound options, home page and favorites to the
+  # byte; the options but for the window's place.
+  old_settings="$old/config/kestrova-vantorell/%2Fusr%2Flib%2Fkestrova-vantorell/Settings"
+  for f in "Download List.ini" "Sound Options.ini"; do
+    cmp -s "$old_settings/$f" "$mine/Settings/$f" || fail "$f changed: $(diff "$old_settings/$f" "$mine/Settings/$f")"
+  done
+  cmp -s "$old/config/kestrova-vantorell/Internet Options.ini" "$XDG_CONFIG_HOME/kestrova-vantorell/Internet Options.ini" \
+    || fail "Internet Options.ini changed"
+  diff -r "$old/data/kestrova-vantorell/Favorites" "$XDG_DATA_HOME/kestrova-vantorell/Favorites" \
+    || fail "the favorites changed"
+  without_place() { sed '/^\[Launch%20Options\]/,/^$/d' "$1"; }
+  [ "$(without_place "$old_settings/Initialize Variables.ini")" = "$(without_place "$mine/Settings/Initialize Variables.ini")" ] \
+    || fail "the options changed: $(diff <(without_place "$old_settings/Initialize Variables.ini") <(without_place "$mine/Settings/Initialize Variables.ini"))"
+  ;;
 *)
   fail "no such case: $case_name"
   ;;
