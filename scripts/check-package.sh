@@ -25,4 +25,20 @@ for entry in "${entries[@]}"; do
   desktop-file-validate "$entry"
   echo "$(basename "$entry"): valid"
 done
+echo "== what it installs and depends on"
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+# The engine comes from the distribution as a shared library, so its security updates
+# reach users through apt without a release of ours.
+grep -q 'libwebkitgtk-6.0-4' <<<"$depends" || { echo "the package does not depend on libwebkitgtk-6.0-4" >&2; exit 1; }
+! grep -qi 'qt6\|libqt' <<<"$depends" || { echo "the package still depends on Qt" >&2; exit 1; }
+for path in usr/lib/kestrova-vantorell/kestrova-vantorell usr/lib/kestrova-vantorell/upgrade-vantorell \
+            usr/bin/kestrova-vantorell usr/share/kestrova-vantorell/Themes usr/share/kestrova-vantorell/Images \
+            usr/share/kestrova-vantorell/Help/index.html usr/share/kestrova-vantorell/StartPage/start.html \
+            usr/share/kestrova-vantorell/Kestrova_Banner1.html usr/share/man/man1/kestrova-vantorell.1.gz \
+            usr/share/man/man1/upgrade-vantorell.1.gz usr/share/icons/hicolor/scalable/apps/kestrova-vantorell.svg; do
+  [ -e "$work/root/$path" ] || { echo "the package lacks /$path" >&2; exit 1; }
+done
+[ "$(readlink "$work/root/usr/bin/kestrova-vantorell")" = ../lib/kestrova-vantorell/kestrova-vantorell ] \
+  || { echo "/usr/bin/kestrova-vantorell does not lead to the program" >&2; exit 1; }
 echo "package checks passed"
