@@ -1,9 +1,9 @@
-// The Page Source tab of the new program on a page: the page's source fetched into the
+// The Page Source tab on a page: the page's source fetched into the
 // editor and colour-coded as it goes (median of three), a colour-coding pass over the text
 // alone (median of three), and the longest time between two turns of the main loop during
 // each and while scrolling through the whole text a screen at a time.
 // Usage: bench_page_source <page.html> [MB] (a generated page is written there first,
-// the same one the old program's bench makes), or bench_page_source --real <page.html>.
+// the same one release 1.0.6's bench made), or bench_page_source --real <page.html>.
 #include "browser/BrowserSession.h"
 #include "browser/HtmlView.h"
 #include "source/PageSourceTab.h"

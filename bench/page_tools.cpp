@@ -1,4 +1,4 @@
-// The new program's Page Tools tab on the pages of today's bench (bench_pagetools): the
+// The Page Tools tab on the pages release 1.0.6's bench (bench_pagetools) made: the
 // all-elements listing of about 70,000 elements, the links listing of 20,000 links, and on
 // a page of about 8 MB and 180,000 elements the all-elements listing and the preview of its
 // root element. Each time runs from the command to the list filled (the preview: to the

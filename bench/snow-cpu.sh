@@ -43,3 +43,5 @@ elapsed=$(( (t1 - t0) / 1000000 ))
 new=$(awk -v p=$((p1 - p0)) -v x=$((x1 - x0)) -v hz="$hz" -v ms="$elapsed" 'BEGIN { printf "%.1f %.1f %.1f", 100 * p / hz / (ms / 1000), 100 * x / hz / (ms / 1000), 100 * (p + x) / hz / (ms / 1000) }')
 read -r np nx nt <<<"$new"
 echo "snow screen saver at 1920 x 1080 for $((elapsed / 1000)) s: program ${np}%, X server ${nx}%, together ${nt}% of one core (target under 10)"
+old=$(sed -n 's/.*together \([0-9.]*\)% of one core.*/\1/p' "$(dirname "$0")/baselines/qt-1.0.6/snow-cpu.txt")
+echo "release 1.0.6, recorded: together ${old}% of one core; ratio $(awk -v a="$nt" -v b="$old" 'BEGIN {printf "%.2f", a / b}')"

@@ -1,4 +1,4 @@
-// RTF files opened in the new program's page-source editor: read, written and read back.
+// RTF files opened in the page-source editor: read, written and read back.
 #include "Rtf.h"
 
 #include <cstdio>

@@ -1,4 +1,4 @@
-// The new program's colour-coding pass over any text: every span it colours lies inside the
+// The colour-coding pass over any text: every span it colours lies inside the
 // text, after the one before, from a "<" to a ">".
 #include "TagScanner.h"
 

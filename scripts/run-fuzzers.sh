@@ -18,7 +18,6 @@ if [ ${#targets[@]} -eq 0 ]; then
   targets=($(cd fuzz/corpus && ls))
 fi
 mkdir -p "$build/findings"
-export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 failed=0
 for target in "${targets[@]}"; do

@@ -1,6 +1,6 @@
-// One settings file: sections of key = text lines, in the INI form today's program writes
-// (percent-escaped section and key names, quoted and backslash-escaped values), so either
-// program reads what the other wrote.
+// One settings file: sections of key = text lines, in the INI form releases up to
+// 1.0.6 wrote (percent-escaped section and key names, quoted and backslash-escaped values),
+// so files they left read and write back the same.
 #pragma once
 
 #include <optional>

@@ -1,6 +1,6 @@
 // The per-user settings store: application name -> section -> key -> text.
 // Each application name is one INI file, kept apart per installation folder, in the same
-// place and form as today's program keeps them.
+// place and form as every release before kept them.
 #pragma once
 
 #include <memory>

@@ -458,10 +458,10 @@ TEST_F(BrowserWindow, TheVersionCheckReadsThePageAndShowsWhatItFoundWhole)
         bool update;
         const char *appPath = nullptr;
     } cases[] = {
-        {"newer", "", title + version("1", "0", "7"), "New version information found.\nVersion Found: 1.0.7", true},
-        {"same", "", title + version("1", "0", "6"), none, false},
+        {"newer", "", title + version("1", "1", "1"), "New version information found.\nVersion Found: 1.1.1", true},
+        {"same", "", title + version("1", "1", "0"), none, false},
         {"0.9.9 is older", "", title + version("0", "9", "9"), none, false},
-        {"title in other letters, halves to even", "", "<title>KESTROVA vantorell - version information</title>" + version("1", "0", "6.5"), none, false},
+        {"title in other letters, halves to even", "", "<title>KESTROVA vantorell - version information</title>" + version("1", "1", "0.5"), none, false},
         {"another title", "", "<title>Index of /</title>" + version("9", "9", "9"), error, false},
         {"a number beyond 16 bits", "", title + version("40000", "0", "0"), "", false},
         {"packaged copy", "", title + version("2", "0", "0"),
@@ -485,7 +485,7 @@ TEST_F(BrowserWindow, TheVersionCheckReadsThePageAndShowsWhatItFoundWhole)
             EXPECT_EQ(dialog->ProgressBar1.get_fraction(), 0.0); // empty before a check
             EXPECT_FALSE(dialog->lblUpdate.get_visible());
             EXPECT_FALSE(dialog->cmdUpdate.get_sensitive());
-            EXPECT_EQ(std::string(dialog->lblVersion.get_text()), "Current Version: 1.0.6");
+            EXPECT_EQ(std::string(dialog->lblVersion.get_text()), "Current Version: 1.1.0");
             dialog->CheckForUpdate();
             ASSERT_TRUE(waitFor([&] { return checked; }));
             settle(100);

@@ -1,5 +1,5 @@
-// Our settings files and the ones today's program (through QSettings) wrote read each
-// other: the fixture was written by it, and what we write for the same values is the same.
+// Our settings files and the ones release 1.0.6 (through QSettings) wrote read each other:
+// the fixture was written by it, and what we write for the same values is the same.
 #include "IniFile.h"
 #include "SettingsFixture.h"
 #include "Text.h"
@@ -22,7 +22,7 @@ std::string fixture(const std::string &name)
     return std::string(root ? root : "tests/next/fixtures") + "/" + name;
 }
 
-TEST(IniFile, ReadsWhatTodaysProgramWrote)
+TEST(IniFile, ReadsWhatRelease106Wrote)
 {
     IniFile theirs(fixture("qt-config/tricky.ini"));
     theirs.load();

@@ -39,9 +39,9 @@ TEST_F(SettingsStoreTest, AnEmptyStoreGivesTheCompleteDefaultState)
     EXPECT_EQ(s.HomePage, "");
 }
 
-// A user of today's program who starts this one keeps everything: the fixture is a home
-// written by today's program (its settings, download list and home page).
-TEST_F(SettingsStoreTest, AHomeWrittenByTodaysProgramLoadsTheSame)
+// A user of release 1.0.6 who starts this one keeps everything: the fixture is a home
+// written by that release (its settings, download list and home page).
+TEST_F(SettingsStoreTest, AHomeWrittenByRelease106LoadsTheSame)
 {
     const char *root = std::getenv("KV_TEST_FIXTURES");
     ASSERT_TRUE(root);

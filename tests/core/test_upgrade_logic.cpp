@@ -86,8 +86,8 @@ TEST(VersionPage, ReadsTheFiveNamesAndComparesByPrecedence)
     const struct {
         int major, minor, revision;
         bool newer;
-    } versions[] = {{1, 0, 6, false}, {1, 0, 7, true}, {1, 1, 0, true}, {2, 0, 0, true},
-                    {0, 9, 9, false}, {1, 0, 5, false}, {0, 0, 6, false}};
+    } versions[] = {{1, 1, 0, false}, {1, 1, 1, true}, {1, 2, 0, true}, {2, 0, 0, true},
+                    {0, 9, 9, false}, {1, 0, 9, false}, {1, 0, 6, false}, {0, 1, 0, false}};
     for (const auto &v : versions)
         EXPECT_EQ(IsNewerThanRunning(v.major, v.minor, v.revision), v.newer) << VersionText(v.major, v.minor, v.revision);
 }
@@ -96,12 +96,12 @@ TEST(ReleaseCheck, OnlyANewerReleaseSignedForThisProgramMatchingItsBytesPasses)
 {
     SigningKey key, otherKey;
     const std::string release(70000, 'r');
-    const std::string statement = ReleaseStatement("1.0.7", int64_t(release.size()), Sha256(release));
+    const std::string statement = ReleaseStatement("1.1.1", int64_t(release.size()), Sha256(release));
     auto signedBy = [&](const std::string &text) { return key.sign(text); };
     std::string tampered = release;
     tampered[1000] ^= 1;
-    const std::string otherProgram = "program: something-else\nversion: 1.0.7\nsize: 70000\nsha256: " + HexText(Sha256(release)) + "\n";
-    const std::string older = ReleaseStatement("1.0.5", int64_t(release.size()), Sha256(release));
+    const std::string otherProgram = "program: something-else\nversion: 1.1.1\nsize: 70000\nsha256: " + HexText(Sha256(release)) + "\n";
+    const std::string older = ReleaseStatement("1.0.6", int64_t(release.size()), Sha256(release));
     const std::string twice = statement + "version: 9.9.9\n";
     const struct {
         const char *what;
@@ -114,9 +114,9 @@ TEST(ReleaseCheck, OnlyANewerReleaseSignedForThisProgramMatchingItsBytesPasses)
         {"signature of the file alone", release, statement, signedBy(release), "not signed by Kestrova"},
         {"no signature", release, statement, "", "not signed by Kestrova"},
         {"another program", release, otherProgram, signedBy(otherProgram), "signed for another program (\"something-else\")"},
-        {"older", release, older, signedBy(older), "version 1.0.5, not newer than this version 1.0.6"},
+        {"older", release, older, signedBy(older), "version 1.0.6, not newer than this version 1.1.0"},
         {"a key given twice", release, twice, signedBy(twice), "cannot be read"},
-        {"empty file", "", ReleaseStatement("1.0.7", 0, Sha256("")), signedBy(ReleaseStatement("1.0.7", 0, Sha256(""))), "does not match"},
+        {"empty file", "", ReleaseStatement("1.1.1", 0, Sha256("")), signedBy(ReleaseStatement("1.1.1", 0, Sha256(""))), "does not match"},
     };
     for (const auto &c : cases) {
         const auto refusal = CheckRelease(c.release, c.statement, c.signature, key.publicKey());

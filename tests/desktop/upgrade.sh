@@ -21,7 +21,7 @@ ctrl-u-checks-over-its-window-and-says-why-it-failed)
   xprop -id "$d" WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' "$w")" || fail "the check is not transient for its window: $(xprop -id "$d" WM_TRANSIENT_FOR)"
   xprop -id "$d" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL || fail "the check is not modal: $(xprop -id "$d" _NET_WM_STATE)"
   within 10 active "Check for Version Updates" || fail "the check did not get the focus"
-  within 10 a11y shown "Current Version: 1.0.6" || fail "the running version is not shown"
+  within 10 a11y shown "Current Version: 1.1.0" || fail "the running version is not shown"
   # The maker's placeholder address never resolves here: the check fails, and says so whole.
   xdotool key Return
   within 60 a11y shown "There was an error retrieving version information.  Please check for update information latter." \

@@ -1,4 +1,4 @@
-// A small HTTP server on 127.0.0.1 for tests of the new program: fixed answers per path,
+// A small HTTP server on 127.0.0.1 for the tests: fixed answers per path,
 // answers that never come, and a log of what was asked. Runs on threads of its own.
 #pragma once
 

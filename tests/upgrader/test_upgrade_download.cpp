@@ -22,7 +22,7 @@ protected:
     fs::path folder;
     std::string target;
 
-    static void publish(const std::string &path, const std::string &body, const std::string &version = "1.0.7",
+    static void publish(const std::string &path, const std::string &body, const std::string &version = "1.1.1",
                         const std::string *describes = nullptr)
     {
         const std::string &file = describes ? *describes : body;
@@ -52,8 +52,8 @@ protected:
         std::string tampered = release;
         tampered[1000] ^= 1;
         publish("/good.bin", release);
-        publish("/tampered.bin", tampered, "1.0.7", &release);
-        publish("/older.bin", release, "1.0.5");
+        publish("/tampered.bin", tampered, "1.1.1", &release);
+        publish("/older.bin", release, "1.0.6");
         server->set("/unsigned.bin", {200, "application/octet-stream", release});
         publish("/cut.bin", release);
         server->set("/cut.bin", raw("HTTP/1.1 200 OK\r\nContent-Length: 70000\r\nConnection: close\r\n\r\n" + release.substr(0, 30000)));
