@@ -43,8 +43,9 @@ Height=11520
 Theme=$theme
 Launch%20Splash%20Screen=$splash
 INI
-page="$(cd "$here/.." && pwd)/bench/fixtures/start-page.html"
-"$build/stage/kestrova-vantorell" "$page" >"$XDG_CACHE_HOME/program.log" 2>&1 &
+mkdir -p "$XDG_CACHE_HOME"
+# No address: the first start opens the program's own start page.
+"$build/stage/kestrova-vantorell" >"$XDG_CACHE_HOME/program.log" 2>&1 &
 program=$!
 shown() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 settled() { # the screen is the same twice half a second apart
@@ -56,6 +57,9 @@ case "$what" in
 splash)
   within 30 shown "^Kestrova Vantorell$" || { echo "no splash screen" >&2; exit 1; }
   within 3 settled || true
+  # The splash window alone.
+  area=$(xwininfo -id "$(xdotool search --onlyvisible --name "^Kestrova Vantorell$" | head -1)" \
+         | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')
   ;;
 theme)
   within 60 shown "^Kestrova Vantorell - " || { echo "no browser window" >&2; cat "$XDG_CACHE_HOME/program.log" >&2; exit 1; }
@@ -69,4 +73,4 @@ snow)
   sleep 2 # the snow has fallen a while
   ;;
 esac
-python3 "$here/x-screenshot.py" "$output"
+python3 "$here/x-screenshot.py" "$output" ${area:-}

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-# Writes what the X server shows ($DISPLAY's root window) to a PNG file.
-#   x-screenshot.py OUTPUT.png
+# Writes what the X server shows ($DISPLAY's root window, or a rectangle of it) to a PNG file.
+#   x-screenshot.py OUTPUT.png [X Y WIDTH HEIGHT]
 import ctypes
 import ctypes.util
 import struct
@@ -34,8 +34,10 @@ def main():
         print("no X display", file=sys.stderr)
         return 1
     screen = xlib.XDefaultScreen(display)
-    width, height = xlib.XDisplayWidth(display, screen), xlib.XDisplayHeight(display, screen)
-    image = xlib.XGetImage(display, xlib.XDefaultRootWindow(display), 0, 0, width, height, 0xFFFFFFFF, 2)  # ZPixmap
+    x, y, width, height = 0, 0, xlib.XDisplayWidth(display, screen), xlib.XDisplayHeight(display, screen)
+    if len(sys.argv) == 6:
+        x, y, width, height = (int(v) for v in sys.argv[2:6])
+    image = xlib.XGetImage(display, xlib.XDefaultRootWindow(display), x, y, width, height, 0xFFFFFFFF, 2)  # ZPixmap
     if not image or image.contents.bits_per_pixel != 32:
         print("the screen is not 32 bits a pixel", file=sys.stderr)
         return 1
