@@ -270,6 +270,47 @@ Priority Low, http://127.0.0.1/src/caf%C3%A9 source.tar.gz?v=1&x=2" ] || fail "t
   [ "$(without_place "$old_settings/Initialize Variables.ini")" = "$(without_place "$mine/Settings/Initialize Variables.ini")" ] \
     || fail "the options changed: $(diff <(without_place "$old_settings/Initialize Variables.ini") <(without_place "$mine/Settings/Initialize Variables.ini"))"
   ;;
+ctrl-t-alt-left-and-esc-do-what-the-readme-says)
+  # The keys the README lists that no other case presses.
+  store_options "Maximized=False"
+  served="$XDG_CACHE_HOME/served"
+  mkdir -p "$served"
+  for name in One Two; do
+    printf '<html><head><title>%s</title></head><body>%s</body></html>' "$name" "$name" > "$served/$(echo "$name" | tr A-Z a-z).html"
+  done
+  serve http "$served"
+  # A server that takes the request and never answers, and says when the browser lets go.
+  python3 -u -c '
+import socket
+s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(1)
+print("port", s.getsockname()[1])
+c, _ = s.accept(); c.recv(65536); print("asked")
+while c.recv(65536): pass
+print("closed")' >"$XDG_CACHE_HOME/hold.log" 2>&1 &
+  pids+=($!)
+  within 20 grep -q "^port " "$XDG_CACHE_HOME/hold.log" || fail "the holding server did not start"
+  hold=$(sed -n 's/^port //p' "$XDG_CACHE_HOME/hold.log")
+  start_program "http://127.0.0.1:$port/one.html"
+  w=$(wait_window "One" 90) || fail "no window"
+  xdotool windowactivate --sync "$w" 2>/dev/null
+  xdotool key ctrl+l; xdotool type "http://127.0.0.1:$port/two.html"; xdotool key Return
+  wait_window "Two" 30 >/dev/null || fail "the second page did not open"
+  xdotool key alt+Left
+  wait_window "One" 30 >/dev/null || fail "Alt+Left did not go back to the first page"
+  # Ctrl+T hides the toolbar and shows it again.
+  toolbar() { a11y find "push button" "Stop loading the current page"; }
+  no_toolbar() { ! toolbar; }
+  within 10 toolbar || fail "no toolbar to start with: $(a11y dump | grep 'push button' | head -5)"
+  xdotool key ctrl+t
+  within 10 no_toolbar || fail "Ctrl+T did not hide the toolbar"
+  xdotool key ctrl+t
+  within 10 toolbar || fail "Ctrl+T did not show the toolbar again"
+  # Esc stops a page that is loading: the browser lets go of the request.
+  xdotool key ctrl+l; xdotool type "http://127.0.0.1:$hold/"; xdotool key Return
+  within 20 grep -q "^asked" "$XDG_CACHE_HOME/hold.log" || fail "the page that never answers was not asked for"
+  xdotool key Escape
+  within 10 grep -q "^closed" "$XDG_CACHE_HOME/hold.log" || fail "Esc did not stop the loading page"
+  ;;
 *)
   fail "no such case: $case_name"
   ;;
