@@ -1,4 +1,4 @@
-# Sourced first by the new program's bench scripts: the script runs again on an Xvfb display
+# Sourced first by the bench scripts: the script runs again on an Xvfb display
 # of its own, which goes when it ends.
 if [ -z "${KV_BENCH_DISPLAY_INNER:-}" ]; then
   command -v Xvfb >/dev/null || { echo "Xvfb is needed"; exit 1; }

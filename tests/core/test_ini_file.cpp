@@ -19,7 +19,7 @@ const std::string trickyTexts[] = {
 std::string fixture(const std::string &name)
 {
     const char *root = std::getenv("KV_TEST_FIXTURES");
-    return std::string(root ? root : "tests/next/fixtures") + "/" + name;
+    return std::string(root ? root : "tests/fixtures") + "/" + name;
 }
 
 TEST(IniFile, ReadsWhatRelease106Wrote)
