@@ -4,6 +4,7 @@
 //   bench_history_completion [pages]
 #include "History.h"
 #include "browser/AddressCompletion.h"
+#include "browser/BrowserSession.h"
 
 #include <algorithm>
 #include <chrono>
@@ -63,6 +64,7 @@ int main(int argc, char *argv[])
 
         auto app = Gtk::Application::create("org.kestrova.Vantorell.bench.history", Gio::Application::Flags::NON_UNIQUE);
         app->signal_activate().connect([&] {
+            ChooseRenderer(); // drawn as the program draws on this display
             auto *window = new Gtk::Window;
             app->add_window(*window);
             auto *box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
