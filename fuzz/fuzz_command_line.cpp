@@ -1,6 +1,7 @@
 // The browser's command line: splitting, the rebuilt argument text, the start address.
 #include "FuzzRequire.h"
 #include "CommandLine.h"
+#include "Text.h"
 
 #include <algorithm>
 #include <sstream>
@@ -26,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     const std::string quoted = QuotedArgumentText(lines);
-    KV_FUZZ_REQUIRE(StartAddress(quoted, "http://site.invalid/").size() <= std::max(quoted.size(), size_t(20)));
+    // The start address is the quoted text less its quotes, in characters (a byte that is no
+    // character reads as one).
+    KV_FUZZ_REQUIRE(text::CodePointCount(StartAddress(quoted, "http://site.invalid/")) <= std::max(text::CodePointCount(quoted), size_t(20)));
     StartAddress(text, std::string());
     return 0;
 }

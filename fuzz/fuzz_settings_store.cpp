@@ -3,6 +3,7 @@
 #include "FuzzRequire.h"
 #include "AppPath.h"
 #include "SettingsStore.h"
+#include "Text.h"
 #include "modDefenitions.h"
 #include "modSaveSettings.h"
 
@@ -26,7 +27,7 @@ void requireInRange()
     const ProgramState &s = State();
     KV_FUZZ_REQUIRE(s.FileTypeCount >= 0 && s.FileTypeCount <= MaxFileTypeCount);
     for (const std::string &slot : s.FileTypes)
-        KV_FUZZ_REQUIRE(slot.size() == 10);
+        KV_FUZZ_REQUIRE(text::CodePointCount(slot) == 10); // characters, not bytes
     KV_FUZZ_REQUIRE(s.ThemeIndex >= 0 && s.ThemeIndex <= 2);
 }
 }

@@ -5,6 +5,7 @@
 
 #include <glib.h>
 
+#include <cstring>
 #include <fstream>
 
 namespace {
@@ -27,10 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string address = ShortcutURL(shortcutPath);
     KV_FUZZ_REQUIRE(!address.empty());
     KV_FUZZ_REQUIRE(address.find('\n') == std::string::npos);
-    // Only pages open: never script, data or another scheme a file may name.
-    if (const std::optional<std::string> target = ShortcutTarget(address))
-        KV_FUZZ_REQUIRE(target->rfind("http://", 0) == 0 || target->rfind("https://", 0) == 0
-                        || target->rfind("file://", 0) == 0 || *target == "about:blank");
+    // Only pages open: never script, data or another scheme a file may name (schemes in
+    // any letter case).
+    if (const std::optional<std::string> target = ShortcutTarget(address)) {
+        const auto starts = [&](const char *scheme) { return g_ascii_strncasecmp(target->c_str(), scheme, strlen(scheme)) == 0; };
+        KV_FUZZ_REQUIRE(starts("http://") || starts("https://") || starts("file://") || *target == "about:blank");
+    }
     // A name always fits a file name with ".url" after it, and never leaves the folder.
     const std::string name = FavoriteFileName(text);
     KV_FUZZ_REQUIRE(name.size() + 4 <= 255);

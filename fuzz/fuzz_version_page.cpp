@@ -21,7 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         elements.push_back(element);
     }
     std::string fileSize = "unchanged", locationUrl = "unchanged";
-    const VersionPageResult page = ReadVersionPage(elements, fileSize, locationUrl);
+    VersionPageResult page;
+    try {
+        page = ReadVersionPage(elements, fileSize, locationUrl);
+    } catch (const std::out_of_range &) {
+        return 0; // a number beyond 16 bits: the dialog reports the error result
+    }
     const bool newer = IsNewerVersion(page.major, page.minor, page.revision, 1, 1, 0);
     // Precedence: never newer and older at once, never newer than itself.
     KV_FUZZ_REQUIRE(!(newer && IsNewerVersion(1, 1, 0, page.major, page.minor, page.revision)));

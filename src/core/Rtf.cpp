@@ -125,11 +125,15 @@ private:
         text(decoded);
     }
 
-    // Text is collected in runs of one colour.
-    void text(const std::string &t)
+    // Text is collected in runs of one colour. A NUL (raw, \'00 or from the code page) is
+    // U+FFFD, as other bytes that are no text: no text view holds a NUL, and GTK refuses a
+    // whole insertion that has one.
+    void text(std::string t)
     {
         if (t.empty())
             return;
+        for (size_t at; (at = t.find('\0')) != std::string::npos;)
+            t.replace(at, 1, "\xEF\xBF\xBD");
         const Colour colour = m_colour > 0 && size_t(m_colour) < m_colours.size() ? m_colours[m_colour] : Colour{};
         if (m_runs.empty() || m_runs.back().coloured != colour.set || (colour.set && m_runs.back().colour != colour.rgb))
             m_runs.push_back({std::string(), colour.set, colour.rgb});

@@ -163,12 +163,15 @@ TEST(Rtf, DamagedRtfNeverCrashesOrHangs)
                                   std::string(5000, '{') + "deep" + std::string(10, '}'),
                                   "{\\rtf1{\\colortbl;\\red999\\green-5;}\\cf77 x}", "{\\rtf1 \\u-4000000000? x}",
                                   "{\\rtf1 \\u55357? x}", "{\\rtf1 \\u56832?\\u55357? x}", "{\\rtf1\\ansicpg99999 \\'e9 x}",
-                                  "{\\rtf1 \\'ff\\'fe x}"};
+                                  "{\\rtf1 \\'ff\\'fe x}", "{\\rtf1 a\\'00b}", std::string("{\\rtf1 a\0b}", 11),
+                                  "{\\rtf1\\ansicpg1252 a\\'00b}"};
     for (const std::string &rtf : broken) {
         const std::string text = plain(ReadRtf(rtf));
         EXPECT_TRUE(g_utf8_validate(text.data(), gssize(text.size()), nullptr)) << rtf.substr(0, 40);
     }
     EXPECT_EQ(plain(ReadRtf("{\\rtf1 \\u55357? x}")), "\xEF\xBF\xBD x"); // a lone half is U+FFFD
+    // A NUL, which no text view holds, is U+FFFD too: the text around it still opens.
+    EXPECT_EQ(plain(ReadRtf(std::string("{\\rtf1 a\0b\\'00c}", 16))), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c");
     std::mt19937 random(42);
     for (int round = 0; round < 300; ++round) {
         std::string rtf = "{\\rtf1 ";
