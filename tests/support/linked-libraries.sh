@@ -19,5 +19,5 @@ for program in kestrova-vantorell upgrade-vantorell; do
     grep -q "$needed" <<<"$libraries" || { echo "FAIL: $program does not load $needed"; status=1; }
   done
 done
-[ $status -ne 0 ] || echo "both programs load GTK 4$(ldd "$stage/kestrova-vantorell" | grep -q webkitgtk-6.0 && echo ' and WebKitGTK 6.0') and no Qt library"
+[ $status -ne 0 ] || echo "both programs load GTK 4, the browser WebKitGTK 6.0, and neither loads Qt"
 exit $status
