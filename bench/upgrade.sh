@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The new upgrade downloader against curl on a 30 MB release served from 127.0.0.1: whole
+# The upgrade downloader against curl on a 30 MB release served from 127.0.0.1: whole
 # runs, alternating (farm-bench), and the downloader's peak memory against the release's
 # size + 50 MB. The downloader's window runs on an X server of its own.
 # Usage: bench/upgrade.sh [build folder]
