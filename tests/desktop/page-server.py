@@ -24,6 +24,8 @@ args = parser.parse_args()
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
+    timeout = 60  # a connection that says nothing for this long is let go
+
     def __init__(self, *a, **kw):
         super().__init__(*a, directory=args.root, **kw)
 
@@ -85,6 +87,11 @@ server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
 if args.tls:
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(args.tls[0], args.tls[1])
-    server.socket = context.wrap_socket(server.socket, server_side=True)
+    # The handshake runs in each connection's own thread (on its first read), not in the
+    # accepting one: a client that connects and never finishes it (a browser's process
+    # going away mid-connection) must not keep every later client out.
+    server.socket = context.wrap_socket(server.socket, server_side=True, do_handshake_on_connect=False)
+    # A handshake the browser refuses (the certificate it does not trust) is no error here.
+    server.handle_error = lambda request, address: None
 print(f"port {server.server_address[1]}", flush=True)
 server.serve_forever()
