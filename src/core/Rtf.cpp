@@ -132,8 +132,17 @@ private:
     {
         if (t.empty())
             return;
-        for (size_t at; (at = t.find('\0')) != std::string::npos;)
-            t.replace(at, 1, "\xEF\xBF\xBD");
+        if (t.find('\0') != std::string::npos) { // one pass: a file of NULs stays linear
+            std::string clean;
+            clean.reserve(t.size());
+            for (const char c : t) {
+                if (c)
+                    clean.push_back(c);
+                else
+                    clean.append("\xEF\xBF\xBD");
+            }
+            t = std::move(clean);
+        }
         const Colour colour = m_colour > 0 && size_t(m_colour) < m_colours.size() ? m_colours[m_colour] : Colour{};
         if (m_runs.empty() || m_runs.back().coloured != colour.set || (colour.set && m_runs.back().colour != colour.rgb))
             m_runs.push_back({std::string(), colour.set, colour.rgb});

@@ -99,6 +99,8 @@ wait_window() {
   done
   return 1
 }
+# Whether the window's outer geometry stays the same over half a second (the window manager done placing it).
+geometry_settled() { local a b; a=$(outer_geometry "$1"); sleep 0.5; b=$(outer_geometry "$1"); [ "$a" = "$b" ]; }
 outer_geometry() { # x y width height of the window with its frame, as the X server has it
   local x y w h l r t b
   read -r x y w h <<<"$(xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')"

@@ -42,8 +42,7 @@ restarts-keep-the-place)
   for run in 1 2 3 4 5 6 7 8 9 10; do
     start_program "$page"
     w=$(wait_window "First page" 90) || fail "run $run: no window (program $(program_ended && echo ended || echo running))"
-    sleep_until_stable() { local a b; a=$(outer_geometry "$w"); sleep 0.5; b=$(outer_geometry "$w"); [ "$a" = "$b" ]; }
-    within 10 sleep_until_stable || true
+    within 10 geometry_settled "$w" || true
     now=$(outer_geometry "$w")
     [ -n "$first" ] || first=$now
     read -r x0 y0 w0 h0 <<<"$first"; read -r x1 y1 w1 h1 <<<"$now"
@@ -219,8 +218,7 @@ a-home-left-by-the-last-qt-release-keeps-settings-downloads-and-favorites)
   start_program "$page"
   w=$(wait_window "First page" 90) || fail "no window on the old home"
   # The stored place: not maximised, at 1500, 1200 twips and 13500 x 9600 (100, 80, 900 x 640 px).
-  sleep_until_stable() { local a b; a=$(outer_geometry "$w"); sleep 0.5; b=$(outer_geometry "$w"); [ "$a" = "$b" ]; }
-  within 10 sleep_until_stable || true
+  within 10 geometry_settled "$w" || true
   ! xprop -id "$w" _NET_WM_STATE | grep -q MAXIMIZED || fail "the window is maximised; the old home says not"
   [ "$(outer_geometry "$w")" = "100 80 900 640" ] || fail "the window is at $(outer_geometry "$w"), stored 100 80 900 640"
   # The download list, in its order, with its priorities and addresses.
