@@ -1,6 +1,9 @@
 # The two set-up commands of the README. Both install what is missing first.
 BUILD ?= build
-JOBS ?= 2
+# As many jobs as the machine has cores; `make test JOBS=2` takes fewer.
+JOBS ?= $(shell nproc)
+# `make test WERROR=ON` fails the build on any compiler warning, as CI does.
+WERROR ?= OFF
 
 .PHONY: all deps deps-run build build-run run test test-asan fuzz bench install package clean
 
@@ -11,7 +14,7 @@ deps:
 	./scripts/install-deps.sh test
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BUILD_TESTS=ON -DKV_BUILD_BENCH=ON
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKV_BUILD_TESTS=ON -DKV_BUILD_BENCH=ON -DKV_WERROR=$(WERROR)
 	cmake --build $(BUILD) -j$(JOBS)
 
 # Only what running needs: the two programs and their data.
@@ -35,7 +38,7 @@ test: build
 
 # The suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps
-	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BUILD_BENCH=OFF
+	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DKV_SANITIZE=ON -DKV_BUILD_BENCH=OFF -DKV_WERROR=$(WERROR)
 	cmake --build $(BUILD)-asan -j$(JOBS)
 	cd $(BUILD)-asan && ctest --output-on-failure -j$(JOBS)
 

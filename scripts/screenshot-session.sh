@@ -11,12 +11,11 @@ if [ "${KV_SHOT_INNER:-}" != 1 ]; then
   trap 'rm -rf "$home"' EXIT
   mkdir -p "$home/runtime"; chmod 700 "$home/runtime"
   isolate=()
-  [ "$(id -u)" -ne 0 ] || isolate=(unshare -n)
+  [ "$(id -u)" -ne 0 ] || isolate=(sh "$here/../tests/support/isolate.sh")
   HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
     XDG_RUNTIME_DIR="$home/runtime" KV_SHOT_INNER=1 "${isolate[@]}" dbus-run-session -- "$0" "$@"
   exit $?
 fi
-ip link set lo up 2>/dev/null || true
 within() { local end=$((SECONDS + $1)); shift; until "$@"; do [ $SECONDS -lt $end ] || return 1; sleep 0.2; done; }
 exec 3<> <(:)
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &

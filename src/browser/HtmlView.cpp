@@ -574,7 +574,7 @@ void HtmlView::onLoadChanged(WebKitWebView *, WebKitLoadEvent event, gpointer da
     }
 }
 
-gboolean HtmlView::onLoadFailed(WebKitWebView *view, WebKitLoadEvent event, gchar *uri, GError *error, gpointer data)
+gboolean HtmlView::onLoadFailed(WebKitWebView *, WebKitLoadEvent event, gchar *uri, GError *error, gpointer data)
 {
     auto *self = static_cast<HtmlView *>(data);
     // A load the user or the program stopped, or one given to a download, is no failure.
@@ -727,7 +727,7 @@ GtkWidget *HtmlView::onCreate(WebKitWebView *, WebKitNavigationAction *action, g
     return target ? GTK_WIDGET(target) : nullptr;
 }
 
-void HtmlView::onWebProcessTerminated(WebKitWebView *view, WebKitWebProcessTerminationReason reason, gpointer data)
+void HtmlView::onWebProcessTerminated(WebKitWebView *, WebKitWebProcessTerminationReason reason, gpointer data)
 {
     auto *self = static_cast<HtmlView *>(data);
     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)

@@ -43,7 +43,7 @@ std::string WithoutUserInfo(std::string text, const std::string &url)
         g_free(decoded);
     }
     // Each part on its own too, as typed and decoded: a library may quote only the password.
-    for (const std::string whole : std::vector<std::string>(forms.begin() + 1, forms.end()))
+    for (const std::string &whole : std::vector<std::string>(forms.begin() + 1, forms.end()))
         for (const std::string &part : text::Split(whole, ':'))
             if (part.size() >= 3)
                 forms.push_back(part);

@@ -100,10 +100,10 @@ struct Reader {
     }
     void operator()(int16_t ProgramState::*field) const
     {
-        std::optional<int16_t> value = ReadInt16(text);
-        if (value && setting.acceptInt16 && !setting.acceptInt16(*value))
-            value.reset();
-        State().*field = value.value_or(ReadInt16(fallback).value_or(0));
+        const std::optional<int16_t> value = ReadInt16(text);
+        State().*field = value && (!setting.acceptInt16 || setting.acceptInt16(*value))
+                             ? *value
+                             : ReadInt16(fallback).value_or(0);
     }
     void operator()(int32_t ProgramState::*field) const
     {

@@ -158,12 +158,14 @@ TEST_F(BrowserWindow, APageCannotDressItselfInAnotherAddress)
         w->GoToAddress();
         ASSERT_TRUE(loaded(w, server.url("/attack")));
         ASSERT_TRUE(waitFor([&] { return server.wasAsked(target + "?bank.example/login"); }));
-        if (target == "/nocontent")
+        if (target == "/nocontent") {
             ASSERT_TRUE(waitFor([&] { return !w->WB.Busy(); }));
-        else
-            settle(500); // the answer never comes: whatever the window does meanwhile is done now
-        EXPECT_EQ(w->txtURL.get_text().raw(), server.url("/attack"));
-        EXPECT_EQ(w->get_title().raw(), "Kestrova Vantorell - Attack");
+        }
+        // The answer never comes (or is nothing): the window keeps showing the page it shows,
+        // for longer than the load takes to be started and shown.
+        EXPECT_TRUE(holdsFor(1500, [&] {
+            return w->txtURL.get_text().raw() == server.url("/attack") && w->get_title().raw() == "Kestrova Vantorell - Attack";
+        })) << w->txtURL.get_text().raw() << " | " << w->get_title().raw();
     }
 }
 
@@ -192,8 +194,8 @@ TEST_F(BrowserWindow, TypedAddressesShowAtOnceAndFailuresSaySo)
     w->GoToAddress();
     ASSERT_TRUE(waitFor([&] { return w->statusText().rfind("Could not open " + closed + ": ", 0) == 0; }))
         << w->statusText();
-    settle(200);
-    EXPECT_EQ(w->statusText().rfind("Could not open", 0), 0u) << w->statusText();
+    // and it stays, for longer than the engine takes to end the failed load.
+    EXPECT_TRUE(holdsFor(1000, [&] { return w->statusText().rfind("Could not open", 0) == 0; })) << w->statusText();
 }
 
 TEST_F(BrowserWindow, TheStartPageIsLocalAndComplete)
@@ -255,8 +257,8 @@ TEST_F(BrowserWindow, ACrashedPageShowsStoppedWorkingAndIsNotReloadedByItself)
     for (pid_t pid : before)
         ::kill(pid, SIGKILL);
     ASSERT_TRUE(waitFor([&] { return w->get_title() == "Kestrova Vantorell - This page stopped working"; }));
-    settle(300);
-    EXPECT_EQ(server.requests().size(), asked) << "reloaded without being asked";
+    // A reload would reach the server in milliseconds.
+    EXPECT_TRUE(holdsFor(2000, [&] { return server.requests().size() == asked; })) << "reloaded without being asked";
     EXPECT_EQ(w->txtURL.get_text().raw(), server.url("/page"));
     // Asked, it loads the page again.
     w->WB.Refresh();
@@ -298,10 +300,12 @@ TEST_F(BrowserWindow, AFileTheViewCannotShowIsAskedAboutAndNothingIsSavedMeanwhi
     webkit_web_view_evaluate_javascript(w->WB.view(), "document.getElementById('a').click()", -1, nullptr, nullptr, nullptr,
                                         nullptr, nullptr);
     ASSERT_TRUE(waitFor([&] { return downloadDialogs().size() == 1; })) << w->statusText();
-    settle(200);
+    // 4 KB from this machine would be saved in milliseconds.
     const std::string downloads = HomeFolder() + "/Downloads";
-    std::error_code error;
-    EXPECT_TRUE(!std::filesystem::exists(downloads) || std::filesystem::is_empty(downloads, error));
+    EXPECT_TRUE(holdsFor(1000, [&] {
+        std::error_code error;
+        return !std::filesystem::exists(downloads) || std::filesystem::is_empty(downloads, error);
+    }));
     ASSERT_TRUE(closeAll());
 }
 } // namespace
@@ -531,9 +535,9 @@ TEST_F(BrowserWindow, ACustomRefreshPeriodReloadsThePage)
     EXPECT_TRUE(waitFor([&] { return server.requests().size() >= 3; }, 10000));
     w->StopAutomaticRefresh();
     const size_t stopped = server.requests().size();
-    settle(100);
     EXPECT_EQ(w->refreshEntry(), "NotAutomaticly");
-    EXPECT_LE(server.requests().size(), stopped + 1); // one may have been on its way
+    // Over two and a half periods no more reloads come (one may have been on its way).
+    EXPECT_TRUE(holdsFor(2500, [&] { return server.requests().size() <= stopped + 1; })) << server.requests().size() - stopped;
 }
 } // namespace
 

@@ -48,8 +48,9 @@ TEST(UpgradeArguments, OnlyAnHttpAddressAndAWholeSizeInRangePass)
             shown += "[" + w + "]";
         const auto read = ReadUpgradeArguments(c.words);
         EXPECT_EQ(read.has_value(), c.accepted) << shown;
-        if (read)
+        if (read) {
             EXPECT_EQ(read->sizeKb, std::stoi(c.words[1])) << shown;
+        }
     }
 }
 

@@ -13,11 +13,15 @@
 #   a11y.py selected ROLE NAME   the text of that selection, as a screen reader reads it
 # With KV_A11Y_WINDOW set, dump and the ROLE NAME lookups read only the top-level windows of
 # that name.
+# Exit status: 0 found (or done), 1 not found, 3 the tree could not be read (the program is
+# not in it, or the reader failed). A check that something is absent must see 1, never 3:
+# a reader that cannot read finds nothing.
 import os
 import sys
 import pyatspi
 
 MAX_DEPTH = 60
+UNREADABLE = 3
 
 
 def program():
@@ -43,7 +47,9 @@ def walk(node, depth=0):
     try:
         children = list(node)
     except Exception:
-        children = []
+        if depth == 0:
+            raise  # the program itself cannot be read: not the same as an empty window
+        children = []  # a node that went while it was read
     for child in children:
         yield from walk(child, depth + 1)
 
@@ -60,7 +66,7 @@ def main():
     app = program()
     if app is None:
         print("no program in the accessibility tree", file=sys.stderr)
-        return 2
+        return UNREADABLE
     what = sys.argv[1]
     if what == "dump":
         only = os.environ.get("KV_A11Y_WINDOW")
@@ -124,4 +130,9 @@ def main():
     return 1
 
 
-sys.exit(main())
+try:
+    code = main()
+except Exception as error:  # pyatspi's errors are of many kinds
+    print(f"the accessibility tree could not be read: {error!r}", file=sys.stderr)
+    code = UNREADABLE
+sys.exit(code)

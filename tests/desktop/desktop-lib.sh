@@ -1,8 +1,9 @@
 # The set-up every desktop case shares, sourced by the case scripts:
 #   <case script> <stage folder> <case>
-# Each case runs in a throwaway home, with a display of its own, a session bus of its own
-# and, since the default build looks up its placeholder host, cut off from every network
-# but loopback. tests/CMakeLists.txt names the cases of each script.
+# Each case runs in a throwaway home, with a display of its own (and X socket folder, so cases
+# run side by side), a session bus of its own and, since the default build looks up its
+# placeholder host, cut off from every network but loopback (tests/support/isolate.sh).
+# tests/CMakeLists.txt names the cases of each script.
 set -uo pipefail
 stage=$1
 case_name=$2
@@ -20,11 +21,10 @@ if [ "${KV_DESKTOP_INNER:-}" != 1 ]; then
   bus=()
   if command -v dbus-run-session >/dev/null; then bus=(dbus-run-session --); fi
   HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
-    XDG_RUNTIME_DIR="$home/runtime" KV_DESKTOP_INNER=1 unshare -n "${bus[@]}" "$0" "$@"
+    XDG_RUNTIME_DIR="$home/runtime" KV_DESKTOP_INNER=1 sh "$(dirname "$0")/../support/isolate.sh" "${bus[@]}" "$0" "$@"
   exit $?
 fi
 
-ip link set lo up 2>/dev/null || true
 unset WAYLAND_DISPLAY
 
 fail() {
@@ -53,12 +53,12 @@ within() { local limit=$1; shift; local end=$((SECONDS + limit)); until "$@"; do
 # -noreset keeps it from restarting (and refusing clients) when the last one leaves.
 displayfile="$XDG_CACHE_HOME/display"
 mkdir -p "$XDG_CACHE_HOME"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$displayfile" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$displayfile" >"$XDG_CACHE_HOME/xvfb.log" 2>&1 &
 xvfb=$!
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; kill "$xvfb" 2>/dev/null; wait 2>/dev/null; }
 trap cleanup EXIT
-within 30 grep -q '[0-9]' "$displayfile" || fail "Xvfb did not start"
+within 30 grep -q '[0-9]' "$displayfile" || fail "Xvfb did not start: $(tail -n 5 "$XDG_CACHE_HOME/xvfb.log")"
 export DISPLAY=":$(tr -dc 0-9 <"$displayfile")"
 within 20 xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb does not answer on $DISPLAY"
 openbox --config-file /dev/null >"$XDG_CACHE_HOME/openbox.log" 2>&1 &
@@ -146,6 +146,9 @@ uncovered() {
 
 # What the cases ask of the X server and the accessibility tree (a case may define its own).
 a11y() { /usr/bin/python3 "$here/a11y.py" "$@"; }
+# Whether the accessibility tree, once read, lacks what a11y.py looks for (it answers 1). A
+# reader that fails (3) fails the check rather than pass it.
+a11y_lacks() { a11y "$@" >/dev/null 2>&1; [ $? -eq 1 ]; }
 status_text() { a11y status; }
 active() { [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$1" ]; }
 dialog_id() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }

@@ -297,7 +297,7 @@ print("closed")' >"$XDG_CACHE_HOME/hold.log" 2>&1 &
   wait_window "One" 30 >/dev/null || fail "Alt+Left did not go back to the first page"
   # Ctrl+T hides the toolbar and shows it again.
   toolbar() { a11y find "push button" "Stop loading the current page"; }
-  no_toolbar() { ! toolbar; }
+  no_toolbar() { a11y_lacks find "push button" "Stop loading the current page"; }
   within 10 toolbar || fail "no toolbar to start with: $(a11y dump | grep 'push button' | head -5)"
   xdotool key ctrl+t
   within 10 no_toolbar || fail "Ctrl+T did not hide the toolbar"

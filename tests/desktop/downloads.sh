@@ -163,7 +163,7 @@ retry-continues-byte-for-byte-and-a-changed-file-starts-over)
   size=6000000
   save_typed "http://127.0.0.1:$port/file/drop.bin?size=$size&drop=2500000"
   within 30 shows "the server closed it before the whole file arrived" || fail "the dropped connection is not told: $(a11y dump | grep -i -e conn -e cancel)"
-  ! shows "cancelled" || fail "a network failure is called a cancel"
+  a11y_lacks shown "cancelled" || fail "a network failure is called a cancel"
   xdotool key alt+r
   within 30 test -f "$saved/drop.bin" || fail "Retry did not finish the file"
   same_file "$saved/drop.bin" $size 1 || fail "the retried file is not the server's"

@@ -9,7 +9,7 @@ source "$(dirname "$0")/desktop-lib.sh"
 a11y() { /usr/bin/python3 "$here/a11y.py" "$@"; }
 # Whether a visible object of the accessibility tree has that text (in its name or text).
 shows() { a11y shown "$1" 2>/dev/null; }
-hidden() { ! a11y shown "$1" 2>/dev/null; }
+hidden() { a11y_lacks shown "$1"; }
 status_text() { a11y dump | awk -F' [|] ' '$1 ~ /^ *label$/ {text = $2} END {print text}'; }
 # Clicks into the middle of the page, so that keys go to it.
 click_page() {

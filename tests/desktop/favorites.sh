@@ -9,7 +9,7 @@ source "$(dirname "$0")/desktop-lib.sh"
 
 dialogs() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l; }
 listed() { a11y find "list item" "$1"; }
-not_listed() { ! listed "$1"; }
+not_listed() { a11y_lacks find "list item" "$1"; }
 favorites="$XDG_DATA_HOME/kestrova-vantorell/Favorites"
 shortcut() { mkdir -p "$(dirname "$favorites/$1")"; printf '[InternetShortcut]\r\nURL=%s\r\n' "$2" > "$favorites/$1"; }
 # Answers a message box of that title whose text holds TEXT with a key.

@@ -204,18 +204,25 @@ prints-to-a-pdf-inside-the-margins-with-copies-and-pages)
   print_with one_copy_of_page_two
   mv "$HOME/output.pdf" "$files/two.pdf"
   [ "$(pages "$files/two.pdf")" = 1 ] || fail "\"Pages: 2\" gave $(pages "$files/two.pdf") pages"
-  pdftotext "$files/two.pdf" - | grep -qx "line 1" && fail "page 2 holds the first line"
+  text=$(pdftotext "$files/two.pdf" -) || fail "pdftotext could not read the printed page"
+  ! grep -qx "line 1" <<<"$text" || fail "page 2 holds the first line"
   ;;
 typed-text-goes-up-into-the-page)
   # Text typed into the editor goes into the page's body as markup; a script in it never runs.
-  printf '<html><head><title>Target</title></head><body><p>before</p></body></html>' > "$site/target.html"
+  # The page's own script tells its server what heading the page shows once it has one (the
+  # editor holds the same words, so the page is not read through the accessibility tree).
+  cat > "$site/target.html" <<'HTML'
+<html><head><title>Target</title><script>
+setInterval(() => { const h = document.querySelector("h1"); if (h && !window.told) { window.told = true; new Image().src = "/shown?" + encodeURIComponent(h.textContent); } }, 100);
+</script></head><body><p>before</p></body></html>
+HTML
   open_tab target.html Target
   click_named "$window" text "Page source" || fail "no editor to click"
   xdotool type --delay 5 '<h1>Typed here</h1><script>document.title="ran"</script>'
   within 10 a11y shown "Typed here" || fail "the typed text is not in the editor"
   command_button "Upload the source code to the current web browser" || fail "no Upload button"
   xdotool key ctrl+F1
-  within 20 a11y find heading "Typed here" || within 5 a11y shown "Typed here" || fail "the page does not show the typed heading"
+  within 20 grep -q "GET /shown?Typed%20here" "$XDG_CACHE_HOME/pages.log" || fail "the page does not show the typed heading"
   browser_window Target >/dev/null || fail "the page's script ran (its title changed)"
   ;;
 a-long-page-comes-whole)

@@ -55,7 +55,7 @@ HTML
   read -r lx ly lw lh <<<"$(KV_A11Y_WINDOW="Kestrova Vantorell - Links" a11y box list "Page tools list")"
   read -r ox oy <<<"$(xwininfo -id "$w" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}')"
   xdotool mousemove $((ox + lx + lw / 2)) $((oy + ly - 40)) click 1
-  focused_preview() { ! a11y focus | grep -q "list item"; }
+  focused_preview() { local focus; focus=$(a11y focus) && ! grep -q "list item" <<<"$focus"; }
   within 10 focused_preview || fail "the preview did not take the focus: $(a11y focus)"
   xdotool key ctrl+n
   click_row "Kestrova Vantorell - Links" "http://127.0.0.1:$port/two.html" || fail "the list could not be clicked"
@@ -69,7 +69,7 @@ HTML
   click_named "Kestrova Vantorell - Links" "push button" "View the content of all the META tags in the current web page" \
     || fail "the META button could not be clicked"
   within 20 listed "META" || fail "the META element was not listed"
-  listed "http://127.0.0.1:$port/one.html" && fail "the links stayed in the list"
+  a11y_lacks find "list item" "http://127.0.0.1:$port/one.html" || fail "the links stayed in the list"
   ;;
 *) fail "no such case: $case_name" ;;
 esac

@@ -26,8 +26,8 @@ ctrl-u-checks-over-its-window-and-says-why-it-failed)
   xdotool key Return
   within 60 a11y shown "There was an error retrieving version information.  Please check for update information latter." \
     || fail "a failed check did not say so: $(a11y dump | grep -i label)"
-  a11y shown "Version Information Download Complete." >/dev/null 2>&1 && fail "a failed fetch was reported complete"
-  a11y ready "push button" "Update Now" 2>/dev/null && fail "Update Now is offered after a failed check"
+  a11y_lacks shown "Version Information Download Complete." || fail "a failed fetch was reported complete"
+  a11y_lacks ready "push button" "Update Now" || fail "Update Now is offered after a failed check"
   # Minimised on its own (which the window manager does to its whole family), the check
   # comes straight back with its window.
   timeout 5 xdotool windowminimize --sync "$d" # returns once it was minimised, or gives up when it never shows so
@@ -68,7 +68,8 @@ the-downloader-refuses-its-own-start-hides-passwords-and-unsigned-releases)
   within 60 a11y shown "The download is not signed by Kestrova; the program was not changed." \
     || fail "an unsigned release was not refused: $(a11y dump | grep -i label)"
   grep -q "GET /K.bin.sig" "$XDG_CACHE_HOME/pages.log" || fail "the signature was not fetched: $(cat "$XDG_CACHE_HOME/pages.log")"
-  a11y dump | grep -q hunter2 && fail "the address's password is on screen: $(a11y dump | grep hunter2)"
+  dump=$(a11y dump) || fail "the accessibility tree could not be read"
+  ! grep -q hunter2 <<<"$dump" || fail "the address's password is on screen: $(grep hunter2 <<<"$dump")"
   [ "$(sha256sum "$program" | cut -d' ' -f1)" = "$before" ] || fail "the program file was changed"
   a11y ready "push button" "Download!" 2>/dev/null || fail "Download! cannot be pressed again after the refusal: $(a11y dump | grep -i button)"
   ;;

@@ -34,6 +34,20 @@ protected:
         }
         return true;
     }
+    // For a check that something does not happen: turns the main loop for the whole time,
+    // which is to be longer than the thing guarded against takes, and tells whether the
+    // condition held throughout.
+    static bool holdsFor(int ms, const std::function<bool()> &condition)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            if (!condition())
+                return false;
+            if (!g_main_context_iteration(nullptr, FALSE))
+                g_usleep(2000);
+        }
+        return condition();
+    }
     // Lets everything already due run.
     static void settle(int turns = 50)
     {

@@ -12,11 +12,15 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 class TinyHttpServer {
 public:
     struct Answer {
+        Answer() = default;
+        Answer(int status, std::string contentType, std::string body, bool hang = false)
+            : status(status), contentType(std::move(contentType)), body(std::move(body)), hang(hang) {}
         int status = 200;
         std::string contentType = "text/html; charset=utf-8";
         std::string body;

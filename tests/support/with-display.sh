@@ -1,12 +1,12 @@
 #!/bin/sh
-# Runs a test program on an X server of its own (Xvfb), cut off from every network but
-# loopback where it may be (as root), so the engine under test reaches nothing outside.
+# Runs a test program on an X server of its own (Xvfb). As root it runs cut off from every
+# network but loopback, with a folder of X sockets of its own (isolate.sh), so the engine
+# under test reaches nothing outside and no other test's display.
 set -u
 command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit 77; }
-if [ "$(id -u)" -eq 0 ] && [ "${KV_NETNS_INNER:-}" != 1 ] && command -v unshare >/dev/null; then
-  KV_NETNS_INNER=1 exec unshare -n sh "$0" "$@"
+if [ "$(id -u)" -eq 0 ] && [ "${KV_DISPLAY_INNER:-}" != 1 ] && command -v unshare >/dev/null; then
+  KV_DISPLAY_INNER=1 exec sh "$(dirname "$0")/isolate.sh" sh "$0" "$@"
 fi
-[ "${KV_NETNS_INNER:-}" = 1 ] && ip link set lo up 2>/dev/null
 displayfile=$(mktemp)
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$displayfile" >/dev/null 2>&1 &
 xvfb=$!
