@@ -1,12 +1,29 @@
 #include "Transfer.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-int Transfer::StallNoticeMs = 60000;
+namespace {
+// A user is told of a stall after a minute. The tests, which cannot wait that long for each
+// run, shorten it with KV_TEST_STALL_NOTICE_MS (whole seconds' worth, 1 s to a minute);
+// anything else in it is ignored.
+int stallNoticeMs()
+{
+    const char *value = std::getenv("KV_TEST_STALL_NOTICE_MS");
+    if (!value || !*value)
+        return 60000;
+    char *end = nullptr;
+    errno = 0;
+    const long ms = std::strtol(value, &end, 10);
+    return errno == 0 && *end == '\0' && ms >= 1000 && ms <= 60000 && ms % 1000 == 0 ? static_cast<int>(ms) : 60000;
+}
+} // namespace
+
+int Transfer::StallNoticeMs = stallNoticeMs();
 int Transfer::StallLimitMs = 300000;
 size_t Transfer::ChunkBytes = 1 << 20;
 

@@ -5,6 +5,7 @@
 #include "SettingsStore.h"
 #include "modDefenitions.h"
 #include "modSaveSettings.h"
+#include "support/TempFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,27 +13,6 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
-
-// A folder that goes away with the test.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/kv-next-XXXXXX";
-        m_path = ::mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ignored);
-    }
-    const std::string &path() const { return m_path; }
-    std::string file(const std::string &name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
 
 class SettingsFixture : public testing::Test {
 protected:

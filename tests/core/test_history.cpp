@@ -2,6 +2,7 @@
 // forgotten by time or by hand; typed text is only ever a value, never SQL or a pattern.
 #include "History.h"
 #include "WholeFile.h"
+#include "support/TempFolder.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -12,12 +13,11 @@ constexpr int64_t Hour = 3600LL * 1000 * 1000;
 
 std::string tempDatabase(const std::string &name)
 {
-    const auto folder = std::filesystem::temp_directory_path() / ("kv-history-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    const auto path = folder / name;
+    static const TempFolder folder; // goes when the test program ends
+    const std::string path = folder.file(name);
     for (const char *tail : {"", "-wal", "-shm"})
-        std::filesystem::remove(path.string() + tail);
-    return path.string();
+        std::filesystem::remove(path + tail);
+    return path;
 }
 
 std::vector<std::string> addresses(const std::vector<History::Page> &pages)

@@ -2,6 +2,7 @@
 // addresses a window may open again.
 #include "SessionFile.h"
 #include "WholeFile.h"
+#include "support/TempFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -10,11 +11,10 @@
 namespace {
 std::string tempSession()
 {
-    const auto folder = std::filesystem::temp_directory_path() / ("kv-session-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    const auto path = folder / "Session.ini";
+    static const TempFolder folder; // goes when the test program ends
+    const std::string path = folder.file("Session.ini");
     std::filesystem::remove(path);
-    return path.string();
+    return path;
 }
 }
 

@@ -2,6 +2,7 @@
 // once, and nothing a site names can break the file's lines.
 #include "SitePermissions.h"
 #include "WholeFile.h"
+#include "support/TempFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -9,9 +10,8 @@
 namespace {
 std::string tempFile()
 {
-    const auto folder = std::filesystem::temp_directory_path() / ("kv-permissions-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    return (folder / "Site Permissions.txt").string();
+    static const TempFolder folder; // goes when the test program ends
+    return folder.file("Site Permissions.txt");
 }
 }
 

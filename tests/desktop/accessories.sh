@@ -64,10 +64,8 @@ the-splash-shows-while-the-page-loads-closes-by-itself-and-about-stays)
   within 20 find_window "Kestrova Vantorell" || fail "About did not show the screen"
   s=$found
   xprop -id "$s" WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' "$w")" || fail "About is not over its window"
-  shown_for() { [ $((SECONDS - $1)) -ge 5 ]; }
-  t=$SECONDS
-  within 10 shown_for "$t"
-  has_splash || fail "About closed by itself"
+  # The splash at start-up closes three seconds after it shows; About stays past that.
+  holds 6 has_splash || fail "About closed by itself"
   xdotool windowactivate --sync "$s" 2>/dev/null
   within 10 active "Kestrova Vantorell" || fail "About did not get the focus"
   xdotool key space

@@ -48,6 +48,9 @@ fail() {
 # that meets a window being destroyed comes back empty).
 find_window() { found=$(dialog_id "$1"); [ -n "$found" ]; }
 within() { local limit=$1; shift; local end=$((SECONDS + limit)); until "$@"; do [ $SECONDS -lt $end ] || return 1; sleep 0.2; done; }
+# For a check that something does not happen: polls a condition for $1 seconds (longer than
+# the thing guarded against takes) and fails as soon as it stops holding.
+holds() { local limit=$1; shift; local end=$((SECONDS + limit)); while [ $SECONDS -lt $end ]; do "$@" || return 1; sleep 0.2; done; "$@"; }
 
 # A display of our own: Xvfb picks a free number and writes it once it accepts clients;
 # -noreset keeps it from restarting (and refusing clients) when the last one leaves.
@@ -100,7 +103,8 @@ wait_window() {
   return 1
 }
 # Whether the window's outer geometry stays the same over half a second (the window manager done placing it).
-geometry_settled() { local a b; a=$(outer_geometry "$1"); sleep 0.5; b=$(outer_geometry "$1"); [ "$a" = "$b" ]; }
+geometry_settled() { local a; a=$(outer_geometry "$1"); holds 1 same_geometry "$1" "$a"; }
+same_geometry() { [ "$(outer_geometry "$1")" = "$2" ]; }
 outer_geometry() { # x y width height of the window with its frame, as the X server has it
   local x y w h l r t b
   read -r x y w h <<<"$(xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')"

@@ -325,16 +325,17 @@ PY
   [ "$(ls -A "$saved")" = "made.txt" ] || fail "something partial was left: $(ls -A "$saved")"
   ;;
 a-stalled-transfer-says-so-and-open-folder-shows-the-file)
-  # After a minute without data the dialog says so and offers Retry, which goes on from
-  # where the data stopped. Open Folder asks the desktop's file manager (over D-Bus) to
-  # show the finished file.
+  # After a while without data (a minute for users, shortened here) the dialog says so and
+  # offers Retry, which goes on from where the data stopped. Open Folder asks the desktop's
+  # file manager (over D-Bus) to show the finished file.
   options False False
+  export KV_TEST_STALL_NOTICE_MS=3000
   /usr/bin/python3 "$here/file-manager.py" "$XDG_CACHE_HOME/file-manager.log" &
   pids+=($!)
   within 20 grep -qs ready "$XDG_CACHE_HOME/file-manager.log" || fail "the file manager did not start"
   size=1000000
   save_typed "http://127.0.0.1:$port/file/stall.bin?size=$size&stall=300000"
-  within 90 shows "No data has arrived for 1 min." || fail "a stalled transfer is not told: $(a11y dump | grep -a 'lblStatus')"
+  within 60 shows "No data has arrived for 3 s." || fail "a stalled transfer is not told: $(a11y dump | grep -a 'lblStatus')"
   [ ! -e "$saved/stall.bin" ] || fail "a stalled file lies under its name"
   xdotool key alt+r
   within 30 test -f "$saved/stall.bin" || fail "Retry did not finish the stalled file"

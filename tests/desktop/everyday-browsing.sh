@@ -53,8 +53,9 @@ certificate-errors-say-why)
   asked=$(grep -c "GET /secret.html" "$XDG_CACHE_HOME/tls.log")
   click_page "$w"
   xdotool key Tab Return
-  ! wait_window "Secret page" 5 >/dev/null || fail "a site that asked for secure connections was opened through an exception"
-  [ "$(grep -c "GET /secret.html" "$XDG_CACHE_HOME/tls.log")" = "$asked" ] || fail "the page was fetched again"
+  # A page of this machine opens within a second.
+  not_opened() { ! browser_window "Secret page" >/dev/null && [ "$(grep -c "GET /secret.html" "$XDG_CACHE_HOME/tls.log")" = "$asked" ]; }
+  holds 5 not_opened || fail "a site that asked for secure connections was opened through an exception (or fetched again)"
   ;;
 login-dialog-asks-again-and-cancel-shows-the-refusal)
   # 401 with Basic: a dialog with the realm; a wrong password asks again saying so; the

@@ -41,6 +41,10 @@ ctrl-u-checks-over-its-window-and-says-why-it-failed)
   ;;
 
 the-downloader-refuses-its-own-start-hides-passwords-and-unsigned-releases)
+  # The downloader writes over the program beside it, so it runs from a copy of the stage: a
+  # fault in its checks spoils this case only, not the program every other case runs.
+  cp -a "$stage/." "$XDG_CACHE_HOME/stage" || fail "the stage could not be copied"
+  stage="$XDG_CACHE_HOME/stage" program="$XDG_CACHE_HOME/stage/kestrova-vantorell"
   upgrader="$stage/upgrade-vantorell"
   export KV_A11Y_APP=upgrade-vantorell
   # Without its two words it says so and ends.
