@@ -168,6 +168,9 @@ private:
     Gtk::Widget *m_tabFocus = nullptr; // where the focus was then (compared only)
     Gtk::Widget *m_focusBefore = nullptr; // compared only, never used
     sigc::connection m_focusWatch;
+    GWeakRef m_lastFocus{}; // the last focus in the window outside its menus
+    void noteFocus(Gtk::Widget *focus, Gtk::Widget *before);
+    bool addressBarHadFocus();
     sigc::connection m_visitToRecord;
     std::vector<std::pair<Gtk::Widget *, bool>> m_shownBeforeFullScreen;
     std::unique_ptr<class PageCommandHelper> m_pageCommandHelper;

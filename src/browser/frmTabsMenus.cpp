@@ -444,6 +444,17 @@ void frmTabs::EditCommand(EditKind kind)
     }
     if (TB.get_current_page() != 0)
         return; // the tool tabs' own editors come with them
+    // With the focus in the address bar (before the menu took it), the commands act on its
+    // text, as its own keys do.
+    if (addressBarHadFocus()) {
+        GtkWidget *text = GTK_WIDGET(gtk_editable_get_delegate(GTK_EDITABLE(txtURL.gobj())));
+        gtk_widget_activate_action(text ? text : GTK_WIDGET(txtURL.gobj()),
+                                   kind == EditCut ? "clipboard.cut" : kind == EditCopy ? "clipboard.copy"
+                                       : kind == EditPaste                              ? "clipboard.paste"
+                                                                                        : "selection.select-all",
+                                   nullptr);
+        return;
+    }
     if (kind == EditCopy) {
         int start = 0, end = 0;
         if (txtURL.get_selection_bounds(start, end) && end > start) {

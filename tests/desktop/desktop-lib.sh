@@ -84,7 +84,9 @@ stored() { grep -m1 "^$1=" "$(settings_file)" | cut -d= -f2; }
 page="$XDG_CACHE_HOME/first page.html"
 printf '<html><head><title>First page</title></head><body>first</body></html>' > "$page"
 
-start_program() { "$program" "$@" >"$XDG_CACHE_HOME/program.log" 2>&1 & program_pid=$!; pids+=($program_pid); }
+# Started from the home folder, as a desktop session starts programs (GTK's print to file,
+# for one, writes into the current folder).
+start_program() { (cd "$HOME" && exec "$program" "$@") >"$XDG_CACHE_HOME/program.log" 2>&1 & program_pid=$!; pids+=($program_pid); }
 # The mapped browser window with that page title. Found by name first and then checked,
 # since a search that meets a window the engine just destroyed gives up.
 browser_window() {
