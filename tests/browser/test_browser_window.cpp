@@ -140,6 +140,19 @@ TEST_F(BrowserWindow, WithoutAGraphicsCardWindowsAreDrawnWithCairo)
     EXPECT_STREQ(G_OBJECT_TYPE_NAME(renderer), "GskCairoRenderer");
 }
 
+// A renderer the user chose is theirs, even where cairo would be chosen for them. (GTK reads
+// the variable once per process, at its first window, so what is checked is what it will read.)
+TEST_F(BrowserWindow, AUsersRendererIsLeftAlone)
+{
+    const std::string before = g_getenv("GSK_RENDERER") ? g_getenv("GSK_RENDERER") : "";
+    for (const char *chosen : {"gl", "vulkan", "cairo"}) {
+        g_setenv("GSK_RENDERER", chosen, TRUE);
+        ChooseRenderer();
+        EXPECT_STREQ(g_getenv("GSK_RENDERER"), chosen);
+    }
+    g_setenv("GSK_RENDERER", before.c_str(), TRUE);
+}
+
 TEST_F(BrowserWindow, APageCannotDressItselfInAnotherAddress)
 {
     TinyHttpServer server;

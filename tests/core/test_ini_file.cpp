@@ -5,9 +5,16 @@
 #include "Text.h"
 #include "WholeFile.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
+#include <sched.h>
 #include <set>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const std::string trickyTexts[] = {
@@ -65,6 +72,52 @@ TEST(IniFile, RoundTripsEveryTextAndName)
     for (const std::string &section : names)
         for (size_t i = 0; i < std::size(trickyTexts); ++i)
             EXPECT_EQ(again.value(section, section + std::to_string(i), "<missing>"), trickyTexts[i]) << section << i;
+}
+
+// On a full disk a save fails and says so; the old file stays whole, no half-written file is
+// left beside it, and once there is room again the next save writes everything. The disk is
+// a small file system of the test's own (as root; elsewhere the test is skipped).
+TEST(IniFile, AFullDiskKeepsTheOldFileWholeAndTheNextSaveWrites)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a file system of its own needs root";
+    TempFolder dir;
+    ASSERT_EQ(::unshare(CLONE_NEWNS), 0) << std::strerror(errno);
+    ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
+    ASSERT_EQ(::mount("kv-full", dir.path().c_str(), "tmpfs", 0, "size=64k"), 0) << std::strerror(errno);
+    const std::string path = dir.file("Initialize Variables.ini");
+    {
+        IniFile first(path);
+        first.setValue("Launch Options", "Width", "12000");
+        ASSERT_TRUE(first.save());
+    }
+    const std::optional<std::string> before = ReadSmallFile(path, 1 << 20);
+    ASSERT_TRUE(before);
+    // Whatever room is left goes to another file.
+    const int filler = ::open(dir.file("filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(filler, 0);
+    const std::string block(4096, 'x');
+    while (::write(filler, block.data(), block.size()) > 0) {
+    }
+    EXPECT_EQ(errno, ENOSPC);
+    ::close(filler);
+
+    IniFile settings(path);
+    settings.load();
+    settings.setValue("Launch Options", "Height", std::string(20000, '9'));
+    EXPECT_FALSE(settings.save());
+    EXPECT_EQ(ReadSmallFile(path, 1 << 20), before);
+    for (const auto &entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_TRUE(entry.path().filename() == "Initialize Variables.ini" || entry.path().filename() == "filler") << entry.path();
+    EXPECT_TRUE(settings.isDirty()); // nothing is taken as saved
+
+    ASSERT_EQ(::unlink(dir.file("filler").c_str()), 0);
+    EXPECT_TRUE(settings.save());
+    IniFile after(path);
+    after.load();
+    EXPECT_EQ(after.value("Launch Options", "Width", ""), "12000");
+    EXPECT_EQ(after.value("Launch Options", "Height", ""), std::string(20000, '9'));
+    ::umount2(dir.path().c_str(), MNT_DETACH);
 }
 
 TEST(IniFile, ADeviceOrFifoIsAnEmptyStore)

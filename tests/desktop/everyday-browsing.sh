@@ -213,12 +213,38 @@ private-window-keeps-its-cookies-to-itself)
   xdotool key ctrl+l; xdotool type --delay 10 "http://127.0.0.1:$port/secret.html?private"; xdotool key Return
   wait_window "Secret page - Private Window" 30 >/dev/null || fail "the private window did not load the second page"
   grep -qx "GET /secret.html?private auth=- cookie=private=yes" "$log" || fail "the private window's own cookies: $(grep private "$log")"
+  # A permission answered there is not kept. (Private windows offer no "remember", and the
+  # engine itself answers notification requests of private pages with no.)
+  cat > "$site/ask.html" <<'PAGE'
+<html><head><title>Ask page</title></head><body style="margin:0">
+<button autofocus style="width:100vw;height:100vh" onclick="navigator.geolocation.getCurrentPosition(() => document.title = 'answer given', e => document.title = 'answer ' + e.code)">ask</button>
+</body></html>
+PAGE
+  xdotool key ctrl+l; xdotool type --delay 10 "http://127.0.0.1:$port/ask.html"; xdotool key Return
+  wait_window "Ask page - Private Window" 30 >/dev/null || fail "the private window did not load the asking page"
+  click_page "$p"; xdotool key space
+  within 20 shows "http://127.0.0.1:$port wants to know your location" || fail "no question above the private page: $(xdotool search --name Kestrova getwindowname %@ | tr "\n" " ")"
+  xdotool key alt+a
+  # Allowed, the engine asks for a place this machine cannot tell (2); denied would be 1.
+  answered() { browser_window "answer given - Private Window" >/dev/null || browser_window "answer 2 - Private Window" >/dev/null; }
+  within 20 answered || fail "Allow did not reach the private page: $(xdotool search --name Kestrova getwindowname %@ | tr "\n" " ")"
   # The normal window has its own cookie only.
   xdotool windowactivate --sync "$w"; click_page "$w"
   xdotool key ctrl+l; xdotool type --delay 10 "http://127.0.0.1:$port/secret.html?normal"; xdotool key Return
   wait_window "Secret page" 30 >/dev/null || fail "the normal window did not load the page"
   grep -qx "GET /secret.html?normal auth=- cookie=normal=yes" "$log" || fail "a private cookie reached a normal window: $(grep normal "$log")"
   ! grep -rqa "private=yes" "$XDG_DATA_HOME" "$XDG_CACHE_HOME/kestrova-vantorell" || fail "the private cookie was written to disk"
+  # Once the normal window's page is in the session file and the history, neither holds
+  # anything of the private window, and no answer of it was remembered.
+  data="$XDG_DATA_HOME/kestrova-vantorell"
+  recorded() { grep -q "secret.html?normal" "$data/Session.ini" 2>/dev/null \
+                 && sqlite3 "file:$data/History.sqlite?mode=ro" "select address from pages" 2>/dev/null | grep -q "secret.html?normal"; }
+  within 20 recorded || fail "the normal window's page was not recorded: $(cat "$data/Session.ini" 2>&1)"
+  ! grep -qa "private\|ask.html" "$data/Session.ini" || fail "the session file holds the private window: $(cat "$data/Session.ini")"
+  visited=$(sqlite3 "file:$data/History.sqlite?mode=ro" "select address from pages") || fail "the history could not be read"
+  ! grep -q "private\|ask.html" <<<"$visited" || fail "the history holds the private window's pages: $visited"
+  [ ! -e "$data/Site Permissions.txt" ] || ! grep -q "location" "$data/Site Permissions.txt" \
+    || fail "the private window's answer was remembered: $(cat "$data/Site Permissions.txt")"
   # The last private window closed, a new one starts with nothing.
   xdotool windowactivate --sync "$p"; xdotool key ctrl+q
   within 20 sh -c "! xwininfo -id $p 2>/dev/null | grep -q IsViewable" || fail "Ctrl+Q did not close the private window"
