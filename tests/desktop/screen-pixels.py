@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 # What the X server shows, read back: the count of pixels that are not black in a
 # rectangle of the screen, and the brightest grey among them.
-#   screen-pixels.py X Y WIDTH HEIGHT   prints: lit brightest
+#   screen-pixels.py X Y WIDTH HEIGHT          prints: lit brightest
+#   screen-pixels.py digest X Y WIDTH HEIGHT   prints a digest of the rectangle's pixels
 import ctypes
 import ctypes.util
+import hashlib
 import sys
 
 
@@ -15,7 +17,8 @@ class XImage(ctypes.Structure):
 
 
 def main():
-    x, y, width, height = (int(v) for v in sys.argv[1:5])
+    digest = sys.argv[1] == "digest"
+    x, y, width, height = (int(v) for v in sys.argv[2 if digest else 1:][:4])
     xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
     xlib.XOpenDisplay.restype = ctypes.c_void_p
     xlib.XDefaultRootWindow.restype = ctypes.c_ulong
@@ -31,6 +34,9 @@ def main():
         return 2
     picture = image.contents
     data = ctypes.string_at(picture.data, picture.bytes_per_line * picture.height)
+    if digest:
+        print(hashlib.sha1(data).hexdigest())
+        return 0
     lit = brightest = 0
     for row in range(picture.height):
         line = data[row * picture.bytes_per_line: row * picture.bytes_per_line + picture.width * 4]

@@ -36,6 +36,13 @@ ctrl-b-cancel-keeps-nothing-save-stores-and-bad-input-is-told)
   start_program "$page"
   w=$(wait_window "First page" 60) || fail "the first window did not open"
   within 10 active "Kestrova Vantorell - First page" || fail "the window did not get the focus"
+  # What the window's Refresh button shows, as the X server has it (the theme draws it), with
+  # the pointer away from it.
+  read -r bx by bw bh <<<"$(KV_A11Y_WINDOW="Kestrova Vantorell - First page" a11y box "push button" "Refresh the current page")" \
+    || fail "no Refresh button in the window"
+  read -r wx wy <<<"$(xwininfo -id "$w" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}')"
+  refresh_pixels() { xdotool mousemove 5 5; /usr/bin/python3 "$here/screen-pixels.py" digest $((wx + bx)) $((wy + by)) "$bw" "$bh"; }
+  first_theme=$(refresh_pixels) || fail "the screen could not be read"
   xdotool key ctrl+b
   within 20 find_window "$settings" || fail "Ctrl+B did not open the settings"
   d=$found
@@ -98,6 +105,8 @@ ctrl-b-cancel-keeps-nothing-save-stores-and-bad-input-is-told)
   [ "$(ini_value "Download Manager Options" "Prompt")" = False ] && [ "$(ini_value "Download Manager Options" "Queue")" = True ] || fail "the queue mode was not stored: $(cat "$(settings_file)")"
   grep -q '^File%20Type%200=".iso      "$' "$(settings_file)" || fail "the file type was not stored: $(cat "$(settings_file)")"
   [ "$(ini_value "System Options" "Theme")" = 1 ] || fail "the theme was not stored"
+  other_theme() { [ "$(refresh_pixels)" != "$first_theme" ]; }
+  within 10 other_theme || fail "the window still shows the first theme's Refresh button"
   [ "$(ini_value "Launch Options" "X Position")" = 150 ] || fail "the X position was not stored in twips: $(ini_value "Launch Options" "X Position")"
   ;;
 
