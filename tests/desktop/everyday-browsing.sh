@@ -80,6 +80,39 @@ login-dialog-asks-again-and-cancel-shows-the-refusal)
   xdotool key Escape
   wait_window "Login refused" 30 >/dev/null || fail "Cancel did not show the site's refusal page"
   ;;
+remember-this-login-keeps-it-in-the-secret-store)
+  # With a secret service on the session bus (GNOME's keyring, unlocked, in this case's own
+  # home), "Remember this login" keeps the login there, and the next run offers it.
+  command -v gnome-keyring-daemon >/dev/null && command -v secret-tool >/dev/null || { echo "SKIP: gnome-keyring is not installed"; exit 77; }
+  printf 'keyring password' | gnome-keyring-daemon --unlock --components=secrets --foreground >"$XDG_CACHE_HOME/keyring.log" 2>&1 &
+  pids+=($!)
+  serving() { dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+                org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true"; }
+  within 20 serving || fail "the keyring did not start: $(cat "$XDG_CACHE_HOME/keyring.log")"
+  serve site "$site" --login alice:wonderland
+  start_program "http://127.0.0.1:$port/private/members.html"
+  within 60 has_dialog "Log In" || fail "no login dialog"
+  within 10 active "Log In" || fail "the login dialog did not get the focus"
+  xdotool type --delay 20 "alice"; xdotool key Tab; xdotool type --delay 20 "wonderland"
+  xdotool key alt+r Return
+  wait_window "Members area" 30 >/dev/null || fail "the login did not open the page"
+  stored() { secret-tool search --all user alice 2>/dev/null | grep -q "secret = wonderland"; }
+  within 20 stored || fail "the login is not in the secret store: $(secret-tool search --all user alice 2>&1 | head -5)"
+  ! grep -rqa "wonderland" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME/kestrova-vantorell" "$XDG_CACHE_HOME/kestrova-vantorell" \
+    || fail "the password was written to a file of ours"
+  xdotool key ctrl+q
+  within 30 program_ended || fail "Ctrl+Q did not close the window"
+  asked=$(grep -c "GET /private/members.html" "$XDG_CACHE_HOME/site.log")
+  # The next run offers the kept login: the dialog comes filled in, and Enter logs in.
+  start_program "http://127.0.0.1:$port/private/members.html"
+  within 60 has_dialog "Log In" || fail "the next run did not ask"
+  within 10 active "Log In" || fail "the login dialog did not get the focus"
+  within 10 sh -c "KV_A11Y_WINDOW='Log In' /usr/bin/python3 '$here/a11y.py' dump | grep -q \"'alice'\"" \
+    || fail "the kept user name is not filled in: $(KV_A11Y_WINDOW='Log In' a11y dump | grep -i text)"
+  xdotool key Return
+  wait_window "Members area" 30 >/dev/null || fail "the kept login did not open the page"
+  grep -q "GET /private/members.html auth=alice" <(tail -n +$((asked + 1)) "$XDG_CACHE_HOME/site.log") || fail "the next run did not send the kept login"
+  ;;
 permission-bar-asks-and-remembers)
   # A site asks to show notifications: a bar above the page asks; a remembered answer is
   # given again without asking, shown in Site Permissions and cleared there.
