@@ -560,10 +560,20 @@ void frmTabs::setStatus(const std::string &t)
 void frmTabs::showAddress(const std::string &address)
 {
     // What the user is typing is theirs: only text the program put there is replaced.
-    if (addressBarHasFocus() && txtURL.get_text().raw() != m_shownAddress)
+    const bool focused = addressBarHasFocus();
+    if (focused && txtURL.get_text().raw() != m_shownAddress)
         return;
     m_shownAddress = address;
+    // Setting the text again would drop the selection that Ctrl+L made, and the keys that
+    // follow would go in front of the old address rather than over it.
+    if (txtURL.get_text().raw() == address)
+        return;
+    int start = 0, end = 0;
+    const bool wholeSelected = focused && txtURL.get_selection_bounds(start, end) && start == 0
+        && end == int(txtURL.get_text().length());
     txtURL.set_text(address);
+    if (wholeSelected)
+        txtURL.select_region(0, -1);
 }
 
 void frmTabs::showPageOnScreen()

@@ -156,6 +156,21 @@ a11y() { /usr/bin/python3 "$here/a11y.py" "$@"; }
 # reader that fails (3) fails the check rather than pass it.
 a11y_lacks() { a11y "$@" >/dev/null 2>&1; [ $? -eq 1 ]; }
 status_text() { a11y status; }
+# Goes to an address as a user does (Ctrl+L, the address typed, Enter) in the active window,
+# pressing Enter only once the address bar holds exactly what was typed.
+go_to() {
+  xdotool key ctrl+l
+  within 10 sh -c "/usr/bin/python3 '$here/a11y.py' focus 2>/dev/null | grep -q 'text | Address'" || { echo "the address bar did not take the focus"; return 1; }
+  xdotool type --delay 10 "$1"
+  within 10 address_bar_holds "$1" || { echo "the address bar does not hold what was typed: $(KV_A11Y_WINDOW="$(xdotool getactivewindow getwindowname)" a11y text text Address)"; return 1; }
+  xdotool key Return
+}
+address_bar_holds() { # TEXT: the active window's address bar has the focus and holds TEXT
+  local focus title
+  focus=$(a11y focus 2>/dev/null) && [[ "$focus" == *"text | Address"* ]] || return 1
+  title=$(xdotool getactivewindow getwindowname 2>/dev/null) || return 1
+  [ "$(KV_A11Y_WINDOW="$title" a11y text text Address)" = "$1" ]
+}
 active() { [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$1" ]; }
 dialog_id() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
 has_dialog() { [ -n "$(dialog_id "$1")" ]; }

@@ -387,9 +387,10 @@ session-offered-back-after-a-crash)
   start_program "http://127.0.0.1:$port/secret.html"
   w=$(wait_window "Secret page" 90) || fail "no window"
   click_page "$w"; xdotool key ctrl+n
-  within 30 sh -c 'xdotool search --onlyvisible --name "^Kestrova Vantorell( - about:blank)?$" >/dev/null' || fail "Ctrl+N opened no window"
-  xdotool key ctrl+l; xdotool type --delay 10 "http://127.0.0.1:$port/recipes.html"; xdotool key Return
-  wait_window "Good recipes" 30 >/dev/null || fail "the second window did not load its page"
+  new_window_active() { [[ "$(xdotool getactivewindow getwindowname 2>/dev/null)" =~ ^"Kestrova Vantorell"( - about:blank)?$ ]]; }
+  within 30 new_window_active || fail "Ctrl+N opened no window (or it did not get the focus)"
+  go_to "http://127.0.0.1:$port/recipes.html" || fail "the address could not be typed"
+  wait_window "Good recipes" 30 >/dev/null || fail "the second window did not load its page: $(tail -n 5 "$XDG_CACHE_HOME/site.log")"
   xdotool windowmove "$w" 40 60
   within 10 sh -c "[ \"\$(xwininfo -id $w | awk '/Absolute upper-left X/ {print \$4}')\" -lt 100 ]" || fail "the window did not move"
   read -r x y width height <<<"$(outer_geometry "$w")"
