@@ -455,13 +455,6 @@ void frmTabs::EditCommand(EditKind kind)
                                    nullptr);
         return;
     }
-    if (kind == EditCopy) {
-        int start = 0, end = 0;
-        if (txtURL.get_selection_bounds(start, end) && end > start) {
-            txtURL.get_clipboard()->set_text(txtURL.get_text().substr(start, end - start));
-            return;
-        }
-    }
     const char *command = kind == EditCut ? WEBKIT_EDITING_COMMAND_CUT
         : kind == EditCopy              ? WEBKIT_EDITING_COMMAND_COPY
         : kind == EditPaste             ? WEBKIT_EDITING_COMMAND_PASTE

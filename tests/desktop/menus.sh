@@ -103,8 +103,9 @@ HTML
   before=$(asked /two.html)
   xdotool key F5
   within 10 sh -c "[ \$(grep -c 'GET /two.html ' '$XDG_CACHE_HOME/pages.log') -gt $before ]" || fail "F5 did not refresh the page"
+  wait_window "Page two" 30 >/dev/null || fail "the refreshed page did not come back"
   before=$(asked /two.html)
-  click_named "Kestrova Vantorell - Page two" "push button" "Refresh the current page" || fail "no Refresh button"
+  within 10 click_named "Kestrova Vantorell - Page two" "push button" "Refresh the current page" || fail "no Refresh button"
   within 10 sh -c "[ \$(grep -c 'GET /two.html ' '$XDG_CACHE_HOME/pages.log') -gt $before ]" || fail "the Refresh button did not refresh the page"
   # Action > Refresh > Every 5 Seconds reloads the page by itself, Not Automaticly stops it.
   xdotool windowactivate --sync "$w" 2>/dev/null
