@@ -735,6 +735,8 @@ void HtmlView::onWebProcessTerminated(WebKitWebView *, WebKitWebProcessTerminati
     // Shown once, and left until the user asks: a page that crashes its process every time
     // does not get reloaded in a loop.
     self->m_stoppedUri = self->LocationURL();
+    // Said on the terminal too (the address stays off it), for whoever looks into it.
+    g_warning("The web process of a page ended: %s", reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "too much memory" : "it crashed");
     const std::string page =
         "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>This page stopped working</title></head>"
         "<body style=\"font-family:sans-serif;margin:3em\"><h1>This page stopped working</h1>"
