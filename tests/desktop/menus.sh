@@ -17,10 +17,17 @@ store_options "Maximized=False"
 serve pages "$site"
 base="http://127.0.0.1:$port"
 asked() { grep -c "GET $1 " "$XDG_CACHE_HOME/pages.log"; }
-# Opens one of the window's menus with its access key and picks entries by theirs, once the
-# focus is on an entry of the open menu (not on a title of the menu bar).
-menu() { xdotool key "alt+$1"; shift; within 5 menu_open || return 1; local k; for k in "$@"; do xdotool key "$k"; done; }
+# Opens one of the window's menus with its access key and picks entries (and submenus) by
+# theirs, once the focus is on an entry of the open menu (not on a title of the menu bar);
+# then waits, as a person does, until the menu has closed and the focus is back out of it.
+menu() {
+  xdotool key "alt+$1"; shift
+  within 5 menu_open || return 1
+  local k; for k in "$@"; do xdotool key "$k"; done
+  within 5 menu_closed
+}
 menu_open() { a11y focus 2>/dev/null | grep "menu item" | grep -vqE '[|] (_?File|_?Edit|_?View|_?Action|Favo_?rites|_?Options|Hel_?p)$'; }
+menu_closed() { local focus; focus=$(a11y focus 2>/dev/null) && ! grep -q "menu item" <<<"$focus"; }
 answer_dialog() { # TITLE: a window of that title opens and has the focus
   within 20 has_dialog "$1" || fail "no \"$1\" window"
   within 10 active "$1" || fail "the \"$1\" window did not get the focus"
@@ -41,13 +48,13 @@ file-menu-opens-saves-tells-sets-up-and-prints-the-page)
   wait_window "Page two" 30 >/dev/null || fail "File > Open did not open the address"
   within 10 active "Kestrova Vantorell - Page two" || fail "the window did not get the focus back"
   # File > Save As...: the page's markup as the server sent it.
-  menu f a || fail "the File menu did not open"
+  menu f a || fail "the File menu did not open (or close)"
   answer_dialog "Save As"
   xdotool key ctrl+a; xdotool type --delay 5 "$files/saved.html"; xdotool key Return
   within 20 cmp -s "$site/two.html" "$files/saved.html" || fail "Save As did not write the page: $(ls -l "$files")"
   # File > Page Properties...: the title, address and type of the page.
   within 10 active "Kestrova Vantorell - Page two" || fail "the window did not get the focus back after saving"
-  menu f r || fail "the File menu did not open"
+  menu f r || fail "the File menu did not open (or close)"
   answer_dialog "Page Properties"
   for line in "Title: Page two" "Address: $base/two.html" "Type: text/html"; do
     within 10 a11y shown "$line" || fail "Page Properties does not say \"$line\": $(a11y dump | grep -i label)"
@@ -56,7 +63,7 @@ file-menu-opens-saves-tells-sets-up-and-prints-the-page)
   within 10 no_dialog "Page Properties" || fail "Page Properties did not close"
   # File > Page Setup...: over its window, and Apply closes it.
   within 10 active "Kestrova Vantorell - Page two" || fail "the window did not get the focus back"
-  menu f e || fail "the File menu did not open"
+  menu f e || fail "the File menu did not open (or close)"
   answer_dialog "Page Setup"
   xprop -id "$(dialog_id "Page Setup")" WM_TRANSIENT_FOR | grep -qi "$(printf '0x%x' "$w")" || fail "Page Setup is not over its window"
   xdotool key alt+a
@@ -87,8 +94,7 @@ HTML
   within 10 sh -c "grep -q 'GET /height?' '$XDG_CACHE_HOME/pages.log'" || fail "the page did not tell its size"
   standard=$(heights | tail -1)
   # View > Text Size > Large.
-  menu v t || fail "the View menu did not open"
-  xdotool key l
+  menu v t l || fail "the View menu did not open (or close)"
   larger() { [ "$(heights | tail -1)" -gt "$standard" ]; }
   within 10 larger || fail "Text Size > Large left the text $(heights | tail -1) px high (standard: $standard)"
   # Forward: a page, back with Alt+Left, then Action > Forward.
@@ -97,7 +103,7 @@ HTML
   xdotool key alt+Left
   wait_window "Sized" 30 >/dev/null || fail "Alt+Left did not go back"
   within 10 active "Kestrova Vantorell - Sized" || fail "the window lost the focus"
-  menu a f || fail "the Action menu did not open"
+  menu a f || fail "the Action menu did not open (or close)"
   wait_window "Page two" 30 >/dev/null || fail "Action > Forward did not go forward"
   # F5 and the Refresh button each ask the server again.
   before=$(asked /two.html)
@@ -110,24 +116,28 @@ HTML
   # Action > Refresh > Every 5 Seconds reloads the page by itself, Not Automaticly stops it.
   xdotool windowactivate --sync "$w" 2>/dev/null
   before=$(asked /two.html)
-  menu a r || fail "the Action menu did not open"
-  xdotool key s
+  menu a r s || fail "the Action menu did not open (or close)"
   within 20 sh -c "[ \$(grep -c 'GET /two.html ' '$XDG_CACHE_HOME/pages.log') -ge $((before + 2)) ]" || fail "Every 5 Seconds did not reload the page twice in 20 s"
-  menu a r || fail "the Action menu did not open"
-  xdotool key a
+  menu a r a || fail "the Action menu did not open (or close)"
   stopped=$(( $(asked /two.html) + 1 )) # one may be on its way
   no_more() { [ "$(asked /two.html)" -le "$stopped" ]; }
   holds 8 no_more || fail "Not Automaticly did not stop the reloads"
   ;;
 edit-menu-cuts-copies-and-pastes-in-the-page-and-the-address-bar)
-  # The page tells its server what its text box holds whenever that changes.
+  # The page tells its server what its text box holds, and how much of it is selected,
+  # whenever that changes (the keys reach the page before the page has taken them).
   cat > "$site/edit.html" <<'HTML'
 <html><head><title>Edit</title></head><body><textarea id=t style="width:100%;height:80%"></textarea><script>
-document.getElementById("t").addEventListener("input", e => { new Image().src = "/holds?" + encodeURIComponent(e.target.value); });
+const t = document.getElementById("t");
+t.addEventListener("input", () => { new Image().src = "/holds?" + encodeURIComponent(t.value); });
+document.addEventListener("selectionchange", () => { new Image().src = "/selected?" + (t.selectionEnd - t.selectionStart) + "-of-" + t.value.length; });
 </script></body></html>
 HTML
   start_on edit.html Edit
   holds_text() { grep -q "GET /holds?$1 " "$XDG_CACHE_HOME/pages.log"; }
+  # (Its reports may reach the server out of order: what counts is that the whole text of
+  # that length was selected at some time, which it is only once Ctrl+A came.)
+  all_selected() { grep -q "GET /selected?$1-of-$1 " "$XDG_CACHE_HOME/pages.log"; }
   address() { a11y text text Address; }
   address_is() { [ "$(address)" = "$1" ]; }
   into_page() { read -r x y width height <<<"$(outer_geometry "$w")"; xdotool mousemove $((x + width / 2)) $((y + height * 2 / 3)) click 1; }
@@ -136,27 +146,29 @@ HTML
   within 10 holds_text "cut%20me" || fail "the typed text did not reach the page"
   # Edit > Cut in the page, Edit > Paste in the address bar.
   xdotool key ctrl+a
-  menu e u || fail "the Edit menu did not open"
+  within 10 all_selected 6 || fail "Ctrl+A did not select the page's text (6): $(grep -E "holds|selected" "$XDG_CACHE_HOME/pages.log" | tail -n 6 | tr "\n" " ")"
+  menu e u || fail "the Edit menu did not open (or close)"
   within 10 holds_text "" || fail "Edit > Cut left the page's text"
   xdotool key ctrl+l
-  menu e p || fail "the Edit menu did not open"
+  menu e p || fail "the Edit menu did not open (or close)"
   within 10 address_is "cut me" || fail "Edit > Paste in the address bar gave \"$(address)\""
   # Edit > Cut and Copy in the address bar, Edit > Paste in the page.
   xdotool key ctrl+a; xdotool type --delay 5 "copied words"; xdotool key ctrl+a
-  menu e u || fail "the Edit menu did not open"
+  menu e u || fail "the Edit menu did not open (or close)"
   within 10 address_is "" || fail "Edit > Cut in the address bar left \"$(address)\""
-  menu e p || fail "the Edit menu did not open"
+  menu e p || fail "the Edit menu did not open (or close)"
   within 10 address_is "copied words" || fail "the cut text did not come back: \"$(address)\""
   xdotool key ctrl+a
-  menu e c || fail "the Edit menu did not open"
+  menu e c || fail "the Edit menu did not open (or close)"
   into_page
-  menu e p || fail "the Edit menu did not open"
+  menu e p || fail "the Edit menu did not open (or close)"
   within 10 holds_text "copied%20words" || fail "Edit > Paste in the page did not paste the address bar's copy"
   # Edit > Copy in the page, pasted into the address bar.
   xdotool type --delay 5 "!"; xdotool key ctrl+a
-  menu e c || fail "the Edit menu did not open"
+  within 10 all_selected 13 || fail "Ctrl+A did not select the page's text (13): $(grep -E "holds|selected" "$XDG_CACHE_HOME/pages.log" | tail -n 6 | tr "\n" " ")"
+  menu e c || fail "the Edit menu did not open (or close)"
   xdotool key ctrl+l
-  menu e p || fail "the Edit menu did not open"
+  menu e p || fail "the Edit menu did not open (or close)"
   within 10 address_is "copied words!" || fail "the page's copy did not reach the address bar: \"$(address)\""
   ;;
 ctrl-n-asks-for-an-address-when-the-settings-say-so)
