@@ -104,7 +104,7 @@ wait_window() {
   done
   return 1
 }
-# Whether the window's outer geometry stays the same over half a second (the window manager done placing it).
+# Whether the window's outer geometry stays the same for a second (the window manager done placing it).
 geometry_settled() { local a; a=$(outer_geometry "$1"); holds 1 same_geometry "$1" "$a"; }
 same_geometry() { [ "$(outer_geometry "$1")" = "$2" ]; }
 outer_geometry() { # x y width height of the window with its frame, as the X server has it

@@ -11,7 +11,7 @@ if [ "${KV_ISOLATE_INNER:-}" != 1 ]; then
 fi
 unset KV_ISOLATE_INNER
 ip link set lo up
-mkdir -p /tmp/.X11-unix
+mkdir -p -m 1777 /tmp/.X11-unix # as X itself makes it, should none be there yet
 mount -t tmpfs -o mode=1777,size=1m kv-x11 /tmp/.X11-unix
 if [ -d /var/lib/xkb ]; then mount -t tmpfs -o mode=755,size=4m kv-xkb /var/lib/xkb; fi
 exec "$@"
