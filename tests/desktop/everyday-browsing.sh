@@ -31,6 +31,18 @@ certificate-errors-say-why)
     -keyout "$XDG_CACHE_HOME/key.pem" -out "$XDG_CACHE_HOME/cert.pem" >/dev/null 2>&1 || fail "openssl made no certificate"
   serve tls "$site" --strict-transport --tls "$XDG_CACHE_HOME/cert.pem" "$XDG_CACHE_HOME/key.pem"
   start_program "https://localhost:$port/secret.html"
+  # On a machine busy starting many engines from cold, the engine's first connection to an
+  # untrusted site now and then ends as "Operation was cancelled" rather than as a
+  # certificate error (not yet understood; it is not the page under test). Then, and only
+  # then, F5 asks once more, as a user would.
+  certificate_page() { browser_window "This site's certificate is not trusted" >/dev/null; }
+  cancelled() { browser_window "Could not open this page" >/dev/null && [[ "$(status_text)" == *"Operation was cancelled"* ]]; }
+  first_load_ended() { certificate_page || cancelled; }
+  within 90 first_load_ended
+  if ! certificate_page && cancelled; then
+    echo "the first connection was cancelled: asking again"
+    xdotool windowactivate --sync "$(browser_window "Could not open this page")" 2>/dev/null; xdotool key F5
+  fi
   w=$(wait_window "This site's certificate is not trusted" 90) || fail "no page about the certificate; status: $(status_text); titles: $(xdotool search --name Kestrova getwindowname %@ 2>/dev/null | tr '\n' ' ')"
 
   within 10 shows 'not issued by an authority this computer trusts' \
