@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The browser window's menus, as a keyboard user meets them: the File menu opens, saves,
-# tells of, sets up (Page Setup) and prints the page; View sets the text size; Action goes forward,
-# refreshes now and on a timer; Edit cuts, copies and pastes in the page and the address
-# bar; Ctrl+N does what the settings say. Results are read from the page server's log, the
-# files written, the accessibility tree and the X server.
+# tells of, sets up (Page Setup) and prints the page; View sets the text size; Action goes
+# forward and refreshes, now and on a timer; Edit cuts, copies and pastes in the page and
+# the address bar; Ctrl+N does what the settings say. Results are read from the page
+# server's log, the files written, the accessibility tree and the X server.
 #   menus.sh <stage folder> <case>
 source "$(dirname "$0")/desktop-lib.sh"
 
