@@ -258,8 +258,9 @@ private-window-keeps-its-cookies-to-itself)
   xdotool key ctrl+l; xdotool type --delay 10 "http://127.0.0.1:$port/secret.html?private"; xdotool key Return
   wait_window "Secret page - Private Window" 30 >/dev/null || fail "the private window did not load the second page"
   grep -qx "GET /secret.html?private auth=- cookie=private=yes" "$log" || fail "the private window's own cookies: $(grep private "$log")"
-  # A permission answered there is not kept. (Private windows offer no "remember", and the
-  # engine itself answers notification requests of private pages with no.)
+  # A permission answered there is not kept. (Private windows offer no "remember"; a private
+  # page's notification request is answered no before any question reaches the window, so
+  # the page asks for the location.)
   cat > "$site/ask.html" <<'PAGE'
 <html><head><title>Ask page</title></head><body style="margin:0">
 <button autofocus style="width:100vw;height:100vh" onclick="navigator.geolocation.getCurrentPosition(() => document.title = 'answer given', e => document.title = 'answer ' + e.code)">ask</button>
