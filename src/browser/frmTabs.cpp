@@ -117,7 +117,6 @@ frmTabs::~frmTabs()
     m_placementTimer.disconnect();
     m_fullScreenNoticeTimer.disconnect();
     m_focusWatch.disconnect(); // the focus goes when the window's widgets go, after its members
-    g_weak_ref_clear(&m_lastFocus);
     m_visitToRecord.disconnect();
 }
 
@@ -369,7 +368,7 @@ void frmTabs::InitBrowserWindow()
         Gtk::Widget *focus = get_focus();
         Gtk::Widget *before = m_focusBefore;
         m_focusBefore = focus;
-        noteFocus(focus, before);
+        m_menuFocus.Changed(focus, before, menuBar);
         for (HtmlView *view : {&WB, &WBBanner}) {
             Gtk::Widget &widget = view->widget();
             if (!focus || focus == &widget || !focus->is_ancestor(widget))
@@ -391,44 +390,6 @@ void frmTabs::InitBrowserWindow()
             }, *this)); // not after the window has gone
         }
     });
-}
-
-// Where the focus last was in the window itself, outside its menus: the Edit menu's commands
-// act there, and the keys go back there once a menu opened from the menu bar closes (GTK
-// leaves them on the menu bar's title).
-void frmTabs::noteFocus(Gtk::Widget *focus, Gtk::Widget *before)
-{
-    if (!focus || focus->get_native() != this)
-        return; // in a menu or a popover
-    const bool inMenuBar = menuBar && (focus == menuBar || focus->is_ancestor(*menuBar));
-    if (!inMenuBar) {
-        g_weak_ref_set(&m_lastFocus, focus->gobj());
-        return;
-    }
-    if (!before || before->get_native() == this)
-        return; // moved there by the user (F10, a click)
-    Glib::signal_idle().connect_once(sigc::track_obj([this] {
-        Gtk::Widget *now = get_focus();
-        if (!now || !(now == menuBar || now->is_ancestor(*menuBar)))
-            return; // gone on into another menu, or elsewhere
-        if (auto *last = static_cast<GtkWidget *>(g_weak_ref_get(&m_lastFocus))) {
-            if (GTK_IS_TEXT(last))
-                gtk_text_grab_focus_without_selecting(GTK_TEXT(last));
-            else
-                gtk_widget_grab_focus(last);
-            g_object_unref(last);
-        }
-    }, *this));
-}
-
-bool frmTabs::addressBarHadFocus()
-{
-    auto *last = static_cast<GtkWidget *>(g_weak_ref_get(&m_lastFocus));
-    if (!last)
-        return false;
-    const bool inside = last == GTK_WIDGET(txtURL.gobj()) || gtk_widget_is_ancestor(last, GTK_WIDGET(txtURL.gobj()));
-    g_object_unref(last);
-    return inside;
 }
 
 void frmTabs::showTitle(bool withPage)

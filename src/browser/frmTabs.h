@@ -6,6 +6,7 @@
 #include "DownloadEntry.h"
 #include "FindBar.h"
 #include "HtmlView.h"
+#include "MenuFocus.h"
 #include "PermissionBar.h"
 #include "RequestGate.h"
 #include "RefreshCountdown.h"
@@ -168,9 +169,7 @@ private:
     Gtk::Widget *m_tabFocus = nullptr; // where the focus was then (compared only)
     Gtk::Widget *m_focusBefore = nullptr; // compared only, never used
     sigc::connection m_focusWatch;
-    GWeakRef m_lastFocus{}; // the last focus in the window outside its menus
-    void noteFocus(Gtk::Widget *focus, Gtk::Widget *before);
-    bool addressBarHadFocus();
+    MenuFocus m_menuFocus{*this};
     sigc::connection m_visitToRecord;
     std::vector<std::pair<Gtk::Widget *, bool>> m_shownBeforeFullScreen;
     std::unique_ptr<class PageCommandHelper> m_pageCommandHelper;

@@ -446,7 +446,7 @@ void frmTabs::EditCommand(EditKind kind)
         return; // the tool tabs' own editors come with them
     // With the focus in the address bar (before the menu took it), the commands act on its
     // text, as its own keys do.
-    if (addressBarHadFocus()) {
+    if (m_menuFocus.LastWasIn(txtURL)) {
         GtkWidget *text = GTK_WIDGET(gtk_editable_get_delegate(GTK_EDITABLE(txtURL.gobj())));
         gtk_widget_activate_action(text ? text : GTK_WIDGET(txtURL.gobj()),
                                    kind == EditCut ? "clipboard.cut" : kind == EditCopy ? "clipboard.copy"

@@ -1,7 +1,10 @@
 #include "Transfer.h"
 
+#include "SettingsValues.h"
+
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,12 +17,8 @@ namespace {
 int stallNoticeMs()
 {
     const char *value = std::getenv("KV_TEST_STALL_NOTICE_MS");
-    if (!value || !*value)
-        return 60000;
-    char *end = nullptr;
-    errno = 0;
-    const long ms = std::strtol(value, &end, 10);
-    return errno == 0 && *end == '\0' && ms >= 1000 && ms <= 60000 && ms % 1000 == 0 ? static_cast<int>(ms) : 60000;
+    const std::optional<int32_t> ms = value ? ReadInt32(value) : std::nullopt;
+    return ms && *ms >= 1000 && *ms <= 60000 && *ms % 1000 == 0 ? *ms : 60000;
 }
 } // namespace
 

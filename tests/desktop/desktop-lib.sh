@@ -50,7 +50,8 @@ find_window() { found=$(dialog_id "$1"); [ -n "$found" ]; }
 within() { local limit=$1; shift; local end=$((SECONDS + limit)); until "$@"; do [ $SECONDS -lt $end ] || return 1; sleep 0.2; done; }
 # For a check that something does not happen: polls a condition for $1 seconds (longer than
 # the thing guarded against takes) and fails as soon as it stops holding.
-holds() { local limit=$1; shift; local end=$((SECONDS + limit)); while [ $SECONDS -lt $end ]; do "$@" || return 1; sleep 0.2; done; "$@"; }
+holds() { local limit=$1; shift; ! within "$limit" fails "$@"; }
+fails() { ! "$@"; }
 
 # A display of our own: Xvfb picks a free number and writes it once it accepts clients;
 # -noreset keeps it from restarting (and refusing clients) when the last one leaves.
@@ -107,6 +108,13 @@ wait_window() {
 # Whether the window's outer geometry stays the same for a second (the window manager done placing it).
 geometry_settled() { local a; a=$(outer_geometry "$1"); holds 1 same_geometry "$1" "$a"; }
 same_geometry() { [ "$(outer_geometry "$1")" = "$2" ]; }
+window_origin() { xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}'; } # of its inside
+# Clicks into the middle of the window's page (button $2, the first by default), so that keys go to it.
+click_page() {
+  local x y width height
+  read -r x y width height <<<"$(outer_geometry "$1")"
+  xdotool mousemove $((x + width / 2)) $((y + height * 2 / 3)) click "${2:-1}"
+}
 outer_geometry() { # x y width height of the window with its frame, as the X server has it
   local x y w h l r t b
   read -r x y w h <<<"$(xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}')"
@@ -133,7 +141,7 @@ click_named() { # WINDOW-TITLE ROLE NAME
   [ -n "$id" ] || return 1
   read -r x y <<<"$(KV_A11Y_WINDOW="$1" /usr/bin/python3 "$here/a11y.py" center "$2" "$3")" || return 1
   [ -n "$x" ] || return 1
-  read -r ox oy <<<"$(xwininfo -id "$id" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}')"
+  read -r ox oy <<<"$(window_origin "$id")"
   # The tool tip of the button clicked before may stand over this one: it goes once the
   # pointer has moved on.
   xdotool mousemove $((ox + x)) $((oy + y))
@@ -160,14 +168,15 @@ status_text() { a11y status; }
 # pressing Enter only once the address bar holds exactly what was typed.
 go_to() {
   xdotool key ctrl+l
-  within 10 sh -c "/usr/bin/python3 '$here/a11y.py' focus 2>/dev/null | grep -q 'text | Address'" || { echo "the address bar did not take the focus"; return 1; }
+  within 10 address_bar_focused || { echo "the address bar did not take the focus"; return 1; }
   xdotool type --delay 10 "$1"
   within 10 address_bar_holds "$1" || { echo "the address bar does not hold what was typed: $(KV_A11Y_WINDOW="$(xdotool getactivewindow getwindowname)" a11y text text Address)"; return 1; }
   xdotool key Return
 }
+address_bar_focused() { a11y focus 2>/dev/null | grep -q 'text | Address'; }
 address_bar_holds() { # TEXT: the active window's address bar has the focus and holds TEXT
-  local focus title
-  focus=$(a11y focus 2>/dev/null) && [[ "$focus" == *"text | Address"* ]] || return 1
+  local title
+  address_bar_focused || return 1
   title=$(xdotool getactivewindow getwindowname 2>/dev/null) || return 1
   [ "$(KV_A11Y_WINDOW="$title" a11y text text Address)" = "$1" ]
 }

@@ -10,11 +10,6 @@ source "$(dirname "$0")/desktop-lib.sh"
 a11y() { /usr/bin/python3 "$here/a11y.py" "$@"; }
 shows() { a11y shown "$1" 2>/dev/null; }
 status_text() { a11y status; }
-click_page() {
-  local x y width height
-  read -r x y width height <<<"$(outer_geometry "$1")"
-  xdotool mousemove $((x + width / 2)) $((y + height * 2 / 3)) click 1
-}
 # Keys go to the window that has the focus.
 active() { [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$1" ]; }
 dialogs() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l; }

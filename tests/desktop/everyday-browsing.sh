@@ -11,12 +11,6 @@ a11y() { /usr/bin/python3 "$here/a11y.py" "$@"; }
 shows() { a11y shown "$1" 2>/dev/null; }
 hidden() { a11y_lacks shown "$1"; }
 status_text() { a11y dump | awk -F' [|] ' '$1 ~ /^ *label$/ {text = $2} END {print text}'; }
-# Clicks into the middle of the page, so that keys go to it.
-click_page() {
-  local x y width height
-  read -r x y width height <<<"$(outer_geometry "$1")"
-  xdotool mousemove $((x + width / 2)) $((y + height * 2 / 3)) click 1
-}
 site="$XDG_CACHE_HOME/site"
 mkdir -p "$site/private"
 printf '<html><head><title>Secret page</title></head><body>secret</body></html>' > "$site/secret.html"

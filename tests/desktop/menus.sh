@@ -140,8 +140,7 @@ HTML
   all_selected() { grep -q "GET /selected?$1-of-$1 " "$XDG_CACHE_HOME/pages.log"; }
   address() { a11y text text Address; }
   address_is() { [ "$(address)" = "$1" ]; }
-  into_page() { read -r x y width height <<<"$(outer_geometry "$w")"; xdotool mousemove $((x + width / 2)) $((y + height * 2 / 3)) click 1; }
-  into_page
+  click_page "$w"
   xdotool type --delay 5 "cut me"
   within 10 holds_text "cut%20me" || fail "the typed text did not reach the page"
   # Edit > Cut in the page, Edit > Paste in the address bar.
@@ -160,7 +159,7 @@ HTML
   within 10 address_is "copied words" || fail "the cut text did not come back: \"$(address)\""
   xdotool key ctrl+a
   menu e c || fail "the Edit menu did not open (or close)"
-  into_page
+  click_page "$w"
   menu e p || fail "the Edit menu did not open (or close)"
   within 10 holds_text "copied%20words" || fail "Edit > Paste in the page did not paste the address bar's copy"
   # Edit > Copy in the page, pasted into the address bar.

@@ -16,7 +16,7 @@ click_row() {
   local x y width height ox oy
   read -r x y width height <<<"$(KV_A11Y_WINDOW="$1" a11y box "list item" "$2")" || return 1
   [ -n "$height" ] || return 1
-  read -r ox oy <<<"$(xwininfo -id "$(browser_window "${1#Kestrova Vantorell - }")" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}')"
+  read -r ox oy <<<"$(window_origin "$(browser_window "${1#Kestrova Vantorell - }")")"
   xdotool mousemove $((ox + x + width / 2)) $((oy + y + height * 7 / 8)) click 1
 }
 
@@ -53,7 +53,7 @@ HTML
 
   # Ctrl+N is switched off in the preview and works elsewhere: after both, one new window.
   read -r lx ly lw lh <<<"$(KV_A11Y_WINDOW="Kestrova Vantorell - Links" a11y box list "Page tools list")"
-  read -r ox oy <<<"$(xwininfo -id "$w" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}')"
+  read -r ox oy <<<"$(window_origin "$w")"
   xdotool mousemove $((ox + lx + lw / 2)) $((oy + ly - 40)) click 1
   focused_preview() { local focus; focus=$(a11y focus) && ! grep -q "list item" <<<"$focus"; }
   within 10 focused_preview || fail "the preview did not take the focus: $(a11y focus)"

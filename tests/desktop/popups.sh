@@ -10,11 +10,6 @@ source "$(dirname "$0")/desktop-lib.sh"
 
 a11y() { /usr/bin/python3 "$here/a11y.py" "$@"; }
 status_text() { a11y status; }
-click_page() {
-  local x y width height
-  read -r x y width height <<<"$(outer_geometry "$1")"
-  xdotool mousemove $((x + width / 2)) $((y + height * 2 / 3)) click "${2:-1}"
-}
 active() { [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$1" ]; }
 dialogs() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l; }
 has_dialog() { [ "$(dialogs "$1")" -ge 1 ]; }

@@ -40,7 +40,7 @@ ctrl-b-cancel-keeps-nothing-save-stores-and-bad-input-is-told)
   # the pointer away from it.
   read -r bx by bw bh <<<"$(KV_A11Y_WINDOW="Kestrova Vantorell - First page" a11y box "push button" "Refresh the current page")" \
     || fail "no Refresh button in the window"
-  read -r wx wy <<<"$(xwininfo -id "$w" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}')"
+  read -r wx wy <<<"$(window_origin "$w")"
   refresh_pixels() { xdotool mousemove 5 5; /usr/bin/python3 "$here/screen-pixels.py" digest $((wx + bx)) $((wy + by)) "$bw" "$bh"; }
   first_theme=$(refresh_pixels) || fail "the screen could not be read"
   xdotool key ctrl+b

@@ -39,14 +39,7 @@ protected:
     // condition held throughout.
     static bool holdsFor(int ms, const std::function<bool()> &condition)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
-            if (!condition())
-                return false;
-            if (!g_main_context_iteration(nullptr, FALSE))
-                g_usleep(2000);
-        }
-        return condition();
+        return !waitFor([&] { return !condition(); }, ms);
     }
     // Lets everything already due run.
     static void settle(int turns = 50)
