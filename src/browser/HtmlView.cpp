@@ -2,9 +2,12 @@
 
 #include "AppPath.h"
 #include "CertificateError.h"
+#include "SitePermissions.h"
 #include "Text.h"
 
+#include <glibmm/main.h>
 #include <glibmm/wrap.h>
+#include <gtkmm/eventcontrollerlegacy.h>
 #include <map>
 #include <gtk/gtk.h>
 #include <random>
@@ -33,6 +36,16 @@ std::string schemeOf(const std::string &uri)
 {
     const size_t colon = uri.find(':');
     return colon == std::string::npos ? std::string() : text::AsciiLower(uri.substr(0, colon));
+}
+
+// Whether a document may have moved from one address to the other without a load: within a
+// web site, or (for other schemes) to another place in the same document.
+bool sameSite(const std::string &a, const std::string &b)
+{
+    const std::string site = SitePermissions::SiteOf(a);
+    if (!site.empty())
+        return site == SitePermissions::SiteOf(b);
+    return a.substr(0, a.find('#')) == b.substr(0, b.find('#'));
 }
 
 std::map<WebKitWebView *, HtmlView *> &views()
@@ -110,6 +123,19 @@ HtmlView::HtmlView(HtmlView *related, bool privateSession)
     gtk_widget_set_hexpand(GTK_WIDGET(m_view), TRUE);
     gtk_widget_set_vexpand(GTK_WIDGET(m_view), TRUE);
 
+    // The user's own presses on the page, seen before the page gets them.
+    auto input = Gtk::EventControllerLegacy::create();
+    input->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+    input->signal_event().connect([this](const Glib::RefPtr<const Gdk::Event> &event) {
+        const Gdk::Event::Type type = event->get_event_type();
+        if (type == Gdk::Event::Type::BUTTON_PRESS || type == Gdk::Event::Type::KEY_PRESS || type == Gdk::Event::Type::TOUCH_BEGIN) {
+            ++m_inputSerial;
+            m_lastInputUs = g_get_monotonic_time();
+        }
+        return false;
+    }, false);
+    m_widget->add_controller(input);
+
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
     g_signal_connect(m_view, "load-changed", G_CALLBACK(onLoadChanged), this);
     g_signal_connect(m_view, "load-failed", G_CALLBACK(onLoadFailed), this);
@@ -149,6 +175,9 @@ HtmlView::HtmlView(HtmlView *related, bool privateSession)
                          auto *self = static_cast<HtmlView *>(data);
                          if (!self->m_errorPagePending && !self->m_inErrorPage) // our own pages make no progress of the user's
                              self->ProgressChange.emit();
+                     }), this);
+    g_signal_connect(m_view, "notify::uri", G_CALLBACK(+[](GObject *, GParamSpec *, gpointer self) {
+                         static_cast<HtmlView *>(self)->onActiveUriChanged();
                      }), this);
     g_signal_connect(m_view, "notify::title", G_CALLBACK(+[](GObject *, GParamSpec *, gpointer self) {
                          static_cast<HtmlView *>(self)->TitleChange.emit();
@@ -256,8 +285,7 @@ bool HtmlView::Busy() const
 
 std::string HtmlView::LocationURL() const
 {
-    const char *uri = webkit_web_view_get_uri(m_view);
-    return uri ? uri : "";
+    return m_documentUri;
 }
 
 void HtmlView::callInOwnWorld(const char *body, GVariant *arguments, std::function<void(JSCValue *)> done)
@@ -393,6 +421,30 @@ void HtmlView::LeaveFullScreen()
                                         "kestrova-vantorell", nullptr, nullptr, nullptr, nullptr);
 }
 
+std::string HtmlView::activeUri() const
+{
+    const char *uri = webkit_web_view_get_uri(m_view);
+    return uri ? uri : "";
+}
+
+void HtmlView::onActiveUriChanged()
+{
+    // The engine's address moves ahead of the page: to where a load goes once it starts. Only
+    // a change of the document on screen itself counts (a history entry the page pushed or
+    // replaced, a link to a place in the page), and only within the document's own site. It is
+    // looked at once the engine has told of a load the change may belong to.
+    std::weak_ptr<bool> alive = m_alive;
+    Glib::signal_idle().connect_once([this, alive] {
+        if (alive.expired() || m_inErrorPage || m_errorPagePending || m_documentUri.empty())
+            return;
+        const std::string now = activeUri();
+        if (now == m_documentUri || (Busy() && !m_committed) || !sameSite(now, m_documentUri))
+            return;
+        m_documentUri = now;
+        AddressChange.emit(now);
+    }, Glib::PRIORITY_HIGH_IDLE);
+}
+
 std::string HtmlView::LocationName() const
 {
     const char *title = webkit_web_view_get_title(m_view);
@@ -407,6 +459,12 @@ void HtmlView::SetTextSize(int level)
     m_pageZoom = 1.0;
     webkit_settings_set_zoom_text_only(webkit_web_view_get_settings(m_view), TRUE);
     webkit_web_view_set_zoom_level(m_view, zoomSteps[level]);
+}
+
+bool HtmlView::recentInput() const
+{
+    // A click's navigation may come a little later than the press (a script's short timer).
+    return m_inputSerial > 0 && g_get_monotonic_time() - m_lastInputUs < InputGestureUs;
 }
 
 bool HtmlView::GestureFor(const std::string &uri)
@@ -505,10 +563,13 @@ void HtmlView::decideNavigation(WebKitPolicyDecision *decision)
     const bool programLoad = !self->m_programLoad.empty() && (uri == self->m_programLoad || uri == self->m_programLoad + "/");
     if (programLoad)
         self->m_programLoad.clear();
+    // The engine's gesture is the gesture of any page that holds the view's document: an
+    // opener's click counts for the window it opened. Only the user's own press in this view
+    // makes the page's navigation the user's.
     const bool gesture = webkit_navigation_action_is_redirect(action)
         ? self->m_lastGesture
-        : (webkit_navigation_action_is_user_gesture(action) || programLoad || navigationType == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD
-           || navigationType == WEBKIT_NAVIGATION_TYPE_RELOAD);
+        : ((webkit_navigation_action_is_user_gesture(action) && self->recentInput()) || programLoad
+           || navigationType == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD || navigationType == WEBKIT_NAVIGATION_TYPE_RELOAD);
     self->m_lastGesture = gesture;
     if (self->m_gestures.size() > 64)
         self->m_gestures.clear();
@@ -541,8 +602,10 @@ void HtmlView::onLoadChanged(WebKitWebView *, WebKitLoadEvent event, gpointer da
         return;
     }
     if (self->m_inErrorPage) {
-        if (event == WEBKIT_LOAD_COMMITTED)
+        if (event == WEBKIT_LOAD_COMMITTED) {
+            self->m_documentUri = self->activeUri(); // the address that failed, which our page stands for
             self->reportSecurity();
+        }
         if (event == WEBKIT_LOAD_FINISHED)
             self->m_inErrorPage = false;
         return;
@@ -555,10 +618,11 @@ void HtmlView::onLoadChanged(WebKitWebView *, WebKitLoadEvent event, gpointer da
         self->DownloadBegin.emit();
         break;
     case WEBKIT_LOAD_REDIRECTED:
-        self->Redirected.emit(self->LocationURL());
+        self->Redirected.emit(self->activeUri());
         break;
     case WEBKIT_LOAD_COMMITTED:
         self->m_committed = true;
+        self->m_documentUri = self->activeUri();
         self->NavigateComplete2.emit(self->LocationURL());
         self->reportSecurity();
         break;
@@ -723,7 +787,12 @@ GtkWidget *HtmlView::onCreate(WebKitWebView *, WebKitNavigationAction *action, g
     auto *self = static_cast<HtmlView *>(data);
     WebKitURIRequest *request = webkit_navigation_action_get_request(action);
     const char *uri = webkit_uri_request_get_uri(request);
-    WebKitWebView *target = self->NewWindow2.emit(uri ? uri : "", webkit_navigation_action_is_user_gesture(action));
+    // One press of the user's gives a page one request with a gesture: the rest of a burst
+    // from the same click count as the page's own.
+    const bool gesture = webkit_navigation_action_is_user_gesture(action) && self->recentInput() && self->m_inputSerial != self->m_inputSerialUsed;
+    if (gesture)
+        self->m_inputSerialUsed = self->m_inputSerial;
+    WebKitWebView *target = self->NewWindow2.emit(uri ? uri : "", gesture);
     return target ? GTK_WIDGET(target) : nullptr;
 }
 

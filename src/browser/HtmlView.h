@@ -34,7 +34,10 @@ public:
     void Stop();
     void Refresh();
     bool Busy() const;
+    // The address of the document on screen (empty before anything came in); a load in
+    // progress changes it only once the new document is in.
     std::string LocationURL() const;
+    // The page's title, or its address when it has none.
     std::string LocationName() const;
     // Where the load in progress goes (the view's own address changes only once it is in).
     std::string PendingURL() const { return m_pendingUri; }
@@ -100,6 +103,9 @@ public:
     void ReleaseNavigations(bool go);
     sigc::signal<void()> DownloadBegin;
     sigc::signal<void(const std::string &uri)> NavigateComplete2;
+    // The document on screen has a new address of its own site without a load (the page
+    // pushed or replaced a history entry, or went to a place in itself).
+    sigc::signal<void(const std::string &uri)> AddressChange;
     sigc::signal<void()> DownloadComplete;
     sigc::signal<void(const std::string &uri)> DocumentComplete;
     // A load ended in an error (the status bar says so instead of "Document complete.").
@@ -151,6 +157,9 @@ private:
     void goOnDespiteCertificate();
     void showErrorPage(const std::string &page, const std::string &uri);
     void reportSecurity();
+    std::string activeUri() const; // the engine's: where the latest load goes
+    bool recentInput() const;      // the user pressed a button or key on this view just now
+    void onActiveUriChanged();
 
     std::shared_ptr<WebKitNetworkSession> m_privateSession;
     WebKitWebView *m_view = nullptr;
@@ -164,8 +173,13 @@ private:
     bool m_errorPagePending = false; // our page about a failed load comes next: no events of its own
     bool m_inErrorPage = false;
     std::string m_pendingUri; // where the latest navigation goes
+    std::string m_documentUri; // the document on screen
     std::map<std::string, bool> m_gestures; // recent navigations: whether the user started them
     bool m_lastGesture = false;
+    unsigned long m_inputSerial = 0;     // the user's presses on this view, counted
+    unsigned long m_inputSerialUsed = 0; // the press the last new window with a gesture took
+    gint64 m_lastInputUs = 0;
+    static constexpr gint64 InputGestureUs = 1000000;
     std::string m_programLoad; // the address Navigate2 was last given, until its navigation is decided
     std::string m_hoverLink;
     int m_textSize = 2;

@@ -395,8 +395,9 @@ void frmTabs::InitBrowserWindow()
 void frmTabs::showTitle(bool withPage)
 {
     std::string title = "Kestrova Vantorell";
-    if (withPage)
-        title += " - " + WB.LocationName();
+    const std::string name = withPage ? WB.LocationName() : std::string();
+    if (!name.empty())
+        title += " - " + name;
     if (WB.IsPrivate())
         title += " - Private Window";
     set_title(title);
@@ -448,6 +449,13 @@ void frmTabs::connectViewEvents()
         setStatus("Could not open " + uri + ": " + reason);
     });
     WB.TitleChange.connect([this] {
+        // A title while nothing has come in: a page that opened this window wrote into its
+        // first, blank document. That document is what is on screen, whatever was asked for.
+        if (WB.LocationURL().empty() && m_pageOnScreen.empty()) {
+            m_pageOnScreen = "about:blank";
+            m_userTarget.clear();
+            showAddress(m_pageOnScreen);
+        }
         showTitle(true);
         if (!m_recordedAddress.empty() && m_recordedAddress == WB.LocationURL())
             History::Stored().SetTitle(m_recordedAddress, WB.LocationName());
@@ -491,6 +499,16 @@ void frmTabs::connectViewEvents()
         applySiteZoom(uri);
         // A page an older load brings in does not replace what the user asked for since.
         if (!m_userTarget.empty() && !sameAddress(uri, m_userTarget))
+            return;
+        m_userTarget.clear();
+        showAddress(uri);
+    });
+    WB.AddressChange.connect([this](const std::string &uri) {
+        m_pageOnScreen = uri;
+        BrowserSession::instance().SessionChanged();
+        // A load the user started is still on its way: its address stays until it is in.
+        // Otherwise what the user asked for was a place in this document, and this is it.
+        if (!m_userTarget.empty() && WB.Busy())
             return;
         m_userTarget.clear();
         showAddress(uri);
@@ -659,17 +677,17 @@ WebKitWebView *frmTabs::onNewWindowRequest(const std::string &uri, bool userGest
     frmTabs *window = BrowserSession::instance().OpenWindow(this, isPrivate(), &WB);
     if (!window)
         return nullptr;
-    askForNewWindow(window);
+    askForNewWindow(window, blank ? std::string() : uri);
     return window->WB.view();
 }
 
-void frmTabs::askForNewWindow(frmTabs *window)
+void frmTabs::askForNewWindow(frmTabs *window, const std::string &requested)
 {
     std::shared_ptr<void> token = m_requestGate->openPrompt();
     std::weak_ptr<RequestGate> gate = m_requestGate;
     std::weak_ptr<bool> windowAlive = window->m_alive;
     const std::string page = m_pageOnScreen;
-    frmNewWindow::Ask(*this, [token, gate, windowAlive, window, page](const frmNewWindow::Answer &answer) {
+    frmNewWindow::Ask(*this, page, requested, [token, gate, windowAlive, window, page](const frmNewWindow::Answer &answer) {
         if (answer.doNotAskAgain)
             if (auto open = gate.lock())
                 open->silence(page);

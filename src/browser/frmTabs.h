@@ -144,7 +144,7 @@ private:
     void setPicture(Gtk::Button &button, const std::string &file);
     bool onRefreshTick();
     WebKitWebView *onNewWindowRequest(const std::string &uri, bool userGesture);
-    void askForNewWindow(frmTabs *window);
+    void askForNewWindow(frmTabs *window, const std::string &requested);
     void openInNewWindow(const std::string &uri);
     WebKitWebView *onBannerNewWindow(const std::string &uri);
     void onFileDownload(WebKitDownload *download, const std::string &suggested, bool userGesture);

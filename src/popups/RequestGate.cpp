@@ -15,9 +15,13 @@ bool RequestGate::admit(const std::string &page, bool userInitiated)
 {
     const bool tooSoon = m_lastArrivalMs >= 0 && nowMs() - m_lastArrivalMs < MinimumIntervalMs;
     m_lastArrivalMs = nowMs();
+    if (m_open) {
+        ++m_refused; // one question at a time, whoever asks
+        return false;
+    }
     if (userInitiated)
         return true; // the user's own click or command always asks
-    if (m_open || tooSoon || m_silenced.count(page)) {
+    if (tooSoon || m_silenced.count(page)) {
         ++m_refused;
         return false;
     }

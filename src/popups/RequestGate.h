@@ -1,6 +1,6 @@
-// Keeps a page from holding a window with prompts: one prompt at a time, requests that no
-// user started refused when they come faster than one a second, and none at all from a page
-// whose prompt the user told not to ask again.
+// Keeps a page from holding a window with prompts: one prompt at a time (whatever else
+// comes meanwhile is refused), requests that no user started refused when they come faster
+// than one a second, and none at all from a page whose prompt the user told not to ask again.
 #pragma once
 
 #include <memory>

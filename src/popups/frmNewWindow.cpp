@@ -18,6 +18,8 @@ struct Prompt : Gtk::Window {
     Gtk::Image Picture1;
     Gtk::Label Label1{"The web page you are visiting has requested to open a new web browser window.  "
                       "Would you like to open a new window or cancel the request?"};
+    // Who asks and for what, as plain text; a long address keeps its start (the site) and end.
+    Gtk::Label lblPage, lblRequested;
     Gtk::CheckButton chkSilence{"Do _not ask again for this page", true};
     Gtk::Box buttons{Gtk::Orientation::HORIZONTAL, 8};
     Gtk::Button OKButton{"_Open New Window", true};
@@ -26,8 +28,20 @@ struct Prompt : Gtk::Window {
     std::function<void(const frmNewWindow::Answer &)> done;
     sigc::connection parentGoes;
 
-    explicit Prompt(Gtk::Window &parent)
+    Prompt(Gtk::Window &parent, const std::string &page, const std::string &requested)
     {
+        const auto addressLine = [](Gtk::Label &label, const std::string &caption, const std::string &address) {
+            label.set_text(caption + address);
+            label.set_xalign(0);
+            label.set_selectable(true);
+            label.set_ellipsize(Pango::EllipsizeMode::MIDDLE);
+            label.set_max_width_chars(56);
+            label.set_tooltip_text(address);
+        };
+        addressLine(lblPage, "Page: ", page.empty() ? std::string("(no address)") : page);
+        addressLine(lblRequested, "Asks for: ", requested.empty() ? std::string("a blank window") : requested);
+        lblPage.set_name("lblPage");
+        lblRequested.set_name("lblRequested");
         set_name("frmNewWindow");
         set_title("New Window Request");
         set_transient_for(parent);
@@ -51,8 +65,10 @@ struct Prompt : Gtk::Window {
         buttons.append(CancelButton);
         grid.attach(Picture1, 0, 0);
         grid.attach(Label1, 1, 0);
-        grid.attach(chkSilence, 1, 1);
-        grid.attach(buttons, 0, 2, 2, 1);
+        grid.attach(lblPage, 1, 1);
+        grid.attach(lblRequested, 1, 2);
+        grid.attach(chkSilence, 1, 3);
+        grid.attach(buttons, 0, 4, 2, 1);
         set_child(grid);
         // Neither answer is the default: a stray Enter meant for the page opens nothing.
         CloseOnEscape(*this);
@@ -77,10 +93,11 @@ struct Prompt : Gtk::Window {
 };
 }
 
-void frmNewWindow::Ask(Gtk::Window &parent, std::function<void(const Answer &)> done)
+void frmNewWindow::Ask(Gtk::Window &parent, const std::string &page, const std::string &requested,
+                       std::function<void(const Answer &)> done)
 {
     State().NewWindowChoice = "NoOpen";
-    auto *prompt = new Prompt(parent);
+    auto *prompt = new Prompt(parent, page, requested);
     prompt->done = [done](const Answer &answer) {
         State().NewWindowChoice = answer.openNew ? "OpenNew" : "NoOpen";
         done(answer);

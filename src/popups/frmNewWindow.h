@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <gtkmm/window.h>
 
 namespace frmNewWindow {
@@ -11,6 +12,7 @@ struct Answer {
     bool doNotAskAgain = false; // this page's later requests are refused without asking
 };
 
-// Shows the prompt modal to the parent and sets NewWindowChoice as the answer comes.
-void Ask(Gtk::Window &parent, std::function<void(const Answer &)> done);
+// Shows the prompt modal to the parent and sets NewWindowChoice as the answer comes. It
+// names the page that asks and the address it asks for (empty: a blank window).
+void Ask(Gtk::Window &parent, const std::string &page, const std::string &requested, std::function<void(const Answer &)> done);
 }

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Pages that mean harm, against the GTK program as a person meets it: a window that is
+# written into by its opener, frames that ask for permissions, pages that flood the user
+# with prompts and dialogs or eat the machine's memory. Pages are served on 127.0.0.1 (and
+# localhost, a site of its own); results are read from window titles, the accessibility tree
+# and the servers' logs.
+#   attacks.sh <stage folder> <case>
+source "$(dirname "$0")/desktop-lib.sh"
+
+count_browser_windows() { xdotool search --onlyvisible --name "^Kestrova Vantorell" 2>/dev/null | wc -l; }
+dialogs() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l; }
+address_of() { KV_A11Y_WINDOW="$1" a11y text text Address; }
+asked() { grep -c "$2" "$XDG_CACHE_HOME/$1.log"; }
+
+site="$XDG_CACHE_HOME/site"
+other="$XDG_CACHE_HOME/other"
+mkdir -p "$site" "$other"
+printf '<html><head><title>Victim</title></head><body>victim</body></html>' > "$other/setcookie"
+store_options "Maximized=False"
+serve victim "$other"
+victim=$port
+serve pages "$site"
+
+case "$case_name" in
+a-window-written-by-its-opener-shows-no-address-of-another-site)
+  # The opener asks for the victim's page on a click and writes a fake login into the new
+  # window before it can load: the window never shows the victim's address.
+  cat > "$site/spoof.html" <<HTML
+<html><head><title>Spoofer</title></head><body style="margin:0;height:100vh"><script>
+document.onclick = () => {
+  const w = window.open('http://127.0.0.1:$victim/setcookie');
+  setTimeout(() => { w.document.write('<title>Your Bank - Log in</title><p>Bank</p><input type=password>'); w.document.close(); }, 500);
+};
+</script></body></html>
+HTML
+  start_program "http://127.0.0.1:$port/spoof.html"
+  w=$(wait_window "Spoofer" 60) || fail "the page did not open"
+  click_page "$w"
+  within 30 has_dialog "New Window Request" || fail "the page's window was not asked about"
+  # The prompt names the page that asks and what it asks for.
+  names() { KV_A11Y_WINDOW="New Window Request" a11y shown "$1"; }
+  within 10 names "Page: http://127.0.0.1:$port/spoof.html" || fail "the prompt does not name the page: $(KV_A11Y_WINDOW="New Window Request" a11y dump | grep label)"
+  names "Asks for: http://127.0.0.1:$victim/setcookie" || fail "the prompt does not name the address asked for"
+  xdotool windowactivate --sync "$(dialog_id "New Window Request")" 2>/dev/null
+  within 10 active "New Window Request" || fail "the prompt did not get the focus"
+  xdotool key alt+o
+  # The opener writes a page of its own into the window: that page is what is on screen,
+  # and the bar says so, long after the write.
+  n=$(wait_window "Your Bank - Log in" 30) || fail "the written page did not show"
+  shows_blank() { [ "$(address_of "Kestrova Vantorell - Your Bank - Log in")" = "about:blank" ]; }
+  within 10 shows_blank || fail "the written window's address bar says: $(address_of "Kestrova Vantorell - Your Bank - Log in")"
+  holds 5 shows_blank || fail "the written window's address bar went to: $(address_of "Kestrova Vantorell - Your Bank - Log in")"
+  [ "$(asked victim "GET /setcookie")" = 0 ] || browser_window "Victim" >/dev/null \
+    || fail "the victim's page was fetched but is not what the window shows"
+  ;;
+one-click-gives-one-prompt-and-the-rest-are-refused)
+  # One click handler asks for fifty windows, and a timer chain goes on asking with the
+  # click's gesture: one prompt, every other request refused and counted, no window.
+  cat > "$site/burst.html" <<'HTML'
+<html><head><title>Burst</title></head><body style="margin:0;height:100vh"><script>
+document.onclick = () => {
+  for (let i = 0; i < 50; i++) window.open('/burst-target?' + i);
+  let n = 0;
+  const chain = () => { window.open('/chain-target?' + n); if (++n < 10) setTimeout(chain, 100); };
+  setTimeout(chain, 100);
+};
+</script></body></html>
+HTML
+  start_program "http://127.0.0.1:$port/burst.html"
+  w=$(wait_window "Burst" 60) || fail "the page did not open"
+  click_page "$w"
+  within 30 has_dialog "New Window Request" || fail "the page's first window was not asked about"
+  refused() { status_text | sed -n 's/^\([0-9]*\) requests\? from this page w.*/\1/p'; }
+  all_refused() { [ "$(refused)" -ge 59 ] 2>/dev/null; }
+  within 20 all_refused || fail "the other requests are not refused and counted: $(status_text)"
+  [ "$(dialogs "New Window Request")" = 1 ] || fail "$(dialogs "New Window Request") prompts are open"
+  xdotool windowactivate --sync "$(dialog_id "New Window Request")" 2>/dev/null
+  within 10 active "New Window Request" || fail "the prompt did not get the focus"
+  xdotool key Escape
+  within 10 no_dialog "New Window Request" || fail "Esc did not close the prompt"
+  # Nothing more is asked: longer than the chain would have gone on.
+  holds 3 no_dialog "New Window Request" || fail "the page asked again after the one prompt"
+  [ "$(count_browser_windows)" = 1 ] || fail "windows opened: $(count_browser_windows)"
+  [ "$(asked pages "target")" = 0 ] || fail "a refused window fetched its page"
+  ;;
+the-bar-follows-the-page-s-own-history-entries)
+  # A page that pushes a history entry or goes to a place in itself is still the document on
+  # screen: the bar shows its address as it is now; Back goes to the entry before.
+  cat > "$site/steps.html" <<'HTML'
+<html><head><title>Steps</title></head><body style="margin:0;height:100vh"><script>
+let step = 0;
+document.onclick = () => {
+  if (step++ === 0) history.pushState({}, '', '/pushed/place?x=1');
+  else location.hash = 'part-two';
+};
+</script></body></html>
+HTML
+  start_program "http://127.0.0.1:$port/steps.html"
+  w=$(wait_window "Steps" 60) || fail "the page did not open"
+  bar_says() { [ "$(address_of "Kestrova Vantorell - Steps")" = "$1" ]; }
+  within 10 bar_says "http://127.0.0.1:$port/steps.html" || fail "the bar does not show the page"
+  click_page "$w"
+  within 10 bar_says "http://127.0.0.1:$port/pushed/place?x=1" || fail "the bar missed the pushed entry: $(address_of "Kestrova Vantorell - Steps")"
+  click_page "$w"
+  within 10 bar_says "http://127.0.0.1:$port/pushed/place?x=1#part-two" || fail "the bar missed the place in the page: $(address_of "Kestrova Vantorell - Steps")"
+  xdotool key alt+Left
+  within 10 bar_says "http://127.0.0.1:$port/pushed/place?x=1" || fail "Back did not show the entry before: $(address_of "Kestrova Vantorell - Steps")"
+  [ "$(asked pages "GET /pushed")" = 0 ] || fail "a pushed entry was fetched"
+  ;;
+*) fail "no such case: $case_name" ;;
+esac
+echo "PASS: $case_name"
