@@ -2,15 +2,18 @@
 
 #include "AppPath.h"
 #include "CertificateError.h"
+#include "SettingsValues.h"
 #include "SitePermissions.h"
 #include "Text.h"
 
 #include <glibmm/main.h>
 #include <glibmm/wrap.h>
 #include <gtkmm/eventcontrollerlegacy.h>
+#include <algorithm>
 #include <map>
 #include <gtk/gtk.h>
 #include <random>
+#include <unistd.h>
 
 namespace {
 // Steps of the Text Size menu, from Mini to Large.
@@ -101,6 +104,40 @@ std::shared_ptr<WebKitNetworkSession> HtmlView::PrivateSession()
     return session;
 }
 
+namespace {
+// What one page's web process may take before the engine ends it: a quarter of the machine's
+// memory, at least 1 GB and at most 8 GB, so that a page that grows without end cannot take
+// the desktop with it. The tests, which cannot fill a quarter of a machine, set a lower one
+// in KV_TEST_PAGE_MEMORY_MB (64 MB or more).
+unsigned pageMemoryLimitMb()
+{
+    if (const char *value = std::getenv("KV_TEST_PAGE_MEMORY_MB")) {
+        const std::optional<int32_t> mb = ReadInt32(value);
+        if (mb && *mb >= 64)
+            return unsigned(*mb);
+    }
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    const unsigned long long totalMb = pages > 0 && pageSize > 0 ? (unsigned long long)pages * pageSize / (1024 * 1024) : 4096;
+    return unsigned(std::clamp<unsigned long long>(totalMb / 4, 1024, 8192));
+}
+}
+
+WebKitWebContext *HtmlView::Context()
+{
+    static WebKitWebContext *context = [] {
+        WebKitMemoryPressureSettings *memory = webkit_memory_pressure_settings_new();
+        webkit_memory_pressure_settings_set_memory_limit(memory, pageMemoryLimitMb());
+        // The engine frees what it can from a third and a half of the limit on (its own
+        // thresholds), and ends the page at the limit; it looks every second, not every 30.
+        webkit_memory_pressure_settings_set_kill_threshold(memory, 1.0);
+        webkit_memory_pressure_settings_set_poll_interval(memory, 1.0);
+        auto *made = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", memory, nullptr));
+        webkit_memory_pressure_settings_free(memory);
+        return made;
+    }();
+    return context;
+}
+
 HtmlView::HtmlView(HtmlView *related, bool privateSession)
 {
     if (privateSession && !related)
@@ -110,7 +147,8 @@ HtmlView::HtmlView(HtmlView *related, bool privateSession)
     WebKitSettings *made = webkit_settings_new_with_settings("hardware-acceleration-policy",
                                                              WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
     m_view = related ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related->view(), "settings", made, nullptr))
-                     : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", m_privateSession ? m_privateSession.get() : Session(), "settings", made, nullptr));
+                     : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", Context(), "network-session",
+                                                                m_privateSession ? m_privateSession.get() : Session(), "settings", made, nullptr));
     g_object_unref(made);
     g_object_ref_sink(m_view);
     views()[m_view] = this;
@@ -813,7 +851,9 @@ void HtmlView::onWebProcessTerminated(WebKitWebView *, WebKitWebProcessTerminati
         + std::string(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? " (it used too much memory)" : "")
         + ".</p><p>Press F5 or choose Action &gt; Refresh &gt; Now to load <b>" + text::HtmlEscaped(self->m_stoppedUri)
         + "</b> again.</p></body></html>";
-    self->LoadFailed.emit(self->m_stoppedUri, "the page stopped working");
+    self->LoadFailed.emit(self->m_stoppedUri, reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                                                  ? "the page used too much memory and was stopped"
+                                                  : "the page stopped working");
     self->showErrorPage(page, self->m_stoppedUri);
 }
 

@@ -56,6 +56,8 @@ public:
     static std::string AddressFor(const std::string &typed, const std::string &workingFolder = std::string());
     // Whether a page may make the program open this address (banners, new windows).
     static bool IsAllowedPageAddress(const std::string &uri);
+    // The engine's processes of every page view: each page's memory is bounded.
+    static WebKitWebContext *Context();
     // The program's one network session.
     static WebKitNetworkSession *Session();
     // The private windows' session, in memory only, while any private window holds it.

@@ -107,6 +107,32 @@ HTML
   within 10 bar_says "http://127.0.0.1:$port/pushed/place?x=1" || fail "Back did not show the entry before: $(address_of "Kestrova Vantorell - Steps")"
   [ "$(asked pages "GET /pushed")" = 0 ] || fail "a pushed entry was fetched"
   ;;
+a-page-that-eats-memory-is-ended-and-the-other-windows-go-on)
+  # A page that takes 80 MB more every 100 ms is ended by the engine at the page limit (set
+  # low here), its window says why, and another window of the program goes on working.
+  cap_memory 3072
+  cat > "$site/hog.html" <<'HTML'
+<html><head><title>Hog</title></head><body><script>
+const kept = [];
+setInterval(() => { const b = new Uint8Array(80 * 1024 * 1024); b.fill(7); kept.push(b); document.title = 'Hog ' + kept.length; }, 100);
+</script></body></html>
+HTML
+  printf '<html><head><title>Calm</title></head><body>calm</body></html>' > "$site/calm.html"
+  export KV_TEST_PAGE_MEMORY_MB=400
+  start_program "http://127.0.0.1:$port/calm.html"
+  calm=$(wait_window "Calm" 60) || fail "the first page did not open"
+  # A second start hands its address to the running program, which opens a window for it.
+  (cd "$HOME" && exec "$program" "http://127.0.0.1:$port/hog.html") >"$XDG_CACHE_HOME/second.log" 2>&1
+  hog=$(wait_window "This page stopped working" 90) || fail "the page that ate memory was not ended: $(xdotool search --name Kestrova getwindowname %@ | tr '\n' ' ')"
+  said() { KV_A11Y_WINDOW="Kestrova Vantorell - This page stopped working" a11y shown "hog.html: the page used too much memory and was stopped"; }
+  within 10 said || fail "the window does not say the page used too much memory: $(KV_A11Y_WINDOW="Kestrova Vantorell - This page stopped working" a11y status)"
+  kill -0 "$program_pid" || fail "the program ended with the page"
+  xdotool windowactivate --sync "$calm" 2>/dev/null
+  within 10 active "Kestrova Vantorell - Calm" || fail "the other window did not take the focus"
+  printf '<html><head><title>One</title></head><body>one</body></html>' > "$site/one.html"
+  go_to "http://127.0.0.1:$port/one.html" || fail "the other window's address bar does not work"
+  wait_window "One" 30 >/dev/null || fail "the other window no longer loads pages: $(status_text)"
+  ;;
 *) fail "no such case: $case_name" ;;
 esac
 echo "PASS: $case_name"

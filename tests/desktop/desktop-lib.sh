@@ -60,7 +60,33 @@ mkdir -p "$XDG_CACHE_HOME"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$displayfile" >"$XDG_CACHE_HOME/xvfb.log" 2>&1 &
 xvfb=$!
 pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; kill "$xvfb" 2>/dev/null; wait 2>/dev/null; }
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; kill "$xvfb" 2>/dev/null; wait 2>/dev/null; uncap_memory; }
+# cap_memory MB: this case's shell, and all it starts from then on, in a memory cgroup of
+# its own with that limit (cgroup v2, or v1's memory controller), so that a page meant to
+# eat memory cannot starve the machine; skipped (77) where no cgroup can be made.
+capdir=
+cap_memory() {
+  local bytes=$(($1 * 1024 * 1024)) v2=/sys/fs/cgroup v1=/sys/fs/cgroup/memory
+  if [ -f "$v2/cgroup.controllers" ] && mkdir "$v2/kv-case-$$" 2>/dev/null; then
+    capdir="$v2/kv-case-$$" capparent=$v2
+    echo "$bytes" > "$capdir/memory.max" && { echo 0 > "$capdir/memory.swap.max"; true; } 2>/dev/null || { uncap_memory; echo "SKIP: no memory limit could be set"; exit 77; }
+  elif [ -d "$v1" ] && mkdir "$v1/kv-case-$$" 2>/dev/null; then
+    capdir="$v1/kv-case-$$" capparent=$v1
+    echo "$bytes" > "$capdir/memory.limit_in_bytes" || { uncap_memory; echo "SKIP: no memory limit could be set"; exit 77; }
+    echo "$bytes" > "$capdir/memory.memsw.limit_in_bytes" 2>/dev/null
+  else
+    echo "SKIP: no memory cgroup can be made here"; exit 77
+  fi
+  echo $$ > "$capdir/cgroup.procs" || { uncap_memory; echo "SKIP: no memory cgroup can be joined here"; exit 77; }
+}
+cap_empty() { [ -z "$(cat "$capdir/cgroup.procs" 2>/dev/null)" ]; }
+uncap_memory() {
+  [ -n "$capdir" ] || return 0
+  echo $$ > "$capparent/cgroup.procs" 2>/dev/null
+  within 20 cap_empty
+  rmdir "$capdir" 2>/dev/null
+  capdir=
+}
 trap cleanup EXIT
 within 30 grep -q '[0-9]' "$displayfile" || fail "Xvfb did not start: $(tail -n 5 "$XDG_CACHE_HOME/xvfb.log")"
 export DISPLAY=":$(tr -dc 0-9 <"$displayfile")"
