@@ -133,6 +133,8 @@ WebKitWebContext *HtmlView::Context()
         webkit_memory_pressure_settings_set_poll_interval(memory, 1.0);
         auto *made = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", memory, nullptr));
         webkit_memory_pressure_settings_free(memory);
+        // Our own code in the pages' processes, beside the program (see src/webprocess/).
+        webkit_web_context_set_web_process_extensions_directory(made, (AppPath() + "/web-extensions").c_str());
         return made;
     }();
     return context;
@@ -182,11 +184,13 @@ HtmlView::HtmlView(HtmlView *related, bool privateSession)
     g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
     g_signal_connect(m_view, "load-failed-with-tls-errors", G_CALLBACK(onTlsErrors), this);
     g_signal_connect(m_view, "permission-request", G_CALLBACK(+[](WebKitWebView *, WebKitPermissionRequest *request, gpointer self) -> gboolean {
-                         auto *view = static_cast<HtmlView *>(self);
-                         if (view->PermissionRequest.empty()) // nobody to ask: no
-                             webkit_permission_request_deny(request);
-                         else
-                             view->PermissionRequest.emit(request);
+                         static_cast<HtmlView *>(self)->onPermissionRequest(request);
+                         return TRUE;
+                     }), this);
+    g_signal_connect(m_view, "user-message-received", G_CALLBACK(+[](WebKitWebView *, WebKitUserMessage *message, gpointer self) -> gboolean {
+                         if (g_strcmp0(webkit_user_message_get_name(message), "kv-permission-origin") != 0)
+                             return FALSE;
+                         static_cast<HtmlView *>(self)->onPermissionOrigin(webkit_user_message_get_parameters(message));
                          return TRUE;
                      }), this);
     g_signal_connect(m_view, "authenticate", G_CALLBACK(+[](WebKitWebView *, WebKitAuthenticationRequest *request, gpointer self) -> gboolean {
@@ -242,6 +246,10 @@ HtmlView::HtmlView(HtmlView *related, bool privateSession)
 HtmlView::~HtmlView()
 {
     views().erase(m_view);
+    for (const WaitingRequest &waiting : m_waitingRequests) {
+        webkit_permission_request_deny(waiting.request);
+        g_object_unref(waiting.request);
+    }
     for (WebKitPolicyDecision *decision : m_held) {
         webkit_policy_decision_ignore(decision);
         g_object_unref(decision);
@@ -855,6 +863,92 @@ void HtmlView::onWebProcessTerminated(WebKitWebView *, WebKitWebProcessTerminati
                                                   ? "the page used too much memory and was stopped"
                                                   : "the page stopped working");
     self->showErrorPage(page, self->m_stoppedUri);
+}
+
+namespace {
+// The word the web process extension uses for what a request is about; empty for requests no
+// page function of its asks (the window refuses those kinds anyway).
+const char *reportKindOf(WebKitPermissionRequest *request)
+{
+    if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request))
+        return "notifications";
+    if (WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request))
+        return "location";
+    if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request))
+        return "clipboard reading";
+    if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request))
+        return webkit_user_media_permission_is_for_display_device(WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request)) ? "screen sharing" : "media";
+    return "";
+}
+// How long the word of an origin stands for a request, and how long a request waits for it.
+constexpr gint64 OriginReportUs = 2000000;
+constexpr int OriginWaitMs = 500;
+}
+
+void HtmlView::onPermissionRequest(WebKitPermissionRequest *request)
+{
+    if (PermissionRequest.empty()) { // nobody to ask: no
+        webkit_permission_request_deny(request);
+        return;
+    }
+    if (!*reportKindOf(request)) {
+        PermissionRequest.emit(request, std::string());
+        return;
+    }
+    m_waitingRequests.push_back({WEBKIT_PERMISSION_REQUEST(g_object_ref(request)), g_get_monotonic_time()});
+    attributePermissions();
+    if (m_waitingRequests.empty())
+        return;
+    std::weak_ptr<bool> alive = m_alive;
+    Glib::signal_timeout().connect_once([this, alive] {
+        if (!alive.expired())
+            attributePermissions();
+    }, OriginWaitMs + 10);
+}
+
+void HtmlView::onPermissionOrigin(GVariant *parameters)
+{
+    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssb)")))
+        return;
+    const gchar *kind = nullptr, *origin = nullptr;
+    gboolean mainFrame = FALSE;
+    g_variant_get(parameters, "(&s&sb)", &kind, &origin, &mainFrame);
+    if (m_originReports.size() >= 64)
+        m_originReports.erase(m_originReports.begin());
+    m_originReports.push_back({kind, origin, g_get_monotonic_time()});
+    attributePermissions();
+}
+
+void HtmlView::attributePermissions()
+{
+    // Each request goes to the one site that said it was about to ask for that kind just
+    // before. Two sites asking for the same kind at once cannot be told apart: nobody is named
+    // for such a request, nor for one that no word came for in time.
+    const gint64 now = g_get_monotonic_time();
+    std::vector<WaitingRequest> waiting;
+    waiting.swap(m_waitingRequests);
+    for (const WaitingRequest &w : waiting) {
+        const std::string kind = reportKindOf(w.request);
+        std::string origin;
+        bool ambiguous = false, found = false;
+        for (const OriginReport &r : m_originReports)
+            if (r.kind == kind && now - r.atUs <= OriginReportUs) {
+                ambiguous = ambiguous || (found && r.origin != origin);
+                origin = r.origin;
+                found = true;
+            }
+        const bool timedOut = now - w.sinceUs >= gint64(OriginWaitMs) * 1000;
+        if (!found && !timedOut) {
+            m_waitingRequests.push_back(w);
+            continue;
+        }
+        if (found) // the word is used up by its request
+            m_originReports.erase(std::remove_if(m_originReports.begin(), m_originReports.end(),
+                                                 [&](const OriginReport &r) { return r.kind == kind; }),
+                                  m_originReports.end());
+        PermissionRequest.emit(w.request, found && !ambiguous ? origin : std::string());
+        g_object_unref(w.request);
+    }
 }
 
 void HtmlView::reportSecurity()

@@ -139,8 +139,10 @@ public:
     void LeaveFullScreen();
     // A site or proxy asks for a login; the window answers the request (now or later).
     sigc::signal<void(WebKitAuthenticationRequest *)> Authenticate;
-    // The page wants a permission; the window answers the request (now or later).
-    sigc::signal<void(WebKitPermissionRequest *)> PermissionRequest;
+    // The page wants a permission; the window answers the request (now or later). origin:
+    // the site of the frame that asks ("http://host:port"), or empty when it cannot be told
+    // (the window refuses those).
+    sigc::signal<void(WebKitPermissionRequest *, const std::string &origin)> PermissionRequest;
 
 private:
     static gboolean onDecidePolicy(WebKitWebView *, WebKitPolicyDecision *, WebKitPolicyDecisionType, gpointer self);
@@ -159,6 +161,11 @@ private:
     void goOnDespiteCertificate();
     void showErrorPage(const std::string &page, const std::string &uri);
     void reportSecurity();
+    // Which frame asks for a permission: the web process extension's word, matched to the
+    // request that follows it.
+    void onPermissionRequest(WebKitPermissionRequest *request);
+    void onPermissionOrigin(GVariant *parameters);
+    void attributePermissions();
     std::string activeUri() const; // the engine's: where the latest load goes
     bool recentInput() const;      // the user pressed a button or key on this view just now
     void onActiveUriChanged();
@@ -184,6 +191,16 @@ private:
     static constexpr gint64 InputGestureUs = 1000000;
     std::string m_programLoad; // the address Navigate2 was last given, until its navigation is decided
     std::string m_hoverLink;
+    struct OriginReport {
+        std::string kind, origin;
+        gint64 atUs;
+    };
+    std::vector<OriginReport> m_originReports; // recent, newest last
+    struct WaitingRequest {
+        WebKitPermissionRequest *request;
+        gint64 sinceUs;
+    };
+    std::vector<WaitingRequest> m_waitingRequests; // asked before the word of their origin came
     int m_textSize = 2;
     double m_pageZoom = 1.0;
     std::string m_stoppedUri; // the page whose web process ended, for its Reload

@@ -63,18 +63,24 @@ std::pair<std::string, std::string> PermissionBar::KindOf(WebKitPermissionReques
     return {};
 }
 
-bool PermissionBar::Ask(WebKitPermissionRequest *request, const std::string &pageUri)
+bool PermissionBar::Ask(WebKitPermissionRequest *request, const std::string &pageUri, const std::string &origin)
 {
     const auto [kind, words] = KindOf(request);
-    const std::string site = SitePermissions::SiteOf(pageUri);
-    if (kind.empty() || site.empty()) {
-        // What no one is asked about (device lists, media keys, storage access), and
-        // pages that are no site, get a no.
+    const std::string page = SitePermissions::SiteOf(pageUri);
+    const std::string asking = SitePermissions::SiteOf(origin);
+    if (kind.empty() || page.empty() || asking.empty()) {
+        // What no one is asked about (device lists, media keys, storage access), pages that
+        // are no site, and requests whose site cannot be told get a no.
         webkit_permission_request_deny(request);
         if (!kind.empty())
-            Notice.emit("This page may not " + words + ".");
+            Notice.emit(!page.empty() && origin.empty()
+                            ? "A part of this page that could not be told asked to " + words + ": refused."
+                            : "This page may not " + words + ".");
         return true;
     }
+    // A framed site asks in its own name, and what it is given holds on this page's site only.
+    const std::string site = asking == page ? page : asking + " in " + page;
+    const std::string who = asking == page ? page : asking + " (in a frame of " + page + ")";
     if (m_remembering) {
         if (const std::optional<bool> known = SitePermissions::Stored().answer(site, kind)) {
             if (*known)
@@ -84,7 +90,7 @@ bool PermissionBar::Ask(WebKitPermissionRequest *request, const std::string &pag
             return true;
         }
     }
-    m_questions.push_back({WEBKIT_PERMISSION_REQUEST(g_object_ref(request)), site, kind, words});
+    m_questions.push_back({WEBKIT_PERMISSION_REQUEST(g_object_ref(request)), site, who, kind, words});
     if (m_questions.size() == 1)
         showNext();
     return true;
@@ -97,7 +103,7 @@ void PermissionBar::showNext()
         return;
     }
     const Question &q = m_questions.front();
-    m_text.set_text(q.site + " wants to " + q.words + ".");
+    m_text.set_text(q.who + " wants to " + q.words + ".");
     m_remember.set_active(false);
     m_remember.set_visible(m_remembering);
     set_visible(true);

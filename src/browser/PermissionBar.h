@@ -16,8 +16,11 @@ public:
     PermissionBar();
     ~PermissionBar() override;
 
-    // Takes the view's request for the page at pageUri; true when it was answered or queued.
-    bool Ask(WebKitPermissionRequest *request, const std::string &pageUri);
+    // Takes the view's request for the page at pageUri, asked by a frame of the site origin
+    // (the page's own, or one it embeds; empty when it cannot be told, which is refused);
+    // true when it was answered or queued. An answer is remembered for that site on that
+    // page's site only.
+    bool Ask(WebKitPermissionRequest *request, const std::string &pageUri, const std::string &origin);
     // The page went away: every open question is answered no.
     void DenyAll();
     // The bar's access keys (Alt+A, Alt+D, Alt+R) from anywhere in the window while it asks,
@@ -36,7 +39,9 @@ public:
 private:
     struct Question {
         WebKitPermissionRequest *request;
-        std::string site, kind, words;
+        std::string site; // as remembered: "https://a.example", or "https://frame.example in https://a.example"
+        std::string who;  // as the bar names it
+        std::string kind, words;
     };
     void showNext();
     void answer(bool allow);

@@ -463,7 +463,9 @@ void frmTabs::connectViewEvents()
     WB.SetSecureLockIcon.connect([this](int icon) { showSecureState(icon); });
     WB.WindowClosing.connect([this] { CloseBrowserWindow(); });
     WB.FullScreenChange.connect([this](bool entering) { fullScreen(entering); });
-    WB.PermissionRequest.connect([this](WebKitPermissionRequest *request) { permissionBar.Ask(request, WB.LocationURL()); });
+    WB.PermissionRequest.connect([this](WebKitPermissionRequest *request, const std::string &origin) {
+        permissionBar.Ask(request, WB.LocationURL(), origin);
+    });
     permissionBar.Notice.connect([this](const std::string &t) { setStatus(t); });
     WB.DownloadBegin.connect([this] { permissionBar.DenyAll(); }); // questions of the page that is left
     WB.Authenticate.connect([this](WebKitAuthenticationRequest *request) { AskLogin(*this, request, WB.IsPrivate()); });

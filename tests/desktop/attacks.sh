@@ -133,6 +133,52 @@ HTML
   go_to "http://127.0.0.1:$port/one.html" || fail "the other window's address bar does not work"
   wait_window "One" 30 >/dev/null || fail "the other window no longer loads pages: $(status_text)"
   ;;
+a-framed-site-asks-in-its-own-name-and-its-answer-stays-its-own)
+  # A page of 127.0.0.1 frames a site of its own (localhost), which asks to read the
+  # clipboard: the bar names the framed site and the page; what is remembered is for that
+  # pair, so the page itself is asked afresh, and the framed site's location request too.
+  cat > "$other/frame.html" <<'HTML'
+<html><head><title>Frame</title></head><body style="margin:0"><script>
+let clicks = 0;
+document.onclick = () => {
+  if (clicks++ === 0) navigator.clipboard.readText().then(t => fetch('/got?clipboard'), e => fetch('/refused?clipboard'));
+  else navigator.geolocation.getCurrentPosition(p => fetch('/got?location'), e => fetch('/refused?location'));
+};
+</script><div style="width:100vw;height:100vh">frame</div></body></html>
+HTML
+  cat > "$site/top.html" <<HTML
+<html><head><title>Top</title></head><body style="margin:0;display:flex">
+<iframe src="http://localhost:$victim/frame.html" allow="clipboard-read; geolocation" style="border:0;width:50vw;height:100vh"></iframe>
+<div id="own" style="width:50vw;height:100vh">own</div><script>
+document.getElementById('own').onclick = () => navigator.clipboard.readText().then(t => fetch('/got?own'), e => fetch('/refused?own'));
+</script></body></html>
+HTML
+  start_program "http://127.0.0.1:$port/top.html"
+  w=$(wait_window "Top" 60) || fail "the page did not open"
+  within 20 grep -q "GET /frame.html" "$XDG_CACHE_HOME/victim.log" || fail "the frame was not loaded"
+  read -r x y width height <<<"$(outer_geometry "$w")"
+  click_at() { xdotool mousemove $((x + width * $1 / 100)) $((y + height * 2 / 3)) click 1; }
+  bar_says() { KV_A11Y_WINDOW="Kestrova Vantorell - Top" a11y shown "$1"; }
+  click_at 25
+  within 20 bar_says "http://localhost:$victim (in a frame of http://127.0.0.1:$port) wants to read what you copied to the clipboard." \
+    || fail "the bar does not name the framed site: $(KV_A11Y_WINDOW="Kestrova Vantorell - Top" a11y dump | grep -i "wants\|label" | head -5)"
+  xdotool key alt+r alt+a
+  within 20 grep -q "GET /got?clipboard" "$XDG_CACHE_HOME/victim.log" || fail "Allow did not reach the frame: $(cat "$XDG_CACHE_HOME/victim.log")"
+  stored="$XDG_DATA_HOME/kestrova-vantorell/Site Permissions.txt"
+  grep -qP "^http://localhost:$victim in http://127.0.0.1:$port\tclipboard reading\tAllow$" "$stored" \
+    || fail "the answer was not remembered for the pair: $(cat "$stored" 2>&1)"
+  # The page's own request is its own: asked, not answered from the frame's.
+  click_at 75
+  within 20 bar_says "http://127.0.0.1:$port wants to read what you copied to the clipboard." \
+    || fail "the page's own request was not asked in its name: $(KV_A11Y_WINDOW="Kestrova Vantorell - Top" a11y dump | grep -i "wants" | head -3)"
+  [ "$(asked pages "GET /got?own")" = 0 ] || fail "the page was given the clipboard by the frame's answer"
+  xdotool key alt+d
+  within 20 grep -q "GET /refused?own" "$XDG_CACHE_HOME/pages.log" || fail "Deny did not reach the page"
+  # The framed site's location request is named as its own too.
+  click_at 25
+  within 20 bar_says "http://localhost:$victim (in a frame of http://127.0.0.1:$port) wants to know your location." \
+    || fail "the framed site's location request is not named as its own: $(KV_A11Y_WINDOW="Kestrova Vantorell - Top" a11y dump | grep -i "wants" | head -3)"
+  ;;
 *) fail "no such case: $case_name" ;;
 esac
 echo "PASS: $case_name"
