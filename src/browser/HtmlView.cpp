@@ -187,6 +187,18 @@ HtmlView::HtmlView(HtmlView *related, bool privateSession)
                          static_cast<HtmlView *>(self)->onPermissionRequest(request);
                          return TRUE;
                      }), this);
+    g_signal_connect(m_view, "script-dialog", G_CALLBACK(+[](WebKitWebView *, WebKitScriptDialog *dialog, gpointer self) -> gboolean {
+                         return static_cast<HtmlView *>(self)->onScriptDialog(dialog);
+                     }), this);
+    g_signal_connect(m_view, "print", G_CALLBACK(+[](WebKitWebView *, WebKitPrintOperation *, gpointer data) -> gboolean {
+                         // The page's print(): never the engine's own dialog, which would hold the
+                         // window until it closes. The window decides, after the script goes on.
+                         auto *self = static_cast<HtmlView *>(data);
+                         if (self->PrintRequest.empty())
+                             return TRUE;
+                         self->awaitOrigin({"print", 0, [self](const std::string &origin) { self->PrintRequest.emit(origin); }, [] {}});
+                         return TRUE;
+                     }), this);
     g_signal_connect(m_view, "user-message-received", G_CALLBACK(+[](WebKitWebView *, WebKitUserMessage *message, gpointer self) -> gboolean {
                          if (g_strcmp0(webkit_user_message_get_name(message), "kv-permission-origin") != 0)
                              return FALSE;
@@ -246,10 +258,9 @@ HtmlView::HtmlView(HtmlView *related, bool privateSession)
 HtmlView::~HtmlView()
 {
     views().erase(m_view);
-    for (const WaitingRequest &waiting : m_waitingRequests) {
-        webkit_permission_request_deny(waiting.request);
-        g_object_unref(waiting.request);
-    }
+    m_originTimer.disconnect();
+    for (const AwaitingOrigin &waiting : m_awaitingOrigin)
+        waiting.drop();
     for (WebKitPolicyDecision *decision : m_held) {
         webkit_policy_decision_ignore(decision);
         g_object_unref(decision);
@@ -287,6 +298,7 @@ bool HtmlView::IsAllowedPageAddress(const std::string &uri)
 
 void HtmlView::Navigate2(const std::string &address)
 {
+    UserNavigates.emit();
     m_programLoad = AddressFor(address);
     webkit_web_view_load_uri(m_view, m_programLoad.c_str());
 }
@@ -298,23 +310,27 @@ void HtmlView::NavigateFromPage(const std::string &uri)
 
 void HtmlView::GoBack()
 {
+    UserNavigates.emit();
     if (webkit_web_view_can_go_back(m_view))
         webkit_web_view_go_back(m_view);
 }
 
 void HtmlView::GoForward()
 {
+    UserNavigates.emit();
     if (webkit_web_view_can_go_forward(m_view))
         webkit_web_view_go_forward(m_view);
 }
 
 void HtmlView::Stop()
 {
+    UserNavigates.emit();
     webkit_web_view_stop_loading(m_view);
 }
 
 void HtmlView::Refresh()
 {
+    UserNavigates.emit();
     if (!m_stoppedUri.empty()) { // the page's process ended: load it anew
         const std::string uri = m_stoppedUri;
         m_stoppedUri.clear();
@@ -895,15 +911,56 @@ void HtmlView::onPermissionRequest(WebKitPermissionRequest *request)
         PermissionRequest.emit(request, std::string());
         return;
     }
-    m_waitingRequests.push_back({WEBKIT_PERMISSION_REQUEST(g_object_ref(request)), g_get_monotonic_time()});
+    auto *held = WEBKIT_PERMISSION_REQUEST(g_object_ref(request));
+    awaitOrigin({reportKindOf(request), 0,
+                 [this, held](const std::string &origin) {
+                     PermissionRequest.emit(held, origin);
+                     g_object_unref(held);
+                 },
+                 [held] {
+                     webkit_permission_request_deny(held);
+                     g_object_unref(held);
+                 }});
+}
+
+bool HtmlView::onScriptDialog(WebKitScriptDialog *dialog)
+{
+    if (ScriptDialog.empty()) { // a view nobody answers for: every dialog says no at once
+        if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
+            webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+        return TRUE;
+    }
+    webkit_script_dialog_ref(dialog);
+    // The page leaving asks from wherever the page is; the others name the frame's site.
+    if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
+        ScriptDialog.emit(dialog, SitePermissions::SiteOf(LocationURL()));
+        webkit_script_dialog_unref(dialog);
+        return TRUE;
+    }
+    awaitOrigin({"dialog", 0,
+                 [this, dialog](const std::string &origin) {
+                     ScriptDialog.emit(dialog, origin);
+                     webkit_script_dialog_unref(dialog);
+                 },
+                 [dialog] {
+                     webkit_script_dialog_close(dialog);
+                     webkit_script_dialog_unref(dialog);
+                 }});
+    return TRUE;
+}
+
+void HtmlView::awaitOrigin(AwaitingOrigin waiting)
+{
+    waiting.sinceUs = g_get_monotonic_time();
+    m_awaitingOrigin.push_back(std::move(waiting));
     attributePermissions();
-    if (m_waitingRequests.empty())
+    if (m_awaitingOrigin.empty())
         return;
-    std::weak_ptr<bool> alive = m_alive;
-    Glib::signal_timeout().connect_once([this, alive] {
-        if (!alive.expired())
+    if (!m_originTimer.connected())
+        m_originTimer = Glib::signal_timeout().connect([this] {
             attributePermissions();
-    }, OriginWaitMs + 10);
+            return !m_awaitingOrigin.empty(); // again, for those that came since
+        }, OriginWaitMs / 5);
 }
 
 void HtmlView::onPermissionOrigin(GVariant *parameters)
@@ -925,29 +982,27 @@ void HtmlView::attributePermissions()
     // before. Two sites asking for the same kind at once cannot be told apart: nobody is named
     // for such a request, nor for one that no word came for in time.
     const gint64 now = g_get_monotonic_time();
-    std::vector<WaitingRequest> waiting;
-    waiting.swap(m_waitingRequests);
-    for (const WaitingRequest &w : waiting) {
-        const std::string kind = reportKindOf(w.request);
+    std::vector<AwaitingOrigin> waiting;
+    waiting.swap(m_awaitingOrigin);
+    for (AwaitingOrigin &w : waiting) {
         std::string origin;
         bool ambiguous = false, found = false;
         for (const OriginReport &r : m_originReports)
-            if (r.kind == kind && now - r.atUs <= OriginReportUs) {
+            if (r.kind == w.kind && now - r.atUs <= OriginReportUs) {
                 ambiguous = ambiguous || (found && r.origin != origin);
                 origin = r.origin;
                 found = true;
             }
         const bool timedOut = now - w.sinceUs >= gint64(OriginWaitMs) * 1000;
         if (!found && !timedOut) {
-            m_waitingRequests.push_back(w);
+            m_awaitingOrigin.push_back(std::move(w));
             continue;
         }
-        if (found) // the word is used up by its request
+        if (found) // the word is used up by what it was said for
             m_originReports.erase(std::remove_if(m_originReports.begin(), m_originReports.end(),
-                                                 [&](const OriginReport &r) { return r.kind == kind; }),
+                                                 [&](const OriginReport &r) { return r.kind == w.kind; }),
                                   m_originReports.end());
-        PermissionRequest.emit(w.request, found && !ambiguous ? origin : std::string());
-        g_object_unref(w.request);
+        w.go(found && !ambiguous ? origin : std::string());
     }
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <sigc++/connection.h>
 #include <sigc++/signal.h>
 #include <string>
 #include <vector>
@@ -139,6 +140,15 @@ public:
     void LeaveFullScreen();
     // A site or proxy asks for a login; the window answers the request (now or later).
     sigc::signal<void(WebKitAuthenticationRequest *)> Authenticate;
+    // The page's script shows an alert, a confirmation, a question for a text, or asks
+    // before the page is left; the window answers the dialog (keeping a reference while it
+    // asks) and closes it. origin: as for PermissionRequest. No slot: answered no at once.
+    sigc::signal<void(WebKitScriptDialog *, const std::string &origin)> ScriptDialog;
+    // The page's script asks to print the page (the engine's own dialog is not shown).
+    sigc::signal<void(const std::string &origin)> PrintRequest;
+    // The user sends the view elsewhere (an address, Back, Forward, Reload, Stop): what the
+    // page has open goes first.
+    sigc::signal<void()> UserNavigates;
     // The page wants a permission; the window answers the request (now or later). origin:
     // the site of the frame that asks ("http://host:port"), or empty when it cannot be told
     // (the window refuses those).
@@ -164,6 +174,7 @@ private:
     // Which frame asks for a permission: the web process extension's word, matched to the
     // request that follows it.
     void onPermissionRequest(WebKitPermissionRequest *request);
+    bool onScriptDialog(WebKitScriptDialog *dialog);
     void onPermissionOrigin(GVariant *parameters);
     void attributePermissions();
     std::string activeUri() const; // the engine's: where the latest load goes
@@ -196,11 +207,16 @@ private:
         gint64 atUs;
     };
     std::vector<OriginReport> m_originReports; // recent, newest last
-    struct WaitingRequest {
-        WebKitPermissionRequest *request;
+    // Something a page asked for, waiting for the word of which frame's site asked.
+    struct AwaitingOrigin {
+        std::string kind;
         gint64 sinceUs;
+        std::function<void(const std::string &origin)> go; // the origin, or empty: not told
+        std::function<void()> drop;                          // the view goes first: refused
     };
-    std::vector<WaitingRequest> m_waitingRequests; // asked before the word of their origin came
+    std::vector<AwaitingOrigin> m_awaitingOrigin;
+    sigc::connection m_originTimer;
+    void awaitOrigin(AwaitingOrigin waiting);
     int m_textSize = 2;
     double m_pageZoom = 1.0;
     std::string m_stoppedUri; // the page whose web process ended, for its Reload

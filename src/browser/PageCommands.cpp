@@ -8,6 +8,7 @@
 #include "modPrintTextBox.h"
 
 #include <gtkmm/dialog.h>
+#include <gtk/gtkunixprint.h>
 #include <gtkmm/filechoosernative.h>
 #include <algorithm>
 #include <fcntl.h>
@@ -92,19 +93,82 @@ void ShowPageSetup(Gtk::Window &parent)
                                           [](GtkPageSetup *chosen, gpointer) { SetSessionPageSetup(chosen); }, nullptr);
 }
 
-void PrintPage(Gtk::Window &parent, WebKitWebView *view)
+namespace {
+// A print dialog that is open, and what comes once it has gone.
+struct Printing {
+    GtkWidget *dialog;
+    WebKitWebView *view;
+    std::function<void()> closed;
+    bool ended = false;
+    bool destroyed = false;
+};
+
+void endPrinting(Printing *p)
 {
-    WebKitPrintOperation *operation = webkit_print_operation_new(view);
-    webkit_print_operation_set_page_setup(operation, SessionPageSetup());
+    if (p->ended)
+        return;
+    p->ended = true;
+    g_object_unref(p->view);
+    if (p->closed)
+        p->closed();
+    Glib::signal_idle().connect_once([p] {
+        if (!p->destroyed)
+            gtk_window_destroy(GTK_WINDOW(p->dialog));
+        g_object_unref(p->dialog);
+        delete p;
+    });
+}
+
+void printWithChoices(Printing *p)
+{
+    auto *chooser = GTK_PRINT_UNIX_DIALOG(p->dialog);
+    GtkPrinter *printer = gtk_print_unix_dialog_get_selected_printer(chooser);
+    if (!printer)
+        return;
+    GtkPrintSettings *settings = gtk_print_unix_dialog_get_settings(chooser);
+    gtk_print_settings_set_printer(settings, gtk_printer_get_name(printer));
+    WebKitPrintOperation *operation = webkit_print_operation_new(p->view);
+    webkit_print_operation_set_print_settings(operation, settings);
+    webkit_print_operation_set_page_setup(operation, gtk_print_unix_dialog_get_page_setup(chooser));
+    SetSessionPrintSettings(settings); // the next print starts from this one's choices
+    g_object_unref(settings);
+    g_signal_connect(operation, "finished", G_CALLBACK(+[](WebKitPrintOperation *op, gpointer) { g_object_unref(op); }), nullptr);
+    webkit_print_operation_print(operation);
+}
+}
+
+void PrintPage(Gtk::Window &parent, WebKitWebView *view, std::function<void()> closed)
+{
+    // GTK's print dialog, without a loop of its own: the window goes on meanwhile (its keys,
+    // its menus, Ctrl+Q), and the page is printed with what was chosen once the user agrees.
+    GtkWidget *dialog = gtk_print_unix_dialog_new("Print", parent.gobj());
+    auto *chooser = GTK_PRINT_UNIX_DIALOG(dialog);
+    gtk_print_unix_dialog_set_embed_page_setup(chooser, TRUE);
+    gtk_print_unix_dialog_set_page_setup(chooser, SessionPageSetup());
     if (SessionPrintSettings())
-        webkit_print_operation_set_print_settings(operation, SessionPrintSettings());
-    g_signal_connect(operation, "finished", G_CALLBACK(+[](WebKitPrintOperation *op, gpointer) {
-                         // The next print starts from this one's choices.
-                         SetSessionPrintSettings(webkit_print_operation_get_print_settings(op));
-                         g_object_unref(op);
-                     }), nullptr);
-    if (webkit_print_operation_run_dialog(operation, parent.gobj()) == WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL)
-        return; // finished still comes and frees it
+        gtk_print_unix_dialog_set_settings(chooser, SessionPrintSettings());
+    gtk_print_unix_dialog_set_manual_capabilities(
+        chooser, GtkPrintCapabilities(GTK_PRINT_CAPABILITY_GENERATE_PDF | GTK_PRINT_CAPABILITY_GENERATE_PS | GTK_PRINT_CAPABILITY_COPIES
+                                      | GTK_PRINT_CAPABILITY_COLLATE | GTK_PRINT_CAPABILITY_REVERSE | GTK_PRINT_CAPABILITY_SCALE
+                                      | GTK_PRINT_CAPABILITY_PAGE_SET | GTK_PRINT_CAPABILITY_NUMBER_UP));
+    gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
+    auto *printing = new Printing{GTK_WIDGET(g_object_ref(dialog)), WEBKIT_WEB_VIEW(g_object_ref(view)), std::move(closed)};
+    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog *d, int response, gpointer data) {
+                         auto *p = static_cast<Printing *>(data);
+                         if (p->ended)
+                             return;
+                         gtk_widget_set_visible(GTK_WIDGET(d), FALSE);
+                         if (response == GTK_RESPONSE_OK)
+                             printWithChoices(p);
+                         endPrinting(p);
+                     }), printing);
+    // The window going takes the dialog with it, answered Cancel.
+    g_signal_connect(dialog, "destroy", G_CALLBACK(+[](GtkWidget *, gpointer data) {
+                         auto *p = static_cast<Printing *>(data);
+                         p->destroyed = true;
+                         endPrinting(p);
+                     }), printing);
+    gtk_window_present(GTK_WINDOW(dialog));
 }
 
 void ShowPageProperties(Gtk::Window &parent, WebKitWebView *view)

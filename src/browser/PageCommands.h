@@ -11,7 +11,9 @@
 void SavePageAs(Gtk::Window &parent, WebKitWebView *view, std::function<void(const std::string &status)> tell);
 // The page setup of this run, shared by every print.
 void ShowPageSetup(Gtk::Window &parent);
-void PrintPage(Gtk::Window &parent, WebKitWebView *view);
+// GTK's print dialog over the window, which goes on working meanwhile; closed comes once
+// the dialog has gone, whatever the answer.
+void PrintPage(Gtk::Window &parent, WebKitWebView *view, std::function<void()> closed = {});
 void ShowPageProperties(Gtk::Window &parent, WebKitWebView *view);
 // Prints the page to a PDF file of the program's and shows that in a window of its own.
 void ShowPrintPreview(Gtk::Window &parent, WebKitWebView *view, std::function<void(const std::string &status)> tell);

@@ -1,4 +1,5 @@
 #include "frmTabs.h"
+#include "PageCommands.h"
 
 #include "AppPath.h"
 #include "BrowserSession.h"
@@ -71,7 +72,10 @@ Gtk::Button &pictureButton(Gtk::Button &button, const char *name, const char *ti
 }
 }
 
-frmTabs::frmTabs(bool privateWindow, HtmlView *opener) : WB(opener, privateWindow)
+frmTabs::frmTabs(bool privateWindow, HtmlView *opener)
+    : WB(opener, privateWindow),
+      m_pageDialogs(*this, [this](const std::string &text) { setStatus(text); },
+                    [this](std::function<void()> closed) { PrintPage(*this, WB.view(), std::move(closed)); })
 {
     set_name("frmTabs");
     m_pageCommandHelper = std::make_unique<PageCommandHelper>(*this, WB.view());
@@ -470,6 +474,9 @@ void frmTabs::connectViewEvents()
     WB.DownloadBegin.connect([this] { permissionBar.DenyAll(); }); // questions of the page that is left
     WB.Authenticate.connect([this](WebKitAuthenticationRequest *request) { AskLogin(*this, request, WB.IsPrivate()); });
     WB.NewWindow2.connect([this](const std::string &uri, bool gesture) { return onNewWindowRequest(uri, gesture); });
+    WB.ScriptDialog.connect([this](WebKitScriptDialog *dialog, const std::string &origin) { m_pageDialogs.Show(dialog, origin); });
+    WB.PrintRequest.connect([this](const std::string &origin) { m_pageDialogs.Print(origin); });
+    WB.UserNavigates.connect([this] { m_pageDialogs.UserNavigates(); });
     WB.OpenInNewWindow.connect([this](const std::string &uri) { openInNewWindow(uri); });
     WB.FileDownload.connect([this](WebKitDownload *download, const std::string &suggested, bool gesture) {
         onFileDownload(download, suggested, gesture);
@@ -750,6 +757,7 @@ void frmTabs::CloseBrowserWindow()
         frmFavorites::CloseIfOpen();
         frmSplash::CloseForBrowser();
     }
+    m_pageDialogs.UserNavigates(); // a dialog of the page goes with its window, answered no
     m_bannerTimer.disconnect();
     m_firstBannerTimer.disconnect();
     m_refreshTimer.disconnect();

@@ -7,6 +7,7 @@
 #include "FindBar.h"
 #include "HtmlView.h"
 #include "MenuFocus.h"
+#include "PageDialogs.h"
 #include "PermissionBar.h"
 #include "RequestGate.h"
 #include "RefreshCountdown.h"
@@ -170,6 +171,7 @@ private:
     Gtk::Widget *m_focusBefore = nullptr; // compared only, never used
     sigc::connection m_focusWatch;
     MenuFocus m_menuFocus{*this};
+    PageDialogs m_pageDialogs; // the page's alerts, questions and prints
     sigc::connection m_visitToRecord;
     std::vector<std::pair<Gtk::Widget *, bool>> m_shownBeforeFullScreen;
     std::unique_ptr<class PageCommandHelper> m_pageCommandHelper;

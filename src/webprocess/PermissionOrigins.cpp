@@ -1,10 +1,11 @@
 // Loaded by the engine into every web process of the program's pages. Before a page's own
 // script runs in a frame, the functions through which a page asks for a permission (location,
-// the clipboard, notifications, camera, microphone, the screen) are wrapped so that each call
-// first tells the window which frame's site asks. The site is read in a script world of our
+// the clipboard, notifications, camera, microphone, the screen) or opens a dialog (alert,
+// confirm, prompt, print) are wrapped so that each call first tells the window which frame's
+// site asks. The site is read in a script world of our
 // own, which the page cannot reach; the page cannot unwrap the functions, which are fixed in
 // place, and every frame, blank ones included, gets its own wrapped copies. A request that
-// comes without word of its origin is refused by the window.
+// comes without word of its origin is refused by the window (a dialog names no site).
 #include <webkit/webkit-web-process-extension.h>
 
 namespace {
@@ -62,6 +63,11 @@ const char *const WrapScript = R"((function (report) {
   wrap(self.Notification, 'requestPermission', 'notifications');
   wrap(prototype(self.MediaDevices), 'getUserMedia', 'media');
   wrap(prototype(self.MediaDevices), 'getDisplayMedia', 'screen sharing');
+  // A page's dialogs name who shows them, too.
+  wrap(self, 'alert', 'dialog');
+  wrap(self, 'confirm', 'dialog');
+  wrap(self, 'prompt', 'dialog');
+  wrap(self, 'print', 'print');
 }))";
 
 void onWindowObjectCleared(WebKitScriptWorld *world, WebKitWebPage *page, WebKitFrame *frame, gpointer)

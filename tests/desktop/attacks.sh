@@ -179,6 +179,63 @@ HTML
   within 20 bar_says "http://localhost:$victim (in a frame of http://127.0.0.1:$port) wants to know your location." \
     || fail "the framed site's location request is not named as its own: $(KV_A11Y_WINDOW="Kestrova Vantorell - Top" a11y dump | grep -i "wants" | head -3)"
   ;;
+a-dialog-loop-can-be-stopped-and-never-holds-the-window)
+  # A page that shows alerts without end: each names the page's site, the second offers to
+  # stop them, and while one is up the window's own keys go on working (F5, Ctrl+Q).
+  cat > "$site/loop.html" <<'HTML'
+<html><head><title>Loop</title></head><body style="margin:0;height:100vh"><script>
+document.onclick = () => { for (;;) alert('Again and again'); };
+</script></body></html>
+HTML
+  start_program "http://127.0.0.1:$port/loop.html"
+  w=$(wait_window "Loop" 60) || fail "the page did not open"
+  says="http://127.0.0.1:$port says"
+  click_page "$w"
+  within 20 has_dialog "$says" || fail "the page's alert does not name its site: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
+  KV_A11Y_WINDOW="$says" a11y_lacks find "check box" "Stop this page's dialogs" || fail "the first dialog already offers to stop them"
+  xdotool windowactivate --sync "$(dialog_id "$says")" 2>/dev/null; within 10 active "$says" || fail "the alert did not get the focus"
+  xdotool key Return
+  offers_stop() { KV_A11Y_WINDOW="$says" a11y find "check box" "Stop this page's dialogs"; }
+  within 20 offers_stop || fail "the second dialog does not offer to stop them"
+  xdotool windowactivate --sync "$(dialog_id "$says")" 2>/dev/null; within 10 active "$says" || fail "the second alert did not get the focus"
+  xdotool key alt+s Return
+  within 10 no_dialog "$says" || fail "the dialog did not close"
+  holds 3 no_dialog "$says" || fail "the page's dialogs were not stopped"
+  # The page's script went on (the loop runs, refused): the window still answers.
+  told() { status_text | grep -q "dialogs of this page were refused"; }
+  within 10 told || fail "the refused dialogs are not told: $(status_text) / $(a11y dump | grep -i "refused\|label" | head -5)"
+  # Going to the page again lets it speak again; with its alert up, the window's keys work.
+  xdotool windowactivate --sync "$w" 2>/dev/null; xdotool key F5
+  loop_shown() { browser_window "Loop" >/dev/null; }
+  within 30 loop_shown || fail "the page did not come again"
+  click_page "$w"
+  within 20 has_dialog "$says" || fail "the reloaded page's alert did not come"
+  xdotool windowactivate --sync "$w" 2>/dev/null
+  within 10 active "Kestrova Vantorell - Loop" || fail "the browser window cannot be brought up over the page's alert"
+  xdotool key ctrl+q
+  within 30 program_ended || fail "Ctrl+Q did nothing while the page's alert was up"
+  ;;
+fifty-prints-give-one-dialog-and-ctrl-q-still-works)
+  # One click asks to print fifty times: one print dialog, the rest refused and counted;
+  # the window's own Ctrl+Q goes on working while the dialog is up.
+  cat > "$site/prints.html" <<'HTML'
+<html><head><title>Prints</title></head><body style="margin:0;height:100vh"><script>
+document.onclick = () => { for (let i = 0; i < 50; i++) print(); document.title = 'Prints done'; };
+</script></body></html>
+HTML
+  start_program "http://127.0.0.1:$port/prints.html"
+  w=$(wait_window "Prints" 60) || fail "the page did not open"
+  click_page "$w"
+  within 30 has_dialog "Print" || fail "no print dialog"
+  wait_window "Prints done" 20 >/dev/null || fail "the page's script was held by the print dialog"
+  all_told() { status_text | grep -q "^49 requests to print of this page were refused"; }
+  within 20 all_told || fail "the other requests are not refused and counted: $(status_text)"
+  [ "$(dialogs "Print")" = 1 ] || fail "$(dialogs "Print") print dialogs are open"
+  xdotool windowactivate --sync "$(browser_window "Prints done")" 2>/dev/null
+  within 10 active "Kestrova Vantorell - Prints done" || fail "the browser window cannot be brought up over the print dialog"
+  xdotool key ctrl+q
+  within 30 program_ended || fail "Ctrl+Q did nothing while the print dialog was up"
+  ;;
 *) fail "no such case: $case_name" ;;
 esac
 echo "PASS: $case_name"
