@@ -3,6 +3,7 @@
 #include "Text.h"
 
 #include <memory>
+#include <map>
 #include <set>
 
 namespace {
@@ -28,10 +29,11 @@ std::string nameOf(GTlsCertificate *certificate, const char *property)
     return out;
 }
 
-std::set<std::string> &exceptions()
+// The hosts of the normal session and of the private windows' session, apart.
+std::set<std::string> &exceptions(bool privateSession)
 {
-    static std::set<std::string> hosts;
-    return hosts;
+    static std::set<std::string> normal, inPrivate;
+    return privateSession ? inPrivate : normal;
 }
 }
 
@@ -131,13 +133,41 @@ std::string StrictTransportNotice(const std::string &host)
     return "The certificate of " + host + " is not trusted, and no exception can be made: the site asks to be reached only over a trusted connection.";
 }
 
-bool HasCertificateException(const std::string &host)
+namespace {
+// What the engine lets through, whichever session it was made in: it cannot forget them.
+std::map<std::string, std::pair<GTlsCertificate *, GTlsCertificateFlags>> &engineExceptions()
 {
-    return exceptions().count(host) > 0;
+    static std::map<std::string, std::pair<GTlsCertificate *, GTlsCertificateFlags>> all;
+    return all;
+}
 }
 
-void AddCertificateException(WebKitNetworkSession *session, GTlsCertificate *certificate, const std::string &host)
+std::optional<std::pair<GTlsCertificate *, GTlsCertificateFlags>> ExceptionOfAnotherSession(WebKitNetworkSession *session,
+                                                                                           const std::string &host)
+{
+    const auto found = engineExceptions().find(host);
+    if (found == engineExceptions().end() || HasCertificateException(session, host))
+        return std::nullopt;
+    return found->second;
+}
+
+bool HasCertificateException(WebKitNetworkSession *session, const std::string &host)
+{
+    return exceptions(webkit_network_session_is_ephemeral(session)).count(host) > 0;
+}
+
+void AddCertificateException(WebKitNetworkSession *session, GTlsCertificate *certificate, GTlsCertificateFlags errors,
+                             const std::string &host)
 {
     webkit_network_session_allow_tls_certificate_for_host(session, certificate, host.c_str());
-    exceptions().insert(host);
+    exceptions(webkit_network_session_is_ephemeral(session)).insert(host);
+    auto &kept = engineExceptions()[host];
+    if (kept.first)
+        g_object_unref(kept.first);
+    kept = {G_TLS_CERTIFICATE(g_object_ref(certificate)), errors};
+}
+
+void ForgetPrivateCertificateExceptions()
+{
+    exceptions(true).clear();
 }

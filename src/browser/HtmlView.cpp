@@ -99,7 +99,10 @@ std::shared_ptr<WebKitNetworkSession> HtmlView::PrivateSession()
         return open;
     WebKitNetworkSession *made = webkit_network_session_new_ephemeral();
     routeEngineDownloads(made);
-    std::shared_ptr<WebKitNetworkSession> session(made, [](WebKitNetworkSession *s) { g_object_unref(s); });
+    std::shared_ptr<WebKitNetworkSession> session(made, [](WebKitNetworkSession *s) {
+        ForgetPrivateCertificateExceptions();
+        g_object_unref(s);
+    });
     current = session;
     return session;
 }
@@ -641,6 +644,16 @@ void HtmlView::decideNavigation(WebKitPolicyDecision *decision)
         self->LoadFailed.emit(uri, "offline browsing is on");
         return;
     }
+    if (scheme == "https" && webkit_web_view_get_network_session(self->m_view)) {
+        // The engine would let this site's untrusted certificate through for an exception
+        // made in the other session: asked here first, before anything is sent.
+        const auto other = ExceptionOfAnotherSession(webkit_web_view_get_network_session(self->m_view), HostOf(uri));
+        if (other) {
+            webkit_policy_decision_ignore(decision);
+            onTlsErrors(self->m_view, const_cast<gchar *>(uri.c_str()), other->first, other->second, self);
+            return;
+        }
+    }
     if (!webkit_navigation_action_is_redirect(action)) {
         const bool byUser = gesture;
         bool cancel = false;
@@ -683,6 +696,8 @@ void HtmlView::onLoadChanged(WebKitWebView *, WebKitLoadEvent event, gpointer da
         self->Redirected.emit(self->activeUri());
         break;
     case WEBKIT_LOAD_COMMITTED:
+        if (self->untrustedWithoutException())
+            break; // said through the page about the certificate instead
         self->m_committed = true;
         self->m_documentUri = self->activeUri();
         self->NavigateComplete2.emit(self->LocationURL());
@@ -787,7 +802,7 @@ void HtmlView::goOnDespiteCertificate()
             Notice.emit(StrictTransportNotice(host));
             return;
         }
-        AddCertificateException(webkit_web_view_get_network_session(m_view), m_untrusted.certificate, host);
+        AddCertificateException(webkit_web_view_get_network_session(m_view), m_untrusted.certificate, m_untrusted.errors, host);
         m_untrusted.proceedAddress.clear();
         webkit_web_view_load_uri(m_view, uri.c_str());
     });
@@ -1006,11 +1021,30 @@ void HtmlView::attributePermissions()
     }
 }
 
+bool HtmlView::untrustedWithoutException()
+{
+    // The engine let an untrusted certificate through for an exception the user made in the
+    // other session (it keeps them per host, for all): this session has none, so the page is
+    // stopped and the user is asked here, as if the engine had refused it.
+    GTlsCertificate *certificate = nullptr;
+    GTlsCertificateFlags errors = GTlsCertificateFlags(0);
+    const std::string uri = activeUri();
+    if (!webkit_web_view_get_tls_info(m_view, &certificate, &errors) || !certificate || errors == 0
+        || HasCertificateException(webkit_web_view_get_network_session(m_view), HostOf(uri)))
+        return false;
+    webkit_web_view_stop_loading(m_view);
+    onTlsErrors(m_view, const_cast<gchar *>(uri.c_str()), certificate, errors, this);
+    return true;
+}
+
 void HtmlView::reportSecurity()
 {
     GTlsCertificate *certificate = nullptr;
     GTlsCertificateFlags errors = GTlsCertificateFlags(0);
     const bool tls = webkit_web_view_get_tls_info(m_view, &certificate, &errors);
     // A site reached through an exception stays "not secure", whatever the engine says.
-    SetSecureLockIcon.emit(tls && certificate && errors == 0 && !HasCertificateException(HostOf(LocationURL())) ? 1 : 0);
+    SetSecureLockIcon.emit(tls && certificate && errors == 0
+                                   && !HasCertificateException(webkit_web_view_get_network_session(m_view), HostOf(LocationURL()))
+                               ? 1
+                               : 0);
 }

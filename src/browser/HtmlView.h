@@ -171,6 +171,7 @@ private:
     void goOnDespiteCertificate();
     void showErrorPage(const std::string &page, const std::string &uri);
     void reportSecurity();
+    bool untrustedWithoutException();
     // Which frame asks for a permission: the web process extension's word, matched to the
     // request that follows it.
     void onPermissionRequest(WebKitPermissionRequest *request);

@@ -398,12 +398,11 @@ void frmTabs::InitBrowserWindow()
 
 void frmTabs::showTitle(bool withPage)
 {
-    std::string title = "Kestrova Vantorell";
+    // The private mark stands before the page's part of the title, where no page can put it.
+    std::string title = WB.IsPrivate() ? "Kestrova Vantorell (Private Window)" : "Kestrova Vantorell";
     const std::string name = withPage ? WB.LocationName() : std::string();
     if (!name.empty())
         title += " - " + name;
-    if (WB.IsPrivate())
-        title += " - Private Window";
     set_title(title);
 }
 

@@ -236,6 +236,48 @@ HTML
   xdotool key ctrl+q
   within 30 program_ended || fail "Ctrl+Q did nothing while the print dialog was up"
   ;;
+a-private-window-s-certificate-exception-dies-with-it-and-its-mark-cannot-be-faked)
+  # The user goes on to a site with an untrusted certificate in a private window; once that
+  # window has closed, a normal window asks again before anything is sent to the site. A
+  # normal page's title cannot make its window look private.
+  openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Test Self Signed" \
+    -keyout "$XDG_CACHE_HOME/key.pem" -out "$XDG_CACHE_HOME/cert.pem" >/dev/null 2>&1 || fail "openssl made no certificate"
+  printf '<html><head><title>Secret page</title></head><body>secret</body></html>' > "$other/secret.html"
+  serve tls "$other" --tls "$XDG_CACHE_HOME/cert.pem" "$XDG_CACHE_HOME/key.pem"
+  tls=$port
+  pages=$(sed -n 's/^port \([0-9]*\)$/\1/p' "$XDG_CACHE_HOME/pages.log" | head -1)
+  printf '<html><head><title>My Bank - Private Window</title></head><body>bank</body></html>' > "$site/fake.html"
+  printf '<html><head><title>My Bank</title></head><body>bank</body></html>' > "$site/bank.html"
+  start_program "http://127.0.0.1:$pages/fake.html"
+  w=$(wait_window "My Bank - Private Window" 60) || fail "the page did not open"
+  click_page "$w"; xdotool key ctrl+shift+p
+  other_window() { local id; id=$(xdotool getactivewindow 2>/dev/null) && [ "$id" != "$w" ] && xdotool getwindowname "$id" | grep -q "^Kestrova Vantorell" && echo "$id"; }
+  p=$(within_found 30 other_window "") || fail "Ctrl+Shift+P opened no private window"
+  active_says() { xdotool getactivewindow getwindowname 2>/dev/null | grep -qF "$1"; }
+  go_to "http://127.0.0.1:$pages/bank.html" || fail "the private window's address bar does not work"
+  within 30 active_says "My Bank" || fail "the private window did not show the page"
+  [ "$(xdotool getwindowname "$p")" != "$(xdotool getwindowname "$w")" ] \
+    || fail "a normal window's page made it look private: both read \"$(xdotool getwindowname "$w")\""
+  go_to "https://localhost:$tls/secret.html" || fail "the private window's address bar does not work"
+  # As in the certificate case: a first connection cancelled now and then is asked again.
+  certificate_page() { active_says "This site's certificate is not trusted"; }
+  cancelled() { active_says "Could not open this page"; }
+  first_load_ended() { certificate_page || cancelled; }
+  within 90 first_load_ended
+  if ! certificate_page && cancelled; then xdotool key F5; fi
+  within 90 certificate_page || fail "no page about the certificate in the private window"
+  click_page "$p"; xdotool key Tab Return
+  within 30 active_says "Secret page" || fail "going on did not open the page in the private window"
+  asked=$(grep -c "GET /secret.html" "$XDG_CACHE_HOME/tls.log")
+  xdotool key ctrl+q
+  gone() { ! xwininfo -id "$p" 2>/dev/null | grep -q IsViewable; }
+  within 30 gone || fail "the private window did not close"
+  xdotool windowactivate --sync "$w" 2>/dev/null
+  within 10 active "Kestrova Vantorell - My Bank - Private Window" || fail "the normal window did not take the focus"
+  go_to "https://localhost:$tls/secret.html" || fail "the normal window's address bar does not work"
+  wait_window "This site's certificate is not trusted" 60 >/dev/null || fail "the normal window went on through the private window's exception: $(xdotool search --name Kestrova getwindowname %@ | tr '\n' '|')"
+  [ "$(grep -c "GET /secret.html" "$XDG_CACHE_HOME/tls.log")" = "$asked" ] || fail "the normal window sent its request before asking"
+  ;;
 *) fail "no such case: $case_name" ;;
 esac
 echo "PASS: $case_name"

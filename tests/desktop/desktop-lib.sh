@@ -116,17 +116,22 @@ printf '<html><head><title>First page</title></head><body>first</body></html>' >
 start_program() { (cd "$HOME" && exec "$program" "$@") >"$XDG_CACHE_HOME/program.log" 2>&1 & program_pid=$!; pids+=($program_pid); }
 # The mapped browser window with that page title. Found by name first and then checked,
 # since a search that meets a window the engine just destroyed gives up.
-browser_window() {
+mapped_window() { # NAME-PATTERN
   local id
-  for id in $(xdotool search --name "^Kestrova Vantorell - $1\$" 2>/dev/null); do
+  for id in $(xdotool search --name "$1" 2>/dev/null); do
     xwininfo -id "$id" 2>/dev/null | grep -q IsViewable && { echo "$id"; return 0; }
   done
   return 1
 }
-wait_window() {
-  local id end=$((SECONDS + ${2:-60}))
+browser_window() { mapped_window "^Kestrova Vantorell - $1\$"; }
+# A private window with that page title (none: one that shows no page title).
+private_window() { mapped_window "^Kestrova Vantorell \\(Private Window\\)${1:+ - $1}\$"; }
+wait_window() { within_found "${2:-60}" browser_window "$1"; }
+wait_private() { within_found "${2:-60}" private_window "$1"; }
+within_found() { # SECONDS FINDER ARGUMENT: the id the finder prints, once it finds one
+  local id end=$((SECONDS + $1))
   while [ $SECONDS -lt $end ]; do
-    id=$(browser_window "$1") && { echo "$id"; return 0; }
+    id=$("$2" "$3") && { echo "$id"; return 0; }
     sleep 0.2
   done
   return 1

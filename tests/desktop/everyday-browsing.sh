@@ -245,12 +245,12 @@ private-window-keeps-its-cookies-to-itself)
   start_program "http://127.0.0.1:$port/set-cookie?normal=yes"
   w=$(wait_window "Cookie set" 90) || fail "no window"
   click_page "$w"; xdotool key ctrl+shift+p
-  p=$(wait_window "Private Window" 30) || fail "Ctrl+Shift+P opened no private window: $(xdotool search --name Kestrova getwindowname %@ | tr '\n' ' ')"
+  p=$(wait_private "" 30) || fail "Ctrl+Shift+P opened no private window: $(xdotool search --name Kestrova getwindowname %@ | tr '\n' ' ')"
   shows "Private window: nothing is kept" || fail "the status bar does not say the window is private"
   xdotool type --delay 10 "http://127.0.0.1:$port/set-cookie?private=yes"; xdotool key Return
-  wait_window "Cookie set - Private Window" 30 >/dev/null || fail "the private window did not load the page: $(status_text)"
+  wait_private "Cookie set" 30 >/dev/null || fail "the private window did not load the page: $(status_text)"
   xdotool key ctrl+l; xdotool type --delay 10 "http://127.0.0.1:$port/secret.html?private"; xdotool key Return
-  wait_window "Secret page - Private Window" 30 >/dev/null || fail "the private window did not load the second page"
+  wait_private "Secret page" 30 >/dev/null || fail "the private window did not load the second page"
   grep -qx "GET /secret.html?private auth=- cookie=private=yes" "$log" || fail "the private window's own cookies: $(grep private "$log")"
   # A permission answered there is not kept. (Private windows offer no "remember"; a private
   # page's notification request is answered no before any question reaches the window, so
@@ -261,12 +261,12 @@ private-window-keeps-its-cookies-to-itself)
 </body></html>
 PAGE
   xdotool key ctrl+l; xdotool type --delay 10 "http://127.0.0.1:$port/ask.html"; xdotool key Return
-  wait_window "Ask page - Private Window" 30 >/dev/null || fail "the private window did not load the asking page"
+  wait_private "Ask page" 30 >/dev/null || fail "the private window did not load the asking page"
   click_page "$p"; xdotool key space
   within 20 shows "http://127.0.0.1:$port wants to know your location" || fail "no question above the private page: $(xdotool search --name Kestrova getwindowname %@ | tr "\n" " ")"
   xdotool key alt+a
   # Allowed, the engine asks for a place this machine cannot tell (2); denied would be 1.
-  answered() { browser_window "answer given - Private Window" >/dev/null || browser_window "answer 2 - Private Window" >/dev/null; }
+  answered() { private_window "answer given" >/dev/null || private_window "answer 2" >/dev/null; }
   within 20 answered || fail "Allow did not reach the private page: $(xdotool search --name Kestrova getwindowname %@ | tr "\n" " ")"
   # The normal window has its own cookie only.
   xdotool windowactivate --sync "$w"; click_page "$w"
@@ -289,9 +289,9 @@ PAGE
   xdotool windowactivate --sync "$p"; xdotool key ctrl+q
   within 20 sh -c "! xwininfo -id $p 2>/dev/null | grep -q IsViewable" || fail "Ctrl+Q did not close the private window"
   xdotool windowactivate --sync "$w"; click_page "$w"; xdotool key ctrl+shift+p
-  wait_window "Private Window" 30 >/dev/null || fail "no second private window"
+  wait_private "" 30 >/dev/null || fail "no second private window"
   xdotool type --delay 10 "http://127.0.0.1:$port/secret.html?fresh"; xdotool key Return
-  wait_window "Secret page - Private Window" 30 >/dev/null || fail "the second private window did not load the page"
+  wait_private "Secret page" 30 >/dev/null || fail "the second private window did not load the page"
   grep -qx "GET /secret.html?fresh auth=- cookie=-" "$log" || fail "a closed private session's cookie lived on: $(grep fresh "$log")"
   ;;
 history-records-completes-and-forgets)
@@ -316,9 +316,9 @@ history-records-completes-and-forgets)
   ! sqlite3 "$database" "SELECT address FROM pages" | grep -q "^file:" || fail "the program's own page was recorded"
   # A private window records nothing.
   xdotool key ctrl+shift+p
-  wait_window "Private Window" 30 >/dev/null || fail "no private window"
+  wait_private "" 30 >/dev/null || fail "no private window"
   xdotool type --delay 10 "http://127.0.0.1:$port/secret.html"; xdotool key Return
-  p=$(wait_window "Secret page - Private Window" 30) || fail "the private window did not load the page"
+  p=$(wait_private "Secret page" 30) || fail "the private window did not load the page"
   xdotool key ctrl+q
   within 20 sh -c "! xwininfo -id $p 2>/dev/null | grep -q IsViewable" || fail "Ctrl+Q did not close the private window"
   [ -z "$(visits secret.html)" ] || fail "a private window's page was recorded"
