@@ -233,6 +233,10 @@ void BrowserSession::Main(const std::vector<std::string> &arguments, const std::
         ShowMessage(nullptr, path + " could not be saved: " + reason + ".\nYour changes are kept until the program ends.",
                     "Kestrova Vantorell");
     });
+    // The user's settings, data and cache are the user's alone, folders made by older
+    // releases too (the engine's own files inside them keep the modes it gives them).
+    for (const std::string &root : {ConfigHome(), DataHome(), CacheHome()})
+        MakePrivateFolder(root + "/kestrova-vantorell");
     SettingsStore store;
     LoadSettings(store, [this](const DownloadEntries &entries) { m_storedList = entries; });
     if (!m_storedList)

@@ -5,6 +5,7 @@
 #include "SettingsValues.h"
 #include "SitePermissions.h"
 #include "Text.h"
+#include "WholeFile.h"
 
 #include <glibmm/main.h>
 #include <glibmm/wrap.h>
@@ -83,6 +84,8 @@ WebKitNetworkSession *HtmlView::Session()
     static WebKitNetworkSession *session = [] {
         const std::string data = DataHome() + "/kestrova-vantorell/web";
         const std::string cache = CacheHome() + "/kestrova-vantorell/web";
+        MakePrivateFolder(data); // cookies, site data and the cache: the user's alone
+        MakePrivateFolder(cache);
         WebKitNetworkSession *made = webkit_network_session_new(data.c_str(), cache.c_str());
         routeEngineDownloads(made);
         return made;

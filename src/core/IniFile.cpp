@@ -302,7 +302,7 @@ bool IniFile::save()
     const size_t slash = m_path.rfind('/');
     if (slash != std::string::npos)
         MakePath(m_path.substr(0, slash), 0700);
-    if (const std::optional<std::string> failure = WriteWholeFile(m_path, out)) {
+    if (const std::optional<std::string> failure = WriteWholeFile(m_path, out, 0600)) { // the user's alone
         ReportWriteFailure(m_path, *failure); // the old file stays whole; the user hears of it once
         return false;
     }

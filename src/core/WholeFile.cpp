@@ -34,6 +34,16 @@ bool MakePath(const std::string &folder, mode_t mode)
     return ::mkdir(folder.c_str(), mode) == 0 || errno == EEXIST;
 }
 
+bool MakePrivateFolder(const std::string &folder)
+{
+    if (!MakePath(folder, 0700))
+        return false;
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false; // a link, or someone else's: left alone
+    return (st.st_mode & 077) == 0 || ::chmod(folder.c_str(), 0700) == 0;
+}
+
 std::optional<std::string> WriteWholeFile(const std::string &path, const std::string &bytes, std::optional<mode_t> mode)
 {
     // A short name beside the file: the file's own name may already be as long as a name

@@ -20,6 +20,8 @@ std::optional<std::string> ReadSmallFile(const std::string &path, size_t maxByte
 
 // Makes the folder and its parents (0700 for new ones under the user's config).
 bool MakePath(const std::string &folder, mode_t mode = 0755);
+// Makes the folder if need be and lets only its owner in (0700), whatever it was before.
+bool MakePrivateFolder(const std::string &folder);
 
 // Where a failed save is told to the user: once per file and run. The program sets a
 // message box here; without one, the text goes to standard error.

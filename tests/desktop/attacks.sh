@@ -278,6 +278,23 @@ a-private-window-s-certificate-exception-dies-with-it-and-its-mark-cannot-be-fak
   wait_window "This site's certificate is not trusted" 60 >/dev/null || fail "the normal window went on through the private window's exception: $(xdotool search --name Kestrova getwindowname %@ | tr '\n' '|')"
   [ "$(grep -c "GET /secret.html" "$XDG_CACHE_HOME/tls.log")" = "$asked" ] || fail "the normal window sent its request before asking"
   ;;
+the-user-s-files-and-folders-are-the-user-s-alone)
+  # A home left by an older release, with folders anyone may read: after a run, the
+  # program's folders let only the user in, and the files it wrote only the user read.
+  chmod 755 "$XDG_CONFIG_HOME/kestrova-vantorell"; chmod 644 "$(settings_file)"
+  start_program "http://127.0.0.1:$port/calm.html"
+  printf '<html><head><title>Calm</title></head><body>calm</body></html>' > "$site/calm.html"
+  wait_window "Calm" 60 >/dev/null || fail "the page did not open"
+  xdotool key ctrl+q
+  within 30 program_ended || fail "Ctrl+Q did not close the window"
+  for folder in "$XDG_CONFIG_HOME/kestrova-vantorell" "$XDG_DATA_HOME/kestrova-vantorell" "$XDG_CACHE_HOME/kestrova-vantorell" \
+      "$XDG_DATA_HOME/kestrova-vantorell/web" "$XDG_CACHE_HOME/kestrova-vantorell/web"; do
+    [ "$(stat -c %a "$folder" 2>&1)" = 700 ] || fail "$folder is $(stat -c %a "$folder" 2>&1), not 700"
+  done
+  open=$(find "$XDG_CONFIG_HOME/kestrova-vantorell" "$XDG_DATA_HOME/kestrova-vantorell" -path '*/web' -prune -o -type f -perm /077 -printf '%m %p\n')
+  [ -z "$open" ] || fail "files others may read: $open"
+  [ -s "$(settings_file)" ] || fail "the settings were not saved"
+  ;;
 *) fail "no such case: $case_name" ;;
 esac
 echo "PASS: $case_name"
