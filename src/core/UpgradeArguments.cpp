@@ -2,7 +2,8 @@
 
 #include <glib.h>
 
-std::optional<UpgradeArguments> CheckUpgradeArguments(const std::string &url, const std::string &sizeKb)
+namespace {
+std::optional<int16_t> sizeOf(const std::string &sizeKb)
 {
     if (sizeKb.empty() || sizeKb.size() > 5)
         return std::nullopt;
@@ -14,19 +15,41 @@ std::optional<UpgradeArguments> CheckUpgradeArguments(const std::string &url, co
     }
     if (size < 1 || size > MaxUpgradeSizeKb)
         return std::nullopt;
+    return int16_t(size);
+}
+
+bool usableAddress(const std::string &url)
+{
     for (unsigned char c : url)
         if (c <= 0x20 || c == 0x7f)
-            return std::nullopt;
+            return false;
     GUri *address = g_uri_parse(url.c_str(), G_URI_FLAGS_ENCODED, nullptr);
     if (!address)
-        return std::nullopt;
+        return false;
     const char *scheme = g_uri_get_scheme(address);
     const char *host = g_uri_get_host(address);
     const bool usable = (g_strcmp0(scheme, "http") == 0 || g_strcmp0(scheme, "https") == 0) && host && *host;
     g_uri_unref(address);
-    if (!usable)
+    return usable;
+}
+}
+
+std::optional<UpgradeArguments> CheckUpgradeArguments(const std::string &url, const std::string &sizeKb)
+{
+    const std::optional<int16_t> size = sizeOf(sizeKb);
+    if (!size || !usableAddress(url))
         return std::nullopt;
-    return UpgradeArguments{url, int16_t(size)};
+    return UpgradeArguments{url, *size};
+}
+
+std::optional<std::string> UpgradeArgumentsProblem(const std::string &url, const std::string &sizeKb)
+{
+    if (!usableAddress(url))
+        return std::string("the page gives no download address the upgrader accepts (an http or https address).");
+    if (!sizeOf(sizeKb))
+        return "the page gives no download size the upgrader accepts (a whole number of kilobytes from 1 to "
+            + std::to_string(MaxUpgradeSizeKb) + ").";
+    return std::nullopt;
 }
 
 std::optional<UpgradeArguments> ReadUpgradeArguments(const std::vector<std::string> &arguments)

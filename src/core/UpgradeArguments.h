@@ -20,6 +20,9 @@ constexpr int MaxUpgradeSizeKb = 32767;
 // MaxUpgradeSizeKb, digits only (no sign, no blank, no line break). Anything else is
 // refused, so the version page can never choose how a program starts.
 std::optional<UpgradeArguments> CheckUpgradeArguments(const std::string &url, const std::string &sizeKb);
+// Why CheckUpgradeArguments refuses them, in words that follow "It cannot be downloaded
+// from here: "; nothing when it accepts them.
+std::optional<std::string> UpgradeArgumentsProblem(const std::string &url, const std::string &sizeKb);
 
 // The upgrader's own arguments (without the program name): exactly those two words.
 std::optional<UpgradeArguments> ReadUpgradeArguments(const std::vector<std::string> &arguments);

@@ -206,16 +206,35 @@ void frmCheckForUpdates::readPage(JSCValue *rows)
             showResult("No new version information found.  Please check for a new version latter.");
         } else {
             std::string found = "New version information found.\nVersion Found: " + VersionText(page.major, page.minor, page.revision);
-            // Files the package manager owns are replaced by the package manager only.
+            // Files the package manager owns are replaced by the package manager only; what
+            // the upgrader would refuse is not offered, and the user is told why at once.
+            std::optional<std::string> problem;
             if (IsPackageManaged())
                 found += std::string("\n") + PackageManagedText;
+            else if ((problem = offerProblem()))
+                found += "\nIt cannot be downloaded from here: " + *problem;
             showResult(found);
-            cmdUpdate.set_sensitive(!IsPackageManaged());
+            cmdUpdate.set_sensitive(!IsPackageManaged() && !problem);
         }
     } catch (const std::exception &) {
-        lblUpdate.set_text("");
+        showResult("The version information could not be read: a version number is out of range.");
     }
     Checked.emit();
+}
+
+std::optional<std::string> frmCheckForUpdates::offerProblem()
+{
+    if (std::optional<std::string> problem = UpgradeArgumentsProblem(LocationUrl(), FileSize()))
+        return problem;
+    // The address goes onto the downloader's command line, which every user of the machine
+    // can read: one with a user name or password is not handed over.
+    GUri *address = g_uri_parse(LocationUrl().c_str(), G_URI_FLAGS_ENCODED, nullptr);
+    const bool credentials = address && (g_uri_get_user(address) || g_uri_get_password(address));
+    if (address)
+        g_uri_unref(address);
+    if (credentials)
+        return std::string("its download address holds a user name or password, which other users of this computer could read.");
+    return std::nullopt;
 }
 
 void frmCheckForUpdates::UpdateNow()
@@ -232,7 +251,7 @@ void frmCheckForUpdates::UpdateNow()
                  // address and a size in range. The page chose them, so nothing else ever
                  // reaches a program's arguments.
                  const std::string location = LocationUrl(), size = FileSize();
-                 if (!CheckUpgradeArguments(location, size)) {
+                 if (!CheckUpgradeArguments(location, size) || offerProblem()) {
                      showError();
                      return;
                  }

@@ -1,6 +1,8 @@
 // Checks the maker's version page and hands a newer release to the upgrade downloader.
 #pragma once
 
+#include <optional>
+
 #include "HtmlView.h"
 
 #include <functional>
@@ -40,6 +42,7 @@ private:
     explicit frmCheckForUpdates(Gtk::Window &parent);
     void pageArrived();
     void readPage(JSCValue *rows);
+    std::optional<std::string> offerProblem(); // why the release found is not offered, if it is not
     void showError();
     void showResult(const std::string &text);
 

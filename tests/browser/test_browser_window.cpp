@@ -463,10 +463,14 @@ TEST_F(BrowserWindow, TheVersionCheckReadsThePageAndShowsWhatItFoundWhole)
 {
     TinyHttpServer server;
     const std::string title = "<title>Kestrova Vantorell - Version Information</title>";
-    auto version = [](const std::string &major, const std::string &minor, const std::string &revision) {
+    auto version = [](const std::string &major, const std::string &minor, const std::string &revision,
+                      const std::string &size = "500", const std::string &location = "http://127.0.0.1/K.bin") {
         return "<meta name=MAJOR content='" + major + "'><meta name=minor content='" + minor + "'><meta name=Revision content='"
-            + revision + "'><meta name=FILESIZE content=500><meta name=LOCATIONURL content='http://127.0.0.1/K.bin'>";
+            + revision + "'><meta name=FILESIZE content='" + size + "'><meta name=LOCATIONURL content='" + location + "'>";
     };
+    const std::string found = "New version information found.\nVersion Found: 1.1.1\nIt cannot be downloaded from here: ";
+    const std::string badSize = found + "the page gives no download size the upgrader accepts (a whole number of kilobytes from 1 to 32767).";
+    const std::string badAddress = found + "the page gives no download address the upgrader accepts (an http or https address).";
     const std::string none = "No new version information found.  Please check for a new version latter.";
     const std::string error = "There was an error retrieving version information.  Please check for update information latter.";
     const struct {
@@ -480,7 +484,22 @@ TEST_F(BrowserWindow, TheVersionCheckReadsThePageAndShowsWhatItFoundWhole)
         {"0.9.9 is older", "", title + version("0", "9", "9"), none, false},
         {"title in other letters, halves to even", "", "<title>KESTROVA vantorell - version information</title>" + version("1", "1", "0.5"), none, false},
         {"another title", "", "<title>Index of /</title>" + version("9", "9", "9"), error, false},
-        {"a number beyond 16 bits", "", title + version("40000", "0", "0"), "", false},
+        {"a number beyond 16 bits", "", title + version("40000", "0", "0"),
+         "The version information could not be read: a version number is out of range.", false},
+        {"1e9", "", title + version("1e9", "0", "0"), "The version information could not be read: a version number is out of range.", false},
+        // What the upgrader would refuse is never offered, and the user hears why.
+        {"a size with a line break", "", title + version("1", "1", "1", "293&#10;"), badSize, false},
+        {"a size after a blank", "", title + version("1", "1", "1", " 293"), badSize, false},
+        {"no size", "", title + version("1", "1", "1", "0"), badSize, false},
+        {"too large", "", title + version("1", "1", "1", "32768"), badSize, false},
+        {"not a number", "", title + version("1", "1", "1", "12abc"), badSize, false},
+        {"a file", "", title + version("1", "1", "1", "500", "file:///etc/passwd"), badAddress, false},
+        {"a script", "", title + version("1", "1", "1", "500", "javascript:alert(1)"), badAddress, false},
+        {"a blank", "", title + version("1", "1", "1", "500", "http://127.0.0.1/K bin"), badAddress, false},
+        {"a line break", "", title + version("1", "1", "1", "500", "http://127.0.0.1/&#10;K.bin"), badAddress, false},
+        {"relative", "", title + version("1", "1", "1", "500", "K.bin"), badAddress, false},
+        {"a password", "", title + version("1", "1", "1", "500", "http://maker:secret@127.0.0.1/K.bin"),
+         found + "its download address holds a user name or password, which other users of this computer could read.", false},
         {"packaged copy", "", title + version("2", "0", "0"),
          "New version information found.\nVersion Found: 2.0.0\nThis copy was installed by your system's package manager: "
          "updates come through the package manager.", false, "/usr/lib/kestrova-vantorell"},
