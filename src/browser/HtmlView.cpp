@@ -52,6 +52,23 @@ bool sameSite(const std::string &a, const std::string &b)
     return a.substr(0, a.find('#')) == b.substr(0, b.find('#'));
 }
 
+// The ports browsers never connect to, as the Fetch standard lists them (mail, news, file
+// sharing ...): the engine replaces such a load with a blank page and says nothing.
+bool restrictedPort(const std::string &uri)
+{
+    GUri *parsed = g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, nullptr);
+    if (!parsed)
+        return false;
+    const int port = g_uri_get_port(parsed);
+    g_uri_unref(parsed);
+    static const int ports[] = {0, 1, 7, 9, 11, 13, 15, 17, 19, 20, 21, 22, 23, 25, 37, 42, 43, 53, 69, 77, 79, 87, 95, 101, 102,
+                                103, 104, 109, 110, 111, 113, 115, 117, 119, 123, 135, 137, 139, 143, 161, 179, 389, 427, 465,
+                                512, 513, 514, 515, 526, 530, 531, 532, 540, 548, 554, 556, 563, 587, 601, 636, 989, 990, 993,
+                                995, 1719, 1720, 1723, 2049, 3659, 4045, 4190, 5060, 5061, 6000, 6566, 6665, 6666, 6667, 6668,
+                                6669, 6679, 6697, 10080};
+    return port >= 0 && std::find(std::begin(ports), std::end(ports), port) != std::end(ports);
+}
+
 std::map<WebKitWebView *, HtmlView *> &views()
 {
     static std::map<WebKitWebView *, HtmlView *> all;
@@ -647,6 +664,14 @@ void HtmlView::decideNavigation(WebKitPolicyDecision *decision)
         self->LoadFailed.emit(uri, "offline browsing is on");
         return;
     }
+    if ((scheme == "http" || scheme == "https") && restrictedPort(uri)) {
+        webkit_policy_decision_ignore(decision);
+        self->m_failed = true;
+        const std::string reason = "web browsers do not connect to this port, which is kept for other services";
+        self->LoadFailed.emit(uri, reason);
+        self->showErrorPage(FailedLoadPage(uri, reason), uri);
+        return;
+    }
     if (scheme == "https" && webkit_web_view_get_network_session(self->m_view)) {
         // The engine would let this site's untrusted certificate through for an exception
         // made in the other session: asked here first, before anything is sent.
@@ -732,13 +757,17 @@ gboolean HtmlView::onLoadFailed(WebKitWebView *, WebKitLoadEvent event, gchar *u
     self->LoadFailed.emit(address, reason);
     if (event == WEBKIT_LOAD_COMMITTED)
         return FALSE; // the page came in part; what came stays
+    self->showErrorPage(FailedLoadPage(address, reason), address);
+    return TRUE;
+}
+
+std::string HtmlView::FailedLoadPage(const std::string &address, const std::string &reason)
+{
     // A page of our own that says why, in words, for the address that failed.
-    const std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Could not open this page</title></head>"
-                             "<body style=\"font-family:sans-serif;margin:3em\"><h1>Could not open this page</h1><p><b>"
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Could not open this page</title></head>"
+           "<body style=\"font-family:sans-serif;margin:3em\"><h1>Could not open this page</h1><p><b>"
         + text::HtmlEscaped(address) + "</b></p><p>" + text::HtmlEscaped(reason)
         + ".</p><p>Check the address, or press F5 to try again.</p></body></html>";
-    self->showErrorPage(page, address);
-    return TRUE;
 }
 
 void HtmlView::showErrorPage(const std::string &page, const std::string &uri)

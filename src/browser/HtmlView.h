@@ -170,6 +170,7 @@ private:
     void showCertificatePage(bool strictTransport);
     void goOnDespiteCertificate();
     void showErrorPage(const std::string &page, const std::string &uri);
+    static std::string FailedLoadPage(const std::string &address, const std::string &reason);
     void reportSecurity();
     bool untrustedWithoutException();
     // Which frame asks for a permission: the web process extension's word, matched to the

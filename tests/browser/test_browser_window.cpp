@@ -209,6 +209,14 @@ TEST_F(BrowserWindow, TypedAddressesShowAtOnceAndFailuresSaySo)
         << w->statusText();
     // and it stays, for longer than the engine takes to end the failed load.
     EXPECT_TRUE(holdsFor(1000, [&] { return w->statusText().rfind("Could not open", 0) == 0; })) << w->statusText();
+
+    // A port the engine never connects to (a mail port, say) is told as well.
+    const std::string restricted = "http://127.0.0.1:25/";
+    w->txtURL.set_text(restricted);
+    w->GoToAddress();
+    ASSERT_TRUE(waitFor([&] { return w->statusText().rfind("Could not open " + restricted + ": ", 0) == 0; }))
+        << w->statusText();
+    EXPECT_TRUE(holdsFor(1000, [&] { return w->statusText().rfind("Could not open", 0) == 0; })) << w->statusText();
 }
 
 TEST_F(BrowserWindow, TheStartPageIsLocalAndComplete)
