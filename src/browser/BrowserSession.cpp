@@ -1,4 +1,5 @@
 #include "BrowserSession.h"
+#include "DownloadDialog.h"
 #include "frmSplash.h"
 
 #include "AppPath.h"
@@ -214,7 +215,10 @@ int BrowserSession::run(int argc, char **argv)
         }
     }
     char *programOnly[] = {argv[0], nullptr};
-    return m_app->run(1, programOnly); // our words are ours: none of them is an option of the toolkit's
+    const int status = m_app->run(1, programOnly); // our words are ours: none of them is an option of the toolkit's
+    // The last window has gone: a download it left running leaves no partial file.
+    DownloadDialog::CancelAllOpen();
+    return status;
 }
 
 void BrowserSession::Main(const std::vector<std::string> &arguments, const std::string &workingFolder)

@@ -183,6 +183,13 @@ DownloadDialog::DownloadDialog(Gtk::Window *parent, DownloadOffer offer)
     signal_hide().connect([this] { Glib::signal_idle().connect_once([this] { delete this; }); });
 }
 
+void DownloadDialog::CancelAllOpen()
+{
+    const std::set<DownloadDialog *> open = openDialogs();
+    for (DownloadDialog *dialog : open)
+        dialog->cancelAll();
+}
+
 DownloadDialog::~DownloadDialog()
 {
     openDialogs().erase(this);

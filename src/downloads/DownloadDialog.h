@@ -42,6 +42,8 @@ public:
     // Shows a finished file in the desktop's file manager (FileManager1, then the
     // desktop's handler for the folder, then xdg-open with the folder as its argument).
     static void ShowInFolder(const std::string &path);
+    // The program ends: every transfer still under way is stopped and its partial file removed.
+    static void CancelAllOpen();
 
     Gtk::Label lblFile, lblNote, lblQuestion, lblSize, lblSpeed, lblStatus;
     Gtk::ProgressBar progress;

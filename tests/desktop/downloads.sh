@@ -150,6 +150,24 @@ escape-cancels-a-transfer-under-way)
   [ "$sent" -lt 8000000 ] || fail "the whole file was sent after Esc"
   within 5 sh -c "[ -z \"\$(ls -A '$saved')\" ]" || fail "something was left behind: $(ls -A "$saved")"
   ;;
+closing-the-last-window-stops-a-transfer-and-leaves-no-partial-file)
+  # Ctrl+Q on the browser window while a file comes in: the program ends, the server sees
+  # the connection end, and neither the file nor its partial file is left.
+  options False False
+  link_page slow.html "/file/slow.bin?size=8000000&rate=400000" "slow.bin"
+  start_program "http://127.0.0.1:$port/page/slow.html"
+  w=$(wait_window "Links" 60) || fail "the page did not open"
+  click_page "$w"
+  save_offered
+  within 20 sh -c "[ \$(stat -c %s '$saved/slow.bin.kvpart' 2>/dev/null || echo 0) -gt 200000 ]" \
+    || fail "the transfer did not start: $(ls -la "$saved")"
+  xdotool windowactivate --sync "$w" 2>/dev/null
+  within 10 active "Kestrova Vantorell - Links" || fail "the browser window did not take the focus"
+  xdotool key ctrl+q
+  within 30 program_ended || fail "Ctrl+Q did not end the program"
+  within 10 sh -c "grep -q 'GET /file/slow.bin.*status=200' '$XDG_CACHE_HOME/files.log'" || fail "the server still sends"
+  [ -z "$(ls -A "$saved")" ] || fail "something was left behind: $(ls -A "$saved")"
+  ;;
 retry-continues-byte-for-byte-and-a-changed-file-starts-over)
   # A dropped connection says so (never "cancelled"); Retry asks for the rest with the
   # file's ETag and the result is the server's file byte for byte. When the file changed
