@@ -1,4 +1,5 @@
 #include "BrowserSession.h"
+#include "LoginDialog.h"
 #include "DownloadDialog.h"
 #include "frmSplash.h"
 
@@ -241,6 +242,7 @@ void BrowserSession::Main(const std::vector<std::string> &arguments, const std::
     // releases too (the engine's own files inside them keep the modes it gives them).
     for (const std::string &root : {ConfigHome(), DataHome(), CacheHome()})
         MakePrivateFolder(root + "/kestrova-vantorell");
+    WatchSecretStore();
     SettingsStore store;
     LoadSettings(store, [this](const DownloadEntries &entries) { m_storedList = entries; });
     if (!m_storedList)

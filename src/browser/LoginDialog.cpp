@@ -99,7 +99,7 @@ public:
         // Kept in the desktop's secret store only where the engine can store it there.
         m_remember.set_label("_Remember this login");
         m_remember.set_use_underline(true);
-        m_remember.set_visible(!privateWindow && webkit_authentication_request_can_save_credentials(request));
+        m_remember.set_visible(!privateWindow && webkit_authentication_request_can_save_credentials(request) && SecretStoreAnswers());
         content->append(m_remember);
         auto *buttons = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
         buttons->set_halign(Gtk::Align::END);
@@ -163,6 +163,32 @@ private:
     Gtk::Entry m_user, m_password;
     Gtk::CheckButton m_remember;
 };
+}
+
+namespace {
+bool &secretStoreAnswers()
+{
+    static bool answers = false;
+    return answers;
+}
+}
+
+void WatchSecretStore()
+{
+    static bool watching = false;
+    if (watching)
+        return;
+    watching = true;
+    // Only a store that runs counts: one the bus could start might never open.
+    g_bus_watch_name(
+        G_BUS_TYPE_SESSION, "org.freedesktop.secrets", G_BUS_NAME_WATCHER_FLAGS_NONE,
+        [](GDBusConnection *, const gchar *, const gchar *, gpointer) { secretStoreAnswers() = true; },
+        [](GDBusConnection *, const gchar *, gpointer) { secretStoreAnswers() = false; }, nullptr, nullptr);
+}
+
+bool SecretStoreAnswers()
+{
+    return secretStoreAnswers();
 }
 
 size_t ForgetLoginNames()

@@ -12,3 +12,9 @@ void AskLogin(Gtk::Window &parent, WebKitAuthenticationRequest *request, bool pr
 
 // Forgets the user names typed into login dialogs this run; how many there were.
 size_t ForgetLoginNames();
+
+// Starts watching the session bus for the desktop's secret store (org.freedesktop.secrets):
+// "Remember this login" is offered only while one answers there, since the engine keeps
+// nothing without it and would not say so.
+void WatchSecretStore();
+bool SecretStoreAnswers();

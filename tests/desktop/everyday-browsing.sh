@@ -86,6 +86,26 @@ login-dialog-asks-again-and-cancel-shows-the-refusal)
   xdotool key Escape
   wait_window "Login refused" 30 >/dev/null || fail "Cancel did not show the site's refusal page"
   ;;
+without-a-secret-store-no-login-is-offered-to-be-remembered)
+  # A session bus on which no secret store answers (nor can be started): the login dialog
+  # does not offer "Remember this login", which could keep nothing.
+  services="$XDG_CACHE_HOME/services"; mkdir -p "$services"
+  [ -f /usr/share/dbus-1/services/org.a11y.Bus.service ] && cp /usr/share/dbus-1/services/org.a11y.Bus.service "$services/"
+  cat > "$XDG_CACHE_HOME/bus.conf" <<CONF
+<busconfig><type>session</type><listen>unix:tmpdir=$XDG_RUNTIME_DIR</listen><servicedir>$services</servicedir>
+<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy></busconfig>
+CONF
+  dbus-daemon --config-file="$XDG_CACHE_HOME/bus.conf" --nofork --print-address=3 3>"$XDG_CACHE_HOME/bus.address" 2>"$XDG_CACHE_HOME/bus.log" &
+  pids+=($!)
+  within 20 grep -q unix "$XDG_CACHE_HOME/bus.address" || fail "the session bus did not start: $(cat "$XDG_CACHE_HOME/bus.log")"
+  export DBUS_SESSION_BUS_ADDRESS=$(head -1 "$XDG_CACHE_HOME/bus.address")
+  serve site "$site" --login alice:wonderland
+  start_program "http://127.0.0.1:$port/private/members.html"
+  within 60 has_dialog "Log In" || fail "no login dialog"
+  readable() { KV_A11Y_WINDOW="Log In" a11y shown "Password:"; }
+  within 10 readable || fail "the login dialog cannot be read: $(KV_A11Y_WINDOW="Log In" a11y dump 2>&1 | head -5)"
+  KV_A11Y_WINDOW="Log In" a11y_lacks shown "Remember this login" || fail "the dialog offers to remember a login with no store to keep it"
+  ;;
 remember-this-login-keeps-it-in-the-secret-store)
   # With a secret service on the session bus (GNOME's keyring, unlocked, in this case's own
   # home), "Remember this login" keeps the login there, and the next run offers it.
