@@ -22,6 +22,9 @@
 #include <cstring>
 #include <epoxy/gl.h>
 #include <glib.h>
+#include <glib-unix.h>
+#include <gdk/x11/gdkx.h>
+#include <csignal>
 #include <gtk/gtk.h>
 #include <glibmm/main.h>
 #include <gtkmm/messagedialog.h>
@@ -165,6 +168,8 @@ int BrowserSession::run(int argc, char **argv)
         });
         m_app->add_action(handOverAction);
         m_app->signal_activate().connect([this] { Main(m_arguments, m_workingFolder); });
+        m_app->property_register_session() = true; // read at start-up: the logout's question comes to us
+        m_app->signal_startup().connect([this] { watchDisplay(); });
     };
 
     // A copy already runs when this installation's name is taken on the session bus. Only the
@@ -216,6 +221,7 @@ int BrowserSession::run(int argc, char **argv)
         }
     }
     char *programOnly[] = {argv[0], nullptr};
+    watchSessionEnd();
     const int status = m_app->run(1, programOnly); // our words are ours: none of them is an option of the toolkit's
     // The last window has gone: a download it left running leaves no partial file.
     DownloadDialog::CancelAllOpen();
@@ -363,7 +369,83 @@ void BrowserSession::startSessionFile()
     Glib::signal_timeout().connect_seconds([this] {
         saveSession();
         return true;
-    }, 5);
+    }, 1);
+}
+
+void BrowserSession::SettingsChanged()
+{
+    if (m_settingsSoon.connected() || m_ending)
+        return;
+    m_settingsSoon = Glib::signal_timeout().connect([this] {
+        saveSettingsNow();
+        return false;
+    }, 1000);
+}
+
+void BrowserSession::saveSettingsNow()
+{
+    m_settingsSoon.disconnect();
+    if (!m_app)
+        return;
+    // The place kept is that of the window the user has in front (or the first one).
+    frmTabs *front = nullptr;
+    for (Gtk::Window *window : m_app->get_windows()) {
+        auto *browser = dynamic_cast<frmTabs *>(window);
+        if (!browser || browser->isPrivate() || browser->isUnloading() || !browser->get_visible())
+            continue;
+        if (!front || browser->is_active())
+            front = browser;
+    }
+    if (front && State().RememberWindowPosition)
+        front->RecordPosition();
+    SettingsStore store; // read afresh: another copy may have saved since
+    SaveDownloadList(store, DownloadListToSave());
+    SaveSettings(store);
+    store.flush();
+}
+
+void BrowserSession::watchSessionEnd()
+{
+    // What shutdown, a logout's end and systemctl send, and Ctrl+C on a terminal.
+    for (int signal : {SIGTERM, SIGHUP, SIGINT})
+        g_unix_signal_add(signal, [](gpointer) -> gboolean {
+            BrowserSession &session = instance();
+            if (!session.m_ending && session.m_app) {
+                session.m_ending = true;
+                session.UnloadApplication();
+            }
+            return G_SOURCE_CONTINUE;
+        }, nullptr);
+    m_app->signal_query_end().connect([this] {
+        // The desktop's session manager asks before it ends the session.
+        saveSettingsNow();
+        saveSession();
+    });
+}
+
+void BrowserSession::watchDisplay()
+{
+    // The X server gone (a logout ends it before its clients): the toolkit would end the
+    // program on the spot; what can still be saved without a display is saved first.
+    GdkDisplay *display = gdk_display_get_default();
+    if (display && GDK_IS_X11_DISPLAY(display))
+        XSetIOErrorHandler([](Display *) -> int {
+            instance().displayLost();
+            std::_Exit(0);
+        });
+}
+
+void BrowserSession::displayLost()
+{
+    // Nothing here may speak to the display: the settings (with the place last recorded) and
+    // the first window's list as they stand, and the session's end.
+    m_ending = true;
+    m_settingsSoon.disconnect();
+    SettingsStore store;
+    SaveDownloadList(store, DownloadListToSave());
+    SaveSettings(store);
+    store.flush();
+    endSession();
 }
 
 void BrowserSession::SessionChanged()
@@ -395,6 +477,8 @@ void BrowserSession::saveSession()
         return;
     m_lastSaved = now;
     SessionFile(SessionFile::DefaultPath()).Write(now);
+    if (State().RememberWindowPosition)
+        SettingsChanged(); // a window moved: its place goes into the settings soon too
 }
 
 void BrowserSession::endSession()

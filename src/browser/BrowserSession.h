@@ -42,6 +42,9 @@ public:
 
     // A window opened, closed, moved on to another page: the session file follows soon.
     void SessionChanged();
+    // The settings or the first window's download list changed: written within a second, so
+    // that even a killed program loses no more than that.
+    void SettingsChanged();
 
     static bool FormLoadedByName(const std::string &name);
     void UnloadApplication();
@@ -64,6 +67,15 @@ private:
     void startSessionFile();
     void saveSession();
     void endSession();
+    // The session ends from outside: a signal (SIGTERM, SIGHUP, SIGINT) closes every window as
+    // Ctrl+Q does; the desktop's logout saves what Ctrl+Q saves; a lost display saves the
+    // settings, the list and the session's end as they stand, and ends the program.
+    void watchSessionEnd();
+    void watchDisplay();
+    void saveSettingsNow();
+    void displayLost();
+    sigc::connection m_settingsSoon;
+    bool m_ending = false;
     SavedSession m_lastSaved;
     bool m_sessionStarted = false; // until then, the last run's file is left as it is
     sigc::connection m_sessionSoon;

@@ -91,6 +91,8 @@ public:
     bool isUnloading() const { return m_unloading; }
     // The page and the place, as the session file keeps them.
     SavedWindow SessionPlace() const;
+    // Keeps the window's outer place and size in the settings' launch place.
+    void RecordPosition() { recordWindowPosition(); }
     // Puts the window at that outer rectangle (or maximised), now or once it is framed.
     void PlaceAt(int x, int y, int width, int height, bool maximised);
 

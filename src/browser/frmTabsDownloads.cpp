@@ -2,6 +2,7 @@
 // engine hands it, and the Download Manager's commands.
 #include "frmTabs.h"
 
+#include "BrowserSession.h"
 #include "DownloadDialog.h"
 #include "DownloadManagerTab.h"
 #include "DownloadName.h"
@@ -40,6 +41,7 @@ DownloadEntries &frmTabs::downloads()
 void frmTabs::addDownloadEntry(const std::string &priority, const std::string &uri)
 {
     downloads().push_back(DownloadEntry{priority, uri, AddedStamp(std::time(nullptr)), ""});
+    BrowserSession::instance().SettingsChanged();
     if (m_downloadTab)
         m_downloadTab->Refresh();
 }
@@ -159,6 +161,7 @@ void frmTabs::DownloadManagerAction(int command)
             DownloadNow(list[selected].URL);
             if (HtmlView::IsAllowedPageAddress(list[selected].URL)) {
                 list[selected].AttemptedAt = AttemptStamp(std::time(nullptr));
+                BrowserSession::instance().SettingsChanged();
                 m_downloadTab->Refresh();
             }
         }
@@ -192,16 +195,18 @@ void frmTabs::DownloadManagerAction(int command)
                      // The row asked about, unless the list changed meanwhile.
                      if (selected < int(now.size()) && now[selected] == entry)
                          now.erase(now.begin() + selected);
+                     BrowserSession::instance().SettingsChanged();
                      m_downloadTab->Refresh();
                  });
         break;
     case 4:
-        AskYesNo(this, "You have selected to download all files from the download list.\r\nAre you Sure?", "Delete URLs?",
+        AskYesNo(this, "You have selected to delete all files from the download list.\r\nAre you Sure?", "Delete URLs?",
                  [this, alive](bool yes) {
                      if (!yes || alive.expired())
                          return;
                      PlayCue(CueCategory::Downloads, "/removeAllDownloads.wav");
                      downloads().clear();
+                     BrowserSession::instance().SettingsChanged();
                      m_downloadTab->Refresh();
                  });
         break;

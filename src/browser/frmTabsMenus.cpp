@@ -291,6 +291,11 @@ void frmTabs::buildMenus()
     menuBar->set_name("menuBar");
     auto *client = dynamic_cast<Gtk::Box *>(get_child());
     client->prepend(*menuBar);
+    // Whatever a menu command or key changes of the settings is written soon, not only at
+    // the window's close.
+    for (const Glib::ustring &name : list_actions())
+        if (auto command = action(name.c_str()))
+            command->signal_activate().connect([](const Glib::VariantBase &) { BrowserSession::instance().SettingsChanged(); }, true);
 }
 
 void frmTabs::buildKeys()

@@ -150,6 +150,48 @@ escape-cancels-a-transfer-under-way)
   [ "$sent" -lt 8000000 ] || fail "the whole file was sent after Esc"
   within 5 sh -c "[ -z \"\$(ls -A '$saved')\" ]" || fail "something was left behind: $(ls -A "$saved")"
   ;;
+a-session-end-keeps-the-queued-file-and-the-place-and-is-no-crash)
+  # What a logout or shutdown does to the program: SIGTERM, SIGHUP, and at last the X server
+  # killed under it. Each time the file queued just before and the place the window was
+  # moved to are on disk, and the session is marked as ended, so the next start asks
+  # nothing.
+  options True False ".zip"
+  list="$(dirname "$(settings_file)")/Download List.ini"
+  session="$XDG_DATA_HOME/kestrova-vantorell/Session.ini"
+  n=0
+  for way in TERM HUP X; do
+    n=$((n + 1))
+    sed -i "s/^Maximized=False$/Maximized=False\nRemeber%20Window%20Position=True/" "$(settings_file)"
+    link_page "zip$n.html" "/file/$way.zip"
+    start_program "http://127.0.0.1:$port/page/zip$n.html"
+    w=$(wait_window "Links" 60) || fail "$way: the page did not open"
+    no_restore_question() { a11y_lacks shown "from the last session?"; }
+    [ "$way" = TERM ] || holds 3 no_restore_question || fail "$way: the start after a session's end asked to restore it"
+    click_page "$w"
+    queued() { grep -q "$way.zip" "$list" 2>/dev/null; }
+    xdotool windowmove "$w" $((60 + n * 40)) $((70 + n * 30))
+    moved() { [ "$(xwininfo -id "$w" | awk '/Absolute upper-left X/ {print $4}')" -lt $((100 + n * 40)) ]; }
+    within 10 moved || fail "$way: the window did not move"
+    within 10 geometry_settled "$w" || true
+    read -r x y _ _ <<<"$(outer_geometry "$w")"
+    if [ "$way" = X ]; then
+      # Nothing is told when the display goes: what is on disk by then is what stays.
+      placed() { [ "$(stored "X%20Position")" = $((x * 15)) ] && [ "$(stored "Y%20Position")" = $((y * 15)) ]; }
+      within 10 queued || fail "$way: the queued file was not written soon: $(cat "$list" 2>&1)"
+      within 10 placed || fail "$way: the place was not written soon: $(stored "X%20Position"),$(stored "Y%20Position") not $((x * 15)),$((y * 15))"
+      kill "$xvfb"
+    else
+      kill -$way "$program_pid"
+    fi
+    within 30 program_ended || fail "$way: the program did not end"
+    wait "$program_pid"; status=$?
+    [ "$status" = 0 ] || fail "$way: the program ended with status $status"
+    queued || fail "$way: the queued file is not in the stored list: $(cat "$list" 2>&1)"
+    [ "$(stored "X%20Position")" = $((x * 15)) ] && [ "$(stored "Y%20Position")" = $((y * 15)) ] \
+      || fail "$way: the stored place is $(stored "X%20Position"),$(stored "Y%20Position"), not $((x * 15)),$((y * 15))"
+    ! grep -q "^Running=1" "$session" 2>/dev/null || fail "$way: the session is marked as still running: $(cat "$session")"
+  done
+  ;;
 closing-the-last-window-stops-a-transfer-and-leaves-no-partial-file)
   # Ctrl+Q on the browser window while a file comes in: the program ends, the server sees
   # the connection end, and neither the file nor its partial file is left.
