@@ -104,6 +104,10 @@ WebKitNetworkSession *HtmlView::Session()
         MakePrivateFolder(data); // cookies, site data and the cache: the user's alone
         MakePrivateFolder(cache);
         WebKitNetworkSession *made = webkit_network_session_new(data.c_str(), cache.c_str());
+        // Cookies are kept between runs (the engine holds them in memory only unless told),
+        // in a database beside the engine's other site data.
+        webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(made),
+                                                     (data + "/cookies.sqlite").c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
         routeEngineDownloads(made);
         return made;
     }();

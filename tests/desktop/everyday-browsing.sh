@@ -257,6 +257,25 @@ words-in-the-address-bar-search)
   within 10 shows "is not a valid address" || fail "the status bar does not say the address is not valid: $(status_text)"
   [ "$(grep -c . "$XDG_CACHE_HOME/site.log")" = "$asked" ] || fail "words were sent somewhere with searching off"
   ;;
+cookies-are-kept-between-runs)
+  # A server's cookie and a page's own, both meant to last, are sent again after Ctrl+Q and
+  # a new start; one that lasts only the session is not.
+  printf '<html><head><title>Script cookie</title><script>document.cookie = "jsck=J2; max-age=99999; path=/"; document.cookie = "brief=B3; path=/";</script></head><body>set</body></html>' > "$site/jscookie.html"
+  serve site "$site"
+  log="$XDG_CACHE_HOME/site.log"
+  start_program "http://127.0.0.1:$port/set-cookie?keep=K1"
+  wait_window "Cookie set" 90 >/dev/null || fail "no window"
+  go_to "http://127.0.0.1:$port/jscookie.html" || fail "the address bar does not work"
+  wait_window "Script cookie" 30 >/dev/null || fail "the page did not open"
+  xdotool key ctrl+q
+  within 30 program_ended || fail "Ctrl+Q did not close the window"
+  start_program "http://127.0.0.1:$port/secret.html"
+  wait_window "Secret page" 90 >/dev/null || fail "the next run did not open the page"
+  sent=$(grep "GET /secret.html" "$log" | tail -1)
+  [[ "$sent" == *"keep=K1"* ]] || fail "the server's cookie was not kept: $sent"
+  [[ "$sent" == *"jsck=J2"* ]] || fail "the page's cookie was not kept: $sent"
+  [[ "$sent" != *"brief=B3"* ]] || fail "a cookie of the session outlived it: $sent"
+  ;;
 private-window-keeps-its-cookies-to-itself)
   # Ctrl+Shift+P opens a private window: cookies go both ways within it, never to or from
   # a normal window, never to disk, and end with the last private window.
