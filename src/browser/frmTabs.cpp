@@ -84,7 +84,7 @@ frmTabs::frmTabs(bool privateWindow, HtmlView *opener)
     buildKeys();
     connectViewEvents();
     // Opening sequence.
-    ::State().ThemeSoundsPath = AppPath() + "/Themes/Sounds";
+    ::State().ThemeSoundsPath = DataPath() + "/Themes/Sounds"; // with the other data, wherever that is installed
     // The start address at once (a blank page first would only delay it); the engine loads
     // it while the window draws its pictures and finds its place.
     // A private window starts empty, waiting for an address.

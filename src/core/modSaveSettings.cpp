@@ -1,4 +1,6 @@
 #include "modSaveSettings.h"
+#include <glib.h>
+#include "WholeFile.h"
 
 #include "AppPath.h"
 #include "FileTypeTable.h"
@@ -73,14 +75,17 @@ const Setting settingsTable[] = {
     {StoreApp::SoundOptions, "Sound Options", "Page Tools", &ProgramState::PageToolsSounds, "1", true},
 };
 
-// The program's folder where the user may write there (a copy of their own); an installed
-// program's folder (/usr/lib/...) is not, and the user's download folder serves instead.
+// The user's download folder (the desktop's own, XDG_DOWNLOAD_DIR, else ~/Downloads), made
+// if it is missing: saving starts where the user keeps downloads, never in the program's
+// folder. A folder the store holds is kept as it is.
 std::string defaultSaveFolder()
 {
-    if (::access(AppPath().c_str(), W_OK) == 0)
-        return AppPath();
-    const std::string downloads = HomeFolder() + "/Downloads";
-    return IsFolder(downloads) ? downloads : HomeFolder();
+    const char *desktops = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+    const std::string home = HomeFolder();
+    std::string downloads = desktops && *desktops && std::string(desktops) != home ? desktops : home + "/Downloads";
+    if (!IsFolder(downloads) && !MakePath(downloads, 0755))
+        return home;
+    return downloads;
 }
 
 std::string defaultTextOf(const Setting &setting)

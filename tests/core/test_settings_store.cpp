@@ -25,7 +25,10 @@ TEST_F(SettingsStoreTest, AnEmptyStoreGivesTheCompleteDefaultState)
         EXPECT_EQ(slot, FileTypeEndMarker);
     EXPECT_TRUE(s.DownloadPrompt && s.DownloadQueue && s.PopUpPrompt && s.AutoColorCode);
     EXPECT_FALSE(s.AutoDownloadSource);
-    EXPECT_EQ(s.DefaultSaveDirectory, installFolder());
+    // Saving starts in the user's download folder, made if it is missing, never in the
+    // program's folder.
+    EXPECT_EQ(s.DefaultSaveDirectory, HomeFolder() + "/Downloads");
+    EXPECT_TRUE(IsFolder(s.DefaultSaveDirectory));
     EXPECT_EQ(s.TagColor, 255);
     EXPECT_EQ(s.FontColor, 0);
     EXPECT_TRUE(s.LaunchMaximized);

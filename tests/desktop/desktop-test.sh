@@ -35,6 +35,31 @@ restoring-the-maximised-window)
   size=$(xwininfo -id "$w" | awk '/Width:/{w=$2} /Height:/{h=$2} END{print w "x" h}')
   [ "$size" = "800x600" ] || fail "restored at $size, stored 800x600"
   ;;
+the-installed-program-finds-its-data)
+  # Installed, the programs and their data are apart (lib/ and share/): started from an
+  # installation into a folder of its own, the program draws its theme, shows its start
+  # page and banner, plays its cue and opens its help from share/, and looks for none of
+  # them beside itself.
+  command -v cmake >/dev/null && command -v strace >/dev/null || { echo "SKIP: cmake and strace are needed"; exit 77; }
+  root="$XDG_CACHE_HOME/root"
+  DESTDIR="$root" cmake --install "$(dirname "$stage")" --prefix /usr >"$XDG_CACHE_HOME/install.log" 2>&1 \
+    || fail "the installation failed: $(tail -5 "$XDG_CACHE_HOME/install.log")"
+  installed="$root/usr/lib/kestrova-vantorell"
+  stage="$installed" # its settings are kept under its own installation folder
+  store_options "Maximized=False"
+  opened="$XDG_CACHE_HOME/opened.log"
+  program=strace start_program -f -qq -e trace=openat,newfstatat,access -o "$opened" "$installed/kestrova-vantorell"
+  w=$(wait_window "Welcome to Kestrova Vantorell" 90) || fail "the start page did not open: $(xdotool search --name Kestrova getwindowname %@ 2>/dev/null | tr '\n' '|')"
+  xdotool windowactivate --sync "$w" 2>/dev/null; xdotool key F1
+  within 30 has_dialog "Kestrova Vantorell Help" || fail "F1 opened no help"
+  data="$root/usr/share/kestrova-vantorell"
+  read_from_share() { grep -q "openat(.*\"$data/$1" "$opened"; }
+  for what in "Themes/Theme0/Back" "StartPage/start.html" "Kestrova_Banner" "Help/" "Themes/Sounds[0-2]/[a-zA-Z]*.wav"; do
+    within 30 read_from_share "$what" || fail "nothing of $what was read from $data: $(grep -o "\"$root[^\"]*\"" "$opened" | sort -u | head -20)"
+  done
+  ! grep -E "\"$installed/(Themes|StartPage|Help|Images|Kestrova_Banner)" "$opened" | grep -q . \
+    || fail "data looked for beside the program: $(grep -E "\"$installed/(Themes|StartPage|Help|Images|Kestrova_Banner)" "$opened" | head -5)"
+  ;;
 restarts-keep-the-place)
   store_options "Maximized=False" "Remeber%20Window%20Position=True" "X%20Position=1500" "Y%20Position=1500" \
                 "Width=12000" "Height=9000"
