@@ -291,10 +291,11 @@ void frmTabs::buildMenus()
     menuBar->set_name("menuBar");
     auto *client = dynamic_cast<Gtk::Box *>(get_child());
     client->prepend(*menuBar);
-    // Whatever a menu command or key changes of the settings is written soon, not only at
-    // the window's close.
+    // What the menu's switches and choices (tool bar, text size, offline, refresh) change of
+    // the settings is written soon, not only at the window's close. Commands that open a
+    // dialog leave it to the dialog.
     for (const Glib::ustring &name : list_actions())
-        if (auto command = action(name.c_str()))
+        if (auto command = action(name.c_str()); command && command->get_state_type().gobj())
             command->signal_activate().connect([](const Glib::VariantBase &) { BrowserSession::instance().SettingsChanged(); }, true);
 }
 

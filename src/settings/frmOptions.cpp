@@ -1,4 +1,6 @@
 #include "frmOptions.h"
+#include <gtkmm/eventcontrollerlegacy.h>
+#include <glibmm/main.h>
 
 #include "AppPath.h"
 #include "BrowserSession.h"
@@ -310,7 +312,26 @@ Gtk::Widget &frmOptions::buildThemesTab()
         }
     }
     page.append(framed("Select a Theme to Use for the Vantorell", *grid));
-    lstThemes.signal_row_selected().connect([this](Gtk::ListBoxRow *) { showThemePreview(); });
+    // Only the user's own click or key picks a theme: the list also moves its selection when
+    // the focus comes into it (a tab switched to), and that is no choice.
+    auto input = Gtk::EventControllerLegacy::create();
+    input->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+    input->signal_event().connect([this](const Glib::RefPtr<const Gdk::Event> &event) {
+        const Gdk::Event::Type type = event->get_event_type();
+        if (type == Gdk::Event::Type::BUTTON_PRESS || type == Gdk::Event::Type::KEY_PRESS || type == Gdk::Event::Type::TOUCH_BEGIN) {
+            m_themeInput = true;
+            Glib::signal_idle().connect_once(sigc::track_obj([this] { m_themeInput = false; }, *this));
+        }
+        return false;
+    }, false);
+    lstThemes.add_controller(input);
+    lstThemes.signal_row_selected().connect([this](Gtk::ListBoxRow *row) {
+        if (row && (m_themeInput || m_themeChoice < 0))
+            m_themeChoice = row->get_index();
+        else if (Gtk::ListBoxRow *chosen = lstThemes.get_row_at_index(std::max(0, m_themeChoice)); chosen && chosen != row)
+            Glib::signal_idle().connect_once(sigc::track_obj([this] { selectTheme(m_themeChoice); }, *this));
+        showThemePreview();
+    });
     return page;
 }
 
@@ -360,8 +381,8 @@ void frmOptions::loadFromState()
     (s.DownloadQueue && s.DownloadPrompt ? optPrompt : s.DownloadQueue ? optQueue : optNeverQueue).set_active(true);
     updateQueueEnabling();
     chkPromptNewWindow.set_active(s.PopUpPrompt);
-    lstThemes.select_row(*lstThemes.get_row_at_index(std::clamp(int(s.ThemeIndex), 0, 2)));
-    showThemePreview();
+    m_themeChoice = -1;
+    selectTheme(std::clamp(int(s.ThemeIndex), 0, 2));
     chkTabsSounds.set_active(s.TabsSounds);
     chkPageSourceSounds.set_active(s.PageSourceSounds);
     chkDownloadManagerSounds.set_active(s.DownloadSounds);
@@ -403,10 +424,18 @@ void frmOptions::updateQueueEnabling()
         w->set_sensitive(queueing);
 }
 
+void frmOptions::selectTheme(int theme)
+{
+    m_themeChoice = -1; // taken as chosen
+    if (Gtk::ListBoxRow *row = lstThemes.get_row_at_index(theme))
+        lstThemes.select_row(*row);
+    m_themeChoice = theme;
+    showThemePreview();
+}
+
 void frmOptions::showThemePreview()
 {
-    const Gtk::ListBoxRow *row = lstThemes.get_selected_row();
-    const int theme = row ? row->get_index() : 0;
+    const int theme = std::max(0, m_themeChoice);
     const char *const files[] = {"Back", "Refresh", "Stop", "Forward", "Go", "Background"};
     for (size_t i = 0; i < preview.size(); ++i)
         preview[i].set_filename(frmTabs::ThemeFile(theme, files[i]));
@@ -496,8 +525,7 @@ bool frmOptions::SaveSettingsFromDialog()
     s.PopUpPrompt = chkPromptNewWindow.get_active();
     const guint ctrlN = cmbCtrlN.get_selected();
     s.CtrlNAction = ctrlN == 1 || ctrlN == 2 ? CtrlNValues[ctrlN] : CtrlNValues[0];
-    const Gtk::ListBoxRow *theme = lstThemes.get_selected_row();
-    s.ThemeIndex = int16_t(theme ? std::max(0, theme->get_index()) : 0);
+    s.ThemeIndex = int16_t(std::max(0, m_themeChoice));
     if (frmTabs *window = referenceWindow())
         window->SetUpTheme(s.ThemeIndex);
     s.LaunchSplashScreen = chkSplash.get_active();

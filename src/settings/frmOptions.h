@@ -61,6 +61,9 @@ public:
     Gtk::Button cmdDMAddFileType{"Add File Type"}, cmdDeleteFileType{"Delete File Type"};
     // Themes
     Gtk::ListBox lstThemes;
+    int m_themeChoice = -1;    // the theme picked (the stored one until the user picks another)
+    bool m_themeInput = false; // a click or key of the user's on the list is under way
+    void selectTheme(int theme);
     std::array<Gtk::Picture, 6> preview; // Back, Refresh, Stop, Forward, Go, BackGround
 
 private:

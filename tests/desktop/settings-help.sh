@@ -151,6 +151,27 @@ f1-opens-the-topic-in-front-and-the-help-works-over-a-modal-dialog)
   xdotool key Return
   within 10 topic_is "Favorites" || fail "Enter in the index did not open the keyword's topic: \"$(help_topic)\""
   ;;
+going-through-the-tabs-changes-no-setting)
+  # Looking at the tabs changes nothing: after "Launch Options" and then "Themes", the stored
+  # theme is still the one selected, and Save Settings keeps it.
+  store_options "Maximized=False"
+  start_program "$page"
+  wait_window "First page" 60 >/dev/null || fail "the first window did not open"
+  within 10 active "Kestrova Vantorell - First page" || fail "the window did not get the focus"
+  selected_theme() { KV_A11Y_WINDOW="$settings" a11y dump | sed -n 's/^ *list item | \([^|]*\) | [^|]*selected.*/\1/p' | grep Theme | sed 's/ *$//'; }
+  for tab in "Launch Options" "Page Source"; do
+    xdotool key ctrl+b
+    within 20 active "$settings" || fail "Ctrl+B did not open the settings"
+    click "$settings" label "$tab"
+    click "$settings" label "Themes"
+    shows_beach() { [ "$(selected_theme)" = "Beach Theme [Default]" ]; }
+    within 10 shows_beach || fail "after $tab the Themes tab selects \"$(selected_theme)\", not the stored Beach Theme"
+    holds 2 shows_beach || fail "after $tab the Themes tab went to \"$(selected_theme)\""
+    click "$settings" "push button" "Save Settings"
+    within 10 no_dialog "$settings" || fail "Save Settings did not close the settings"
+    [ "$(ini_value "System%20Options" Theme)" = 0 ] || fail "after $tab Save Settings stored theme $(ini_value "System%20Options" Theme)"
+  done
+  ;;
 *) fail "no such case: $case_name" ;;
 esac
 echo "PASS: $case_name"
