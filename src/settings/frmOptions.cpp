@@ -1,4 +1,5 @@
 #include "frmOptions.h"
+#include <gtkmm/eventcontrollerfocus.h>
 #include <gtkmm/eventcontrollerlegacy.h>
 #include <glibmm/main.h>
 
@@ -117,9 +118,17 @@ frmOptions::frmOptions(frmTabs &owner) : m_owner(owner)
     });
     cmdCancel.signal_clicked().connect([this] { close(); });
     cmdHelp.signal_clicked().connect([this] { ShowHelp(this, HelpPlace::Topic, SettingsDialogHelpTopic); });
-    signal_hide().connect([this] { Glib::signal_idle().connect_once([this] { delete this; }); });
+    signal_hide().connect([this] {
+        // The sound switches act at once while the dialog is open; closed without Save
+        // Settings, they are what they were, as is everything else.
+        if (!m_saved)
+            restoreSounds();
+        Glib::signal_idle().connect_once([this] { delete this; });
+    });
     // A page may close the window the dialog belongs to: the dialog goes with it.
     m_ownerGoes = owner.signal_hide().connect([this] { close(); });
+    for (size_t i = 0; i < std::size(SoundSwitches); ++i)
+        m_soundsBefore[i] = ::State().*SoundSwitches[i];
     loadFromState();
 }
 
@@ -312,8 +321,9 @@ Gtk::Widget &frmOptions::buildThemesTab()
         }
     }
     page.append(framed("Select a Theme to Use for the Vantorell", *grid));
-    // Only the user's own click or key picks a theme: the list also moves its selection when
-    // the focus comes into it (a tab switched to), and that is no choice.
+    // The list moves its selection by itself when the focus comes into it (a tab switched
+    // to): that is no choice, and the theme chosen stays. A click or key of the user's that
+    // brings the focus in does choose.
     auto input = Gtk::EventControllerLegacy::create();
     input->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
     input->signal_event().connect([this](const Glib::RefPtr<const Gdk::Event> &event) {
@@ -325,8 +335,14 @@ Gtk::Widget &frmOptions::buildThemesTab()
         return false;
     }, false);
     lstThemes.add_controller(input);
+    auto focus = Gtk::EventControllerFocus::create();
+    focus->signal_enter().connect([this] {
+        m_themeFocusEntering = true;
+        Glib::signal_idle().connect_once(sigc::track_obj([this] { m_themeFocusEntering = false; }, *this));
+    });
+    lstThemes.add_controller(focus);
     lstThemes.signal_row_selected().connect([this](Gtk::ListBoxRow *row) {
-        if (row && (m_themeInput || m_themeChoice < 0))
+        if (row && (!m_themeFocusEntering || m_themeInput || m_themeChoice < 0))
             m_themeChoice = row->get_index();
         else if (Gtk::ListBoxRow *chosen = lstThemes.get_row_at_index(std::max(0, m_themeChoice)); chosen && chosen != row)
             Glib::signal_idle().connect_once(sigc::track_obj([this] { selectTheme(m_themeChoice); }, *this));
@@ -474,6 +490,12 @@ void frmOptions::DeleteFileType()
     listFileTypes();
 }
 
+void frmOptions::restoreSounds() const
+{
+    for (size_t i = 0; i < std::size(SoundSwitches); ++i)
+        ::State().*SoundSwitches[i] = m_soundsBefore[i];
+}
+
 bool frmOptions::SaveSettingsFromDialog()
 {
     // The position boxes first: nothing is saved while one of them will not do.
@@ -538,5 +560,6 @@ bool frmOptions::SaveSettingsFromDialog()
     SettingsStore store;
     SaveSettings(store);
     store.flush();
+    m_saved = true;
     return true;
 }

@@ -3,6 +3,8 @@
 // first window and stores everything; Cancel copies nothing back.
 #pragma once
 
+#include "modDefenitions.h"
+
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
@@ -61,8 +63,16 @@ public:
     Gtk::Button cmdDMAddFileType{"Add File Type"}, cmdDeleteFileType{"Delete File Type"};
     // Themes
     Gtk::ListBox lstThemes;
+    // The master sound switch and the five categories as they were when the dialog opened.
+    static constexpr bool ProgramState::*SoundSwitches[] = {&ProgramState::SoundsOn, &ProgramState::TabsSounds,
+                                                            &ProgramState::PageSourceSounds, &ProgramState::DownloadSounds,
+                                                            &ProgramState::PageToolsSounds, &ProgramState::OtherSounds};
+    bool m_soundsBefore[6] = {};
+    bool m_saved = false;
+    void restoreSounds() const;
     int m_themeChoice = -1;    // the theme picked (the stored one until the user picks another)
-    bool m_themeInput = false; // a click or key of the user's on the list is under way
+    bool m_themeInput = false;         // a click or key of the user's on the list is under way
+    bool m_themeFocusEntering = false; // the focus is coming into the list just now
     void selectTheme(int theme);
     std::array<Gtk::Picture, 6> preview; // Back, Refresh, Stop, Forward, Go, BackGround
 

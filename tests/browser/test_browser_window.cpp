@@ -742,13 +742,14 @@ TEST_F(BrowserWindow, SettingsKeepTheirRulesAndOnlySaveSettingsStoresThem)
     settle();
     EXPECT_EQ(ListFileTypes().size(), 0u);
     EXPECT_EQ(State().CtrlNAction, "Something else");
-    EXPECT_FALSE(State().TabsSounds);
+    // The sound switches the master switch cleared while the dialog was open are back.
+    EXPECT_TRUE(State().TabsSounds && State().OtherSounds && !State().SoundsOn);
 
     // Save Settings stores what the controls say, and what is stored comes back.
     dialog = frmOptions::Show(*w);
     ASSERT_TRUE(waitFor([&] { return dialog->get_mapped(); }));
-    EXPECT_FALSE(dialog->chkTabsSounds.get_active()); // what Cancel left: cleared
-    dialog->chkTabsSounds.set_active(true);
+    EXPECT_TRUE(dialog->chkTabsSounds.get_active()); // what Cancel kept
+    dialog->chkOtherSounds.set_active(false);
     dialog->chkSoundsOnOff.set_active(true);
     EXPECT_TRUE(State().TabsSounds); // the master switch acts at once, with the boxes' values
     EXPECT_FALSE(State().OtherSounds);
