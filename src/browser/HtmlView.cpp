@@ -352,6 +352,7 @@ void HtmlView::GoForward()
 void HtmlView::Stop()
 {
     UserNavigates.emit();
+    m_stopRequested = Busy();
     webkit_web_view_stop_loading(m_view);
 }
 
@@ -665,7 +666,9 @@ void HtmlView::decideNavigation(WebKitPolicyDecision *decision)
     self->m_gestures[uri] = gesture;
     if (self->m_offline && (scheme == "http" || scheme == "https")) {
         webkit_policy_decision_ignore(decision);
-        self->LoadFailed.emit(uri, "offline browsing is on");
+        self->m_failed = true; // never "Document complete." for it
+        self->Notice.emit("Offline: " + uri + " was not loaded.");
+        self->LoadFailed.emit(uri, std::string());
         return;
     }
     if ((scheme == "http" || scheme == "https") && restrictedPort(uri)) {
@@ -719,6 +722,7 @@ void HtmlView::onLoadChanged(WebKitWebView *, WebKitLoadEvent event, gpointer da
     }
     switch (event) {
     case WEBKIT_LOAD_STARTED:
+        self->m_stopRequested = false;
         self->m_untrusted.proceedAddress.clear(); // the page about a certificate is left
         self->m_failed = false;
         self->m_committed = false;
@@ -738,6 +742,11 @@ void HtmlView::onLoadChanged(WebKitWebView *, WebKitLoadEvent event, gpointer da
     case WEBKIT_LOAD_FINISHED:
         if (!self->m_committed)
             self->LoadEndedWithoutCommit.emit();
+        if (self->m_stopRequested) { // the user stopped it: said so, not "Document complete."
+            self->m_stopRequested = false;
+            self->Notice.emit("Stopped.");
+            break;
+        }
         if (self->m_failed)
             break; // told through LoadFailed; never "Document complete." over an error
         self->DownloadComplete.emit();

@@ -111,7 +111,8 @@ public:
     sigc::signal<void(const std::string &uri)> AddressChange;
     sigc::signal<void()> DownloadComplete;
     sigc::signal<void(const std::string &uri)> DocumentComplete;
-    // A load ended in an error (the status bar says so instead of "Document complete.").
+    // A load ended in an error (the status bar says so instead of "Document complete."); an
+    // empty reason: the view has said why through Notice.
     sigc::signal<void(const std::string &uri, const std::string &reason)> LoadFailed;
     // A load stopped before anything replaced the page on screen (no content, cancelled).
     sigc::signal<void()> LoadEndedWithoutCommit;
@@ -192,6 +193,7 @@ private:
     int m_fetch = 0; // the latest markup fetch
     bool m_failed = false;
     bool m_committed = false;
+    bool m_stopRequested = false; // the user's Stop, until the load it stopped has ended
     bool m_errorPagePending = false; // our page about a failed load comes next: no events of its own
     bool m_inErrorPage = false;
     std::string m_pendingUri; // where the latest navigation goes

@@ -449,7 +449,8 @@ void frmTabs::connectViewEvents()
         PlayCue(CueCategory::Other, "/websiteDone.wav");
     });
     WB.LoadFailed.connect([this](const std::string &uri, const std::string &reason) {
-        setStatus("Could not open " + uri + ": " + reason);
+        if (!reason.empty())
+            setStatus("Could not open " + uri + ": " + reason);
     });
     WB.TitleChange.connect([this] {
         // A title while nothing has come in: a page that opened this window wrote into its
@@ -522,8 +523,16 @@ void frmTabs::connectViewEvents()
         showAddress(uri);
     });
     WB.LoadFailed.connect([this](const std::string &uri, const std::string &) {
-        if (sameAddress(uri, m_userTarget))
-            m_userTarget.clear(); // the page that says why stands for it
+        // The page of ours that says why stands for the address that failed, and the box shows
+        // it: what the user typed or clicked stays there, to be mended or tried again. Offline,
+        // nothing was loaded and the page before stays; only the user's own address stays.
+        const bool usersOwn = sameAddress(uri, m_userTarget);
+        if (WB.Offline() && !usersOwn)
+            return;
+        m_userTarget.clear();
+        if (!WB.Offline())
+            m_pageOnScreen = uri;
+        showAddress(uri);
     });
     WB.LoadEndedWithoutCommit.connect([this] {
         if (WB.Busy())

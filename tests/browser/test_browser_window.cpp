@@ -207,9 +207,30 @@ TEST_F(BrowserWindow, TypedAddressesShowAtOnceAndFailuresSaySo)
     w->GoToAddress();
     ASSERT_TRUE(waitFor([&] { return w->statusText().rfind("Could not open " + closed + ": ", 0) == 0; }))
         << w->statusText();
-    // and it stays, for longer than the engine takes to end the failed load.
+    // and it stays, for longer than the engine takes to end the failed load, with the address
+    // as typed in the box, to be mended.
     EXPECT_TRUE(holdsFor(1000, [&] { return w->statusText().rfind("Could not open", 0) == 0; })) << w->statusText();
+    EXPECT_EQ(w->txtURL.get_text().raw(), closed);
 
+    // Stopped (Esc) while it loads: said so, never "Document complete.".
+    ASSERT_TRUE(waitFor([&] { return !w->WB.Busy(); })); // the page that says why is in
+    w->txtURL.set_text(server.url("/slow"));
+    w->GoToAddress();
+    ASSERT_TRUE(waitFor([&] { return w->statusText().rfind("Downloading page... " + server.url("/slow"), 0) == 0; }))
+        << w->statusText();
+    w->WB.Stop();
+    EXPECT_TRUE(waitFor([&] { return w->statusText() == "Stopped."; })) << w->statusText();
+    EXPECT_TRUE(holdsFor(1000, [&] { return w->statusText() == "Stopped."; })) << w->statusText();
+    // Offline, nothing is loaded, and the status bar says so.
+    w->OfflineBrowsing();
+    const std::string elsewhere = server.url("/elsewhere");
+    w->txtURL.set_text(elsewhere);
+    w->GoToAddress();
+    EXPECT_TRUE(waitFor([&] { return w->statusText() == "Offline: " + elsewhere + " was not loaded."; })) << w->statusText();
+    EXPECT_TRUE(holdsFor(1000, [&] { return w->statusText() == "Offline: " + elsewhere + " was not loaded."; })) << w->statusText();
+    EXPECT_EQ(w->txtURL.get_text().raw(), elsewhere);
+    EXPECT_FALSE(server.wasAsked("/elsewhere"));
+    w->OfflineBrowsing();
     // A port the engine never connects to (a mail port, say) is told as well.
     const std::string restricted = "http://127.0.0.1:25/";
     w->txtURL.set_text(restricted);
