@@ -127,6 +127,12 @@ version-without-a-display)
   out=$(env -u DISPLAY "$program" --version); [ $? -eq 0 ] || fail "--version failed"
   [[ "$out" == "kestrova-vantorell "* ]] || fail "--version said: $out"
   env -u DISPLAY "$program" --help | grep -q Usage || fail "--help said nothing useful"
+  # An option it does not know is not an address: the usage, and status 2.
+  for option in -v --new-window -x; do
+    said=$(env -u DISPLAY "$program" "$option" 2>&1); status=$?
+    [ "$status" = 2 ] || fail "$option ended with $status: $said"
+    [[ "$said" == *"unknown option $option"*Usage* ]] || fail "$option said: $said"
+  done
   if [ -e "$stage/upgrade-vantorell" ]; then
     out=$(env -u DISPLAY "$stage/upgrade-vantorell" --version); [ $? -eq 0 ] || fail "upgrader --version failed"
   fi
