@@ -163,11 +163,28 @@ std::string OpenCommand()
 }
 
 namespace {
+// The desktop skips an entry whose program is gone (a build folder removed), rather than
+// failing to open the file with it.
+std::string tryExecLine()
+{
+    std::string path;
+    for (char c : ProgramFile())
+        path += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    return "TryExec=" + path + "\n";
+}
+
+// Whether shared-mime-info already gives that glob to the type.
+bool knownGlob(const std::string &glob, const std::string &contentType)
+{
+    return contentType == "text/html" && (glob == "*.htm" || glob == "*.html");
+}
+
 void registerShellFileType(const ShellFileType &type, bool makeDefault)
 {
     const std::string extension = text::StartsWith(type.Extension, ".") ? type.Extension : "." + type.Extension;
     std::string entry = "[Desktop Entry]\nType=Application\nName=Kestrova Vantorell\n";
     entry += "Comment=" + type.Description + "\n";
+    entry += tryExecLine();
     if (!(type.IconPath.empty() && type.IconIndex == 0))
         entry += "Icon=" + type.IconPath + "\n";
     std::vector<std::string> actions;
@@ -194,15 +211,20 @@ void registerShellFileType(const ShellFileType &type, bool makeDefault)
 
     if (type.ContentType.empty())
         return;
+    // A glob of ours only where the desktop's MIME database lacks it, and no description: the
+    // type's own, in every language, stays (*.htm and *.html are text/html there already).
     const std::string glob = "*" + text::AsciiLower(extension);
-    writeFile(MimePackagePath(type.ClassName),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-              "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-              "  <mime-type type=\"" + text::HtmlEscaped(type.ContentType) + "\">\n"
-              "    <comment>" + text::HtmlEscaped(type.Description) + "</comment>\n"
-              "    <glob pattern=\"" + text::HtmlEscaped(glob) + "\" case-sensitive=\"false\"/>\n"
-              "  </mime-type>\n"
-              "</mime-info>\n");
+    if (knownGlob(glob, type.ContentType)) {
+        removeFile(MimePackagePath(type.ClassName)); // what an older release wrote for it
+    } else {
+        writeFile(MimePackagePath(type.ClassName),
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                  "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+                  "  <mime-type type=\"" + text::HtmlEscaped(type.ContentType) + "\">\n"
+                  "    <glob pattern=\"" + text::HtmlEscaped(glob) + "\" case-sensitive=\"false\"/>\n"
+                  "  </mime-type>\n"
+                  "</mime-info>\n");
+    }
     if (makeDefault)
         setDefaultHandler(type.ContentType, packaged ? PackagedEntry : entryName(type.ClassName));
 }
@@ -243,7 +265,8 @@ void RegisterOpenNewCommand(const std::function<void(const std::string &)> &repo
         const char *message;
     } commands[] = {
         {"htmlfile", "text/html;application/xhtml+xml;", "Error: htmlfile\\shell\\opennew\\command - not successful"},
-        {"mhtmlfile", "multipart/related;application/x-mimearchive;message/rfc822;",
+        // Web archives; e-mail files (message/rfc822) are the mail program's.
+        {"mhtmlfile", "multipart/related;application/x-mimearchive;",
          "Error: mhtmlfile\\shell\\opennew\\command - not successful"},
     };
     const bool packaged = IsPackageManaged();
@@ -252,7 +275,7 @@ void RegisterOpenNewCommand(const std::function<void(const std::string &)> &repo
         // Never shown in the menu: the program's own menu entry is the packaged one, or none
         // for a copy of the user's, which is started from where it lies.
         const std::string entry = "[Desktop Entry]\nType=Application\nName=Kestrova Vantorell\n"
-                                  "Comment=Web browser with page source, download manager and page tools\n"
+                                  "Comment=Web browser with page source, download manager and page tools\n" + tryExecLine() +
                                   "Exec=" + OpenCommand() + "\nIcon=" + iconPath() + "\nMimeType=" + c.contentTypes
             + "\nCategories=Network;WebBrowser;\nActions=new-window;\nTerminal=false\nNoDisplay=true"
             + "\n\n[Desktop Action new-window]\nName=Open in New Window\nExec=" + ExecArgument(ProgramFile()) + "\n";

@@ -58,12 +58,20 @@ TEST_F(FileAssociations, WritesEntriesPackagesAndTheDefaultHandlerKeepingOtherLi
     EXPECT_NE(entry.find("Name=Kestrova Vantorell\n"), std::string::npos);
     EXPECT_NE(entry.find("Exec=\"" + ProgramFile() + "\" %f\n"), std::string::npos) << entry; // a program path with a blank is quoted
     EXPECT_NE(entry.find("MimeType=text/html;\n"), std::string::npos);
-    EXPECT_NE(read(MimePackagePath("HTML_Document_PLG")).find("<glob pattern=\"*.plg\" case-sensitive=\"false\"/>"), std::string::npos);
+    EXPECT_NE(entry.find("TryExec=" + ProgramFile() + "\n"), std::string::npos) << entry; // skipped once the program is gone
+    // Only *.plg needs a glob of ours, and no description of ours hides the type's own.
+    const std::string plg = read(MimePackagePath("HTML_Document_PLG"));
+    EXPECT_NE(plg.find("<glob pattern=\"*.plg\" case-sensitive=\"false\"/>"), std::string::npos);
+    EXPECT_EQ(plg.find("<comment>"), std::string::npos) << plg;
+    EXPECT_FALSE(std::filesystem::exists(MimePackagePath("HTML_Document_HTM")));
+    EXPECT_FALSE(std::filesystem::exists(MimePackagePath("HTML_Document_HTML")));
     const std::string list = read(MimeAppsListPath());
     EXPECT_NE(list.find("image/png=viewer.desktop\n"), std::string::npos);
     EXPECT_NE(list.find("text/html=kestrova-vantorell-html-document-plg.desktop\n"), std::string::npos);
     EXPECT_NE(list.find("[Added Associations]\ntext/plain=editor.desktop;\n"), std::string::npos);
     const std::string user = read(home.file("data/applications/kestrova-vantorell-user.desktop"));
+    EXPECT_NE(user.find("TryExec="), std::string::npos);
+    EXPECT_EQ(read(DesktopEntryPath("mhtmlfile")).find("message/rfc822"), std::string::npos) << "e-mail files are the mail program's";
     EXPECT_NE(user.find("[Desktop Action new-window]"), std::string::npos);
     EXPECT_NE(user.find("\nNoDisplay=true\n"), std::string::npos) << "the menu would show the program twice";
 

@@ -123,6 +123,35 @@ xdg-open-reaches-the-program)
   [ $code -eq 0 ] || fail "xdg-open ended with $code: $out"
   wait_window "Opened by the desktop" 30 >/dev/null || fail "the file did not reach the program"
   ;;
+xdg-open-goes-elsewhere-once-the-program-is-gone)
+  # A copy that registered itself and was then deleted (a build folder removed): GNOME's
+  # xdg-open skips its entries and opens the file with the other program for HTML.
+  command -v xdg-open >/dev/null && command -v gio >/dev/null || { echo "SKIP: xdg-open and gio are needed"; exit 77; }
+  cp -a "$stage/." "$XDG_CACHE_HOME/copy" || fail "the stage could not be copied"
+  stage="$XDG_CACHE_HOME/copy" program="$XDG_CACHE_HOME/copy/kestrova-vantorell"
+  store_options "Maximized=False"
+  start_program "$page"
+  w=$(wait_window "First page" 90) || fail "no first window"
+  xdotool windowactivate --sync "$w" 2>/dev/null; xdotool key ctrl+q
+  within 30 program_ended || fail "Ctrl+Q did not close the window"
+  grep -rq "TryExec=$XDG_CACHE_HOME/copy/kestrova-vantorell" "$XDG_DATA_HOME/applications" || fail "the registration names no program to try: $(grep -rh "Exec" "$XDG_DATA_HOME/applications" | head -3)"
+  cat > "$XDG_DATA_HOME/applications/stand-in.desktop" <<ENTRY
+[Desktop Entry]
+Type=Application
+Name=Stand-in viewer
+Exec=sh -c 'printf %s "\$1" > "$XDG_CACHE_HOME/stand-in.txt"' sh %f
+MimeType=text/html;
+ENTRY
+  # The user's other program for HTML, next after the default.
+  printf '\n[Added Associations]\ntext/html=stand-in.desktop;\n' >> "$XDG_CONFIG_HOME/mimeapps.list"
+  rm -rf "$XDG_CACHE_HOME/copy"
+  other="$XDG_CACHE_HOME/after.html"
+  printf '<html><head><title>After</title></head><body></body></html>' > "$other"
+  out=$(XDG_CURRENT_DESKTOP=GNOME xdg-open "$other" 2>&1); code=$?
+  [ $code -eq 0 ] || fail "xdg-open ended with $code: $out"
+  opened() { [ "$(cat "$XDG_CACHE_HOME/stand-in.txt" 2>/dev/null)" = "$other" ]; }
+  within 20 opened || fail "the other program did not get the file"
+  ;;
 version-without-a-display)
   out=$(env -u DISPLAY "$program" --version); [ $? -eq 0 ] || fail "--version failed"
   [[ "$out" == "kestrova-vantorell "* ]] || fail "--version said: $out"
