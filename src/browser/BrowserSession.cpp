@@ -340,7 +340,18 @@ void BrowserSession::offerLastSession(const SavedSession &last)
             restoreWindows(windows);
         startSessionFile();
     });
-    question->present();
+    // Asked in front of the window, with the focus, once that is on screen (after the splash
+    // screen, if one shows first): keys typed for the window never answer it unseen.
+    auto ask = [question] { Glib::signal_idle().connect_once([question] { question->present(); }); };
+    if (m_first->get_mapped()) {
+        ask();
+    } else {
+        auto once = std::make_shared<sigc::connection>();
+        *once = m_first->signal_map().connect([once, ask] {
+            once->disconnect();
+            ask();
+        });
+    }
 }
 
 void BrowserSession::restoreWindows(const std::vector<SavedWindow> &windows)

@@ -444,8 +444,14 @@ session-offered-back-after-a-crash)
     || fail "the session file does not follow the windows: $(cat "$session" 2>&1)"
   kill -9 "$program_pid"
   within 20 program_ended || fail "the program did not end"
+  # With the splash screen, as a fresh installation starts.
+  sed -i 's/^Launch%20Splash%20Screen=False$/Launch%20Splash%20Screen=True/' "$(settings_file)"
   start_program
   within 60 shows "Restore the 2 windows from the last session?" || fail "the windows of the crashed run were not offered"
+  # In front, with the focus, once the window is there: what the user types next goes to it,
+  # not to a window behind.
+  within 30 active "Ostrelind" || fail "the question is not in front: $(xdotool getactivewindow getwindowname 2>&1)"
+  holds 3 active "Ostrelind" || fail "the question lost the focus to: $(xdotool getactivewindow getwindowname 2>&1)"
   xdotool key Return
   w=$(wait_window "Secret page" 30) || fail "the first window was not restored"
   wait_window "Good recipes" 30 >/dev/null || fail "the second window was not restored"
