@@ -1,4 +1,5 @@
 #include "frmOptions.h"
+#include <gdk/x11/gdkx.h>
 #include <gtkmm/eventcontrollerfocus.h>
 #include <gtkmm/eventcontrollerlegacy.h>
 #include <glibmm/main.h>
@@ -234,6 +235,12 @@ Gtk::Widget &frmOptions::buildLaunchTab()
         grid->attach(*rows[r].get, 2, r);
     }
     page.append(*grid);
+    if (GdkDisplay *display = gdk_display_get_default(); display && !GDK_IS_X11_DISPLAY(display)) {
+        // Wayland lets no program place its windows.
+        Gtk::Label &note = plainLabel("Under Wayland the desktop places the windows: a position set here is not used.");
+        note.set_name("lblWaylandPlaces");
+        page.append(note);
+    }
     // Each writes the first window's outer place, in pixels.
     auto get = [this](Gtk::Entry &box, int OuterRect::*part) {
         frmTabs *window = referenceWindow();
