@@ -41,4 +41,13 @@ for path in usr/lib/kestrova-vantorell/kestrova-vantorell usr/lib/kestrova-vanto
 done
 [ "$(readlink "$work/root/usr/bin/kestrova-vantorell")" = ../lib/kestrova-vantorell/kestrova-vantorell ] \
   || { echo "/usr/bin/kestrova-vantorell does not lead to the program" >&2; exit 1; }
+# A web browser of the system: sensible-browser finds it through the alternatives.
+[ "$(dpkg-deb -f "$deb" Provides)" = www-browser ] || { echo "the package does not provide www-browser" >&2; exit 1; }
+dpkg-deb -e "$deb" "$work/control"
+for name in x-www-browser gnome-www-browser; do
+  grep -q "update-alternatives --install /usr/bin/$name $name /usr/bin/kestrova-vantorell" "$work/control/postinst" \
+    || { echo "the package does not register as $name" >&2; exit 1; }
+  grep -q "update-alternatives --remove $name /usr/bin/kestrova-vantorell" "$work/control/prerm" \
+    || { echo "the package does not give up $name when it goes" >&2; exit 1; }
+done
 echo "package checks passed"

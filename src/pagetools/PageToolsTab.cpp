@@ -185,6 +185,9 @@ PageToolsTab::PageToolsTab(HtmlView &pageView, std::function<void(const std::str
     preview.set_size_request(-1, 120);
     m_scroll.set_size_request(-1, 120);
     gtk_accessible_update_property(GTK_ACCESSIBLE(preview.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Preview", -1);
+    // A divider drawn as wide as it takes clicks: the thin one reaches over the list's first
+    // entry and takes the clicks meant for it.
+    m_panes.set_wide_handle(true);
     m_panes.set_start_child(preview);
     m_panes.set_end_child(m_scroll);
     m_panes.set_resize_start_child(true);

@@ -12,12 +12,12 @@ asked_once() { [ "$(asked "$1")" -ge 1 ]; }
 listed() { a11y find "list item" "$1"; }
 # Clicks a row of the list. GTK 4.8 tells the rows of a list view some pixels higher than
 # it draws them, so the click goes to the lower part of the row it tells.
-click_row() {
+click_row() { # WINDOW-TITLE ROW-TEXT [EIGHTHS: how far down the row, 7 unless given]
   local x y width height ox oy
   read -r x y width height <<<"$(KV_A11Y_WINDOW="$1" a11y box "list item" "$2")" || return 1
   [ -n "$height" ] || return 1
   read -r ox oy <<<"$(window_origin "$(browser_window "${1#Kestrova Vantorell - }")")"
-  xdotool mousemove $((ox + x + width / 2)) $((oy + y + height * 7 / 8)) click 1
+  xdotool mousemove $((ox + x + width / 2)) $((oy + y + height * ${3:-7} / 8)) click 1
 }
 
 site="$XDG_CACHE_HOME/site"
@@ -41,7 +41,8 @@ HTML
   within 20 listed "http://127.0.0.1:$port/one.html" || fail "the links were not listed: $(a11y dump | grep label | tail -5)"
   listed "http://127.0.0.1:$port/two.html" || fail "the second link is not listed"
   [ "$(asked "GET /one.html")" = 0 ] || fail "a link was fetched before it was chosen"
-  click_row "Kestrova Vantorell - Links" "http://127.0.0.1:$port/one.html" || fail "the first link could not be clicked"
+  # The first entry takes a click in its upper part too (the divider above it does not).
+  click_row "Kestrova Vantorell - Links" "http://127.0.0.1:$port/one.html" 1 || fail "the first link could not be clicked"
   within 20 asked_once "GET /one.html" || fail "the click did not preview the link"
   # Down: the page's script address is not opened, and the status bar says so.
   xdotool key Down
