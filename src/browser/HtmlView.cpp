@@ -472,7 +472,8 @@ void HtmlView::SetBodyInnerHtml(const std::string &text, std::function<void(bool
     GVariantDict arguments;
     g_variant_dict_init(&arguments, nullptr);
     g_variant_dict_insert(&arguments, "text", "s", text.c_str());
-    callInOwnWorld("if (!document.body) return false; document.body.innerHTML = text; return true;",
+    // A page of frames has a frameset where the body would be: it takes no markup.
+    callInOwnWorld("if (!document.body || document.body.localName !== 'body') return false; document.body.innerHTML = text; return true;",
                    g_variant_dict_end(&arguments),
                    [done](JSCValue *value) { done(value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value)); });
 }

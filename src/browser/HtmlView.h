@@ -73,7 +73,7 @@ public:
     void RootInnerHtmlInPieces(int pieceChars, std::function<void(long total)> begin,
                                std::function<void(const std::string &piece, bool last)> piece);
     // Replaces the body's markup with the text, given to the page as a value (never as
-    // script); done(false) when the page has no body to take it.
+    // script); done(false) when the page has no body to take it (none, or a frameset).
     // Runs a function body in the program's own script world, where the page's script cannot
     // see or replace it; `done` gets the result (nothing when the call failed), only while
     // this view lives.

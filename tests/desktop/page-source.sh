@@ -225,6 +225,24 @@ HTML
   within 20 grep -q "GET /shown?Typed%20here" "$XDG_CACHE_HOME/pages.log" || fail "the page does not show the typed heading"
   browser_window Target >/dev/null || fail "the page's script ran (its title changed)"
   ;;
+upload-into-a-frameset-says-it-cannot-and-leaves-the-page)
+  # A page of frames has no body to take the source: Upload says so, and the frames and the
+  # address stay as they were.
+  printf '<html><head><title>Frame %s</title></head><body>%s</body></html>' left left > "$site/left.html"
+  printf '<html><head><title>Frame %s</title></head><body>%s</body></html>' right right > "$site/right.html"
+  printf '<html><head><title>Frames</title></head><frameset cols="50%%,50%%"><frame src="left.html"><frame src="right.html"></frameset></html>' > "$site/frames.html"
+  open_tab frames.html Frames
+  within 20 grep -q "GET /right.html" "$XDG_CACHE_HOME/pages.log" || fail "the frames were not loaded"
+  click_named "$window" text "Page source" || fail "no editor to click"
+  xdotool key ctrl+a; xdotool type --delay 5 '<p>one</p><p>two</p><p>three</p>'
+  command_button "Upload the source code to the current web browser" || fail "no Upload button"
+  within 20 a11y shown "The page has no body to take the source." || fail "Upload did not say it cannot: $(a11y dump | grep -i label | tail -3)"
+  xdotool key Return
+  xdotool key ctrl+F1
+  bar_says() { [ "$(KV_A11Y_WINDOW="$window" a11y text text Address)" = "http://127.0.0.1:$port/frames.html" ]; }
+  within 10 bar_says || fail "the address bar went to: $(KV_A11Y_WINDOW="$window" a11y text text Address)"
+  [ "$(grep -c "GET /left.html" "$XDG_CACHE_HOME/pages.log")" = 1 ] || fail "the frames were loaded again"
+  ;;
 a-long-page-comes-whole)
   # 1.4 MB of markup comes from the page in several pieces and goes into the editor in
   # slices: letters beyond 16 bits (split in two in the page's own text) are never cut, and
