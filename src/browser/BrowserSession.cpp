@@ -169,7 +169,10 @@ int BrowserSession::run(int argc, char **argv)
         m_app->add_action(handOverAction);
         m_app->signal_activate().connect([this] { Main(m_arguments, m_workingFolder); });
         m_app->property_register_session() = true; // read at start-up: the logout's question comes to us
-        m_app->signal_startup().connect([this] { watchDisplay(); });
+        m_app->signal_startup().connect([this] {
+            watchDisplay();
+            followColorScheme();
+        });
     };
 
     // A copy already runs when this installation's name is taken on the session bus. Only the
@@ -432,6 +435,72 @@ void BrowserSession::watchSessionEnd()
         saveSettingsNow();
         saveSession();
     });
+}
+
+namespace {
+// GNOME's dark switch is the portal's color-scheme (1: dark); GTK 4.8 does not follow it by
+// itself. A dark GTK theme the user chose stays dark either way.
+void applyColorScheme(GVariant *value) // takes the value
+{
+    while (value && g_variant_is_of_type(value, G_VARIANT_TYPE_VARIANT)) { // Read wraps it once more
+        GVariant *inner = g_variant_get_variant(value);
+        g_variant_unref(value);
+        value = inner;
+    }
+    if (!value)
+        return;
+    if (g_variant_is_of_type(value, G_VARIANT_TYPE_UINT32))
+        if (GtkSettings *settings = gtk_settings_get_default())
+            g_object_set(settings, "gtk-application-prefer-dark-theme", g_variant_get_uint32(value) == 1, nullptr);
+    g_variant_unref(value);
+}
+
+void readColorScheme(GDBusConnection *bus, const char *method)
+{
+    g_dbus_connection_call(
+        bus, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings", method,
+        g_variant_new("(ss)", "org.freedesktop.appearance", "color-scheme"), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, 2000,
+        nullptr,
+        [](GObject *source, GAsyncResult *result, gpointer data) {
+            GError *error = nullptr;
+            GVariant *reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+            if (!reply) {
+                // An older portal knows only Read; no portal at all leaves GTK's own choice.
+                if (data && g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD))
+                    readColorScheme(G_DBUS_CONNECTION(source), "Read");
+                g_clear_error(&error);
+                return;
+            }
+            GVariant *value = nullptr;
+            g_variant_get(reply, "(v)", &value);
+            applyColorScheme(value);
+            g_variant_unref(reply);
+        },
+        g_strcmp0(method, "ReadOne") == 0 ? GINT_TO_POINTER(1) : nullptr);
+}
+}
+
+void BrowserSession::followColorScheme()
+{
+    GDBusConnection *bus = g_application_get_dbus_connection(G_APPLICATION(m_app->gobj()));
+    if (!bus)
+        return;
+    g_dbus_connection_signal_subscribe(
+        bus, "org.freedesktop.portal.Desktop", "org.freedesktop.portal.Settings", "SettingChanged", "/org/freedesktop/portal/desktop",
+        "org.freedesktop.appearance", G_DBUS_SIGNAL_FLAGS_NONE,
+        [](GDBusConnection *, const gchar *, const gchar *, const gchar *, const gchar *, GVariant *parameters, gpointer) {
+            const gchar *name = nullptr, *key = nullptr;
+            GVariant *value = nullptr;
+            if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssv)")))
+                return;
+            g_variant_get(parameters, "(&s&sv)", &name, &key, &value);
+            if (g_strcmp0(key, "color-scheme") == 0)
+                applyColorScheme(value);
+            else
+                g_variant_unref(value);
+        },
+        nullptr, nullptr);
+    readColorScheme(bus, "ReadOne");
 }
 
 void BrowserSession::watchDisplay()

@@ -72,6 +72,8 @@ private:
     // settings, the list and the session's end as they stand, and ends the program.
     void watchSessionEnd();
     void watchDisplay();
+    // The desktop's dark or light style, from the settings portal, and its changes.
+    void followColorScheme();
     void saveSettingsNow();
     void displayLost();
     sigc::connection m_settingsSoon;

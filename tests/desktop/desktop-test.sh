@@ -60,6 +60,28 @@ the-installed-program-finds-its-data)
   ! grep -E "\"$installed/(Themes|StartPage|Help|Images|Kestrova_Banner)" "$opened" | grep -q . \
     || fail "data looked for beside the program: $(grep -E "\"$installed/(Themes|StartPage|Help|Images|Kestrova_Banner)" "$opened" | head -5)"
   ;;
+the-desktop-s-dark-style-is-followed-and-its-changes)
+  # GNOME's switch between dark and light comes through the settings portal: the window
+  # starts dark when the desktop is, and turns light (and dark again) when the switch moves.
+  echo 1 > "$XDG_CACHE_HOME/color-scheme"
+  /usr/bin/python3 -u "$here/portal-settings.py" "$XDG_CACHE_HOME/color-scheme" >"$XDG_CACHE_HOME/portal.log" 2>&1 &
+  pids+=($!)
+  within 20 grep -q ready "$XDG_CACHE_HOME/portal.log" || fail "the stand-in portal did not start: $(cat "$XDG_CACHE_HOME/portal.log")"
+  store_options "Maximized=False"
+  start_program "$page"
+  w=$(wait_window "First page" 90) || fail "no window"
+  read -r ox oy <<<"$(window_origin "$w")"
+  read -r _ _ width _ <<<"$(outer_geometry "$w")"
+  # The brightest grey of a bit of the menu bar with no text on it.
+  brightest() { xdotool mousemove 0 0; /usr/bin/python3 "$here/screen-pixels.py" $((ox + width - 60)) $((oy + 4)) 20 4 | cut -d' ' -f2; }
+  dark() { [ "$(brightest)" -lt 128 ] 2>/dev/null; }
+  light() { [ "$(brightest)" -gt 200 ] 2>/dev/null; }
+  within 20 dark || fail "the window is not dark with the desktop: brightest $(brightest)"
+  echo 2 > "$XDG_CACHE_HOME/color-scheme"
+  within 20 light || fail "the window did not turn light with the desktop: brightest $(brightest)"
+  echo 1 > "$XDG_CACHE_HOME/color-scheme"
+  within 20 dark || fail "the window did not turn dark again: brightest $(brightest)"
+  ;;
 restarts-keep-the-place)
   store_options "Maximized=False" "Remeber%20Window%20Position=True" "X%20Position=1500" "Y%20Position=1500" \
                 "Width=12000" "Height=9000"
