@@ -431,9 +431,10 @@ void BrowserSession::watchSessionEnd()
             return G_SOURCE_CONTINUE;
         }, nullptr);
     m_app->signal_query_end().connect([this] {
-        // The desktop's session manager asks before it ends the session.
+        // The desktop's session manager asks before it ends the session: everything is saved
+        // and the session marked as ended, however the program is ended after.
         saveSettingsNow();
-        saveSession();
+        endSession();
     });
 }
 
