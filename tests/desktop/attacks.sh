@@ -46,7 +46,7 @@ HTML
   xdotool key alt+o
   # The opener writes a page of its own into the window: that page is what is on screen,
   # and the bar says so, long after the write.
-  n=$(wait_window "Your Bank - Log in" 30) || fail "the written page did not show"
+  wait_window "Your Bank - Log in" 30 >/dev/null || fail "the written page did not show"
   shows_blank() { [ "$(address_of "Kestrova Vantorell - Your Bank - Log in")" = "about:blank" ]; }
   within 10 shows_blank || fail "the written window's address bar says: $(address_of "Kestrova Vantorell - Your Bank - Log in")"
   holds 5 shows_blank || fail "the written window's address bar went to: $(address_of "Kestrova Vantorell - Your Bank - Log in")"
