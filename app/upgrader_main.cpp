@@ -1,7 +1,7 @@
 #include "BuildSettings.h"
 #include "AppPath.h"
 #include "UpgradeArguments.h"
-#include "browser/MessageBox.h"
+#include "ui/MessageBox.h"
 #include "upgrader/frmDownloadUpgrade.h"
 
 #include <cstdio>

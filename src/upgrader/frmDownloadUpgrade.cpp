@@ -1,8 +1,8 @@
 #include "frmDownloadUpgrade.h"
 
 #include "UpgradeLogic.h"
-#include "browser/MessageBox.h"
-#include "browser/X11Placement.h"
+#include "ui/MessageBox.h"
+#include "ui/X11Placement.h"
 
 #include <glibmm/datetime.h>
 #include <glibmm/main.h>

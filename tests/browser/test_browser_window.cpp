@@ -7,7 +7,7 @@
 #include "AppPath.h"
 #include "browser/BrowserSession.h"
 #include "browser/CertificateError.h"
-#include "browser/MessageBox.h"
+#include "ui/MessageBox.h"
 #include "browser/OpenDialog.h"
 #include "browser/PageCommands.h"
 #include "browser/SoundCues.h"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The built programs load GTK 4 and WebKitGTK 6.0 and no Qt library, directly or through
-# another library. Usage: linked-libraries.sh <stage folder>
+# another library; the upgrade downloader loads no web engine at all (it fetches a file).
+# Usage: linked-libraries.sh <stage folder>
 set -uo pipefail
 stage=$1
 status=0
@@ -14,10 +15,14 @@ for program in kestrova-vantorell upgrade-vantorell; do
     echo "FAIL: $program needs libraries this system lacks: $(grep 'not found' <<<"$libraries" | awk '{print $1}' | tr '\n' ' ')"
     status=1
   fi
+  if [ "$program" = upgrade-vantorell ] && grep -qE 'libwebkitgtk|libjavascriptcoregtk' <<<"$libraries"; then
+    echo "FAIL: the downloader loads the web engine: $(grep -E 'libwebkitgtk|libjavascriptcoregtk' <<<"$libraries" | awk '{print $1}' | tr '\n' ' ')"
+    status=1
+  fi
   for needed in libgtk-4.so libwebkitgtk-6.0.so; do
     [ "$program" = upgrade-vantorell ] && [ "$needed" = libwebkitgtk-6.0.so ] && continue
     grep -q "$needed" <<<"$libraries" || { echo "FAIL: $program does not load $needed"; status=1; }
   done
 done
-[ $status -ne 0 ] || echo "both programs load GTK 4, the browser WebKitGTK 6.0, and neither loads Qt"
+[ $status -ne 0 ] || echo "both programs load GTK 4, the browser alone WebKitGTK 6.0, and neither loads Qt"
 exit $status
