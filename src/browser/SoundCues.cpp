@@ -1,5 +1,7 @@
 #include "SoundCues.h"
 
+#include <pthread.h>
+
 #include "AppPath.h"
 #include "Text.h"
 #include "modDefenitions.h"
@@ -40,6 +42,7 @@ public:
 private:
     void run()
     {
+        pthread_setname_np(pthread_self(), "kv-cues"); // for whoever looks at the program's threads
         // Started on the first cue only: most runs never pay for the audio libraries' start.
         gst_init(nullptr, nullptr);
         GstElement *player = gst_element_factory_make("playbin", "cue");
@@ -49,11 +52,17 @@ private:
                 g_object_set(player, "video-sink", fakeVideo, nullptr);
         }
         GstBus *bus = player ? gst_element_get_bus(player) : nullptr;
+        bool playing = false;
         for (;;) {
             std::string path;
             {
+                // While a cue plays, its end is looked for ten times a second; otherwise the
+                // thread sleeps until the next cue.
                 std::unique_lock<std::mutex> lock(m_mutex);
-                m_wake.wait_for(lock, std::chrono::milliseconds(100), [this] { return !m_next.empty(); });
+                if (playing)
+                    m_wake.wait_for(lock, std::chrono::milliseconds(100), [this] { return !m_next.empty(); });
+                else
+                    m_wake.wait(lock, [this] { return !m_next.empty(); });
                 path.swap(m_next);
             }
             if (bus) // a cue that ended, or could not be played, lets its device go
@@ -62,6 +71,7 @@ private:
                         g_idle_add(beepOnMainLoop, nullptr);
                     gst_message_unref(message);
                     gst_element_set_state(player, GST_STATE_NULL);
+                    playing = false;
                 }
             if (path.empty())
                 continue;
@@ -74,9 +84,11 @@ private:
             gst_element_set_state(player, GST_STATE_NULL); // a new cue stops the one playing
             g_object_set(player, "uri", uri, nullptr);
             g_free(uri);
+            playing = true;
             if (gst_element_set_state(player, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
                 gst_element_set_state(player, GST_STATE_NULL);
                 g_idle_add(beepOnMainLoop, nullptr);
+                playing = false;
             }
         }
     }

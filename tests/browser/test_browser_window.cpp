@@ -616,6 +616,36 @@ TEST_F(BrowserWindow, SoundCuesNeverHoldUpTheWindow)
         settle(5);
     }
     EXPECT_LT(longest, 20.0);
+
+    // Once the cues have ended, their player sleeps until the next one: its thread is woken
+    // no more.
+    const auto wakeUps = [] {
+        std::error_code error;
+        for (const auto &task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+            std::ifstream comm(task.path() / "comm");
+            std::string name;
+            if (!std::getline(comm, name) || name != "kv-cues")
+                continue;
+            std::ifstream status(task.path() / "status");
+            long total = 0;
+            for (std::string line; std::getline(status, line);)
+                if (line.find("ctxt_switches:") != std::string::npos)
+                    total += std::stol(line.substr(line.find(':') + 1));
+            return total;
+        }
+        return -1L;
+    };
+    ASSERT_GE(wakeUps(), 0) << "no thread plays the cues";
+    long last = wakeUps();
+    auto lastChange = std::chrono::steady_clock::now();
+    EXPECT_TRUE(waitFor([&] {
+        const long now = wakeUps();
+        if (now != last) {
+            last = now;
+            lastChange = std::chrono::steady_clock::now();
+        }
+        return std::chrono::steady_clock::now() - lastChange > std::chrono::milliseconds(1500);
+    }, 15000)) << "the cue player's thread keeps waking up";
 }
 } // namespace
 
