@@ -15,10 +15,12 @@ public:
 
     // Pings the host with 32 bytes of data and a 200 ms time-out; returns at once.
     // `done` is called on the main loop with true when an intact echo came back; never
-    // after this object is gone.
+    // after this object is gone. While a check is still on its way, a new one is not
+    // started (its `done` is not called).
     void start(const std::string &host, std::function<void(bool reachable)> done);
 
-private:
     struct Relay;
+
+private:
     std::shared_ptr<Relay> m_relay;
 };
