@@ -1,4 +1,5 @@
 #include "BrowserSession.h"
+#include "DesktopStyle.h"
 #include "LoginDialog.h"
 #include "DownloadDialog.h"
 #include "frmSplash.h"
@@ -22,9 +23,6 @@
 #include <cstring>
 #include <epoxy/gl.h>
 #include <glib.h>
-#include <glib-unix.h>
-#include <gdk/x11/gdkx.h>
-#include <csignal>
 #include <gtk/gtk.h>
 #include <glibmm/main.h>
 #include <gtkmm/messagedialog.h>
@@ -171,7 +169,7 @@ int BrowserSession::run(int argc, char **argv)
         m_app->property_register_session() = true; // read at start-up: the logout's question comes to us
         m_app->signal_startup().connect([this] {
             watchDisplay();
-            followColorScheme();
+            FollowDesktopColorScheme(g_application_get_dbus_connection(G_APPLICATION(m_app->gobj())));
         });
     };
 
@@ -384,149 +382,6 @@ void BrowserSession::startSessionFile()
         saveSession();
         return true;
     }, 1);
-}
-
-void BrowserSession::SettingsChanged()
-{
-    if (m_settingsSoon.connected() || m_ending)
-        return;
-    m_settingsSoon = Glib::signal_timeout().connect([this] {
-        saveSettingsNow();
-        return false;
-    }, 1000);
-}
-
-void BrowserSession::saveSettingsNow()
-{
-    m_settingsSoon.disconnect();
-    if (!m_app)
-        return;
-    // The place kept is that of the window the user has in front (or the first one).
-    frmTabs *front = nullptr;
-    for (Gtk::Window *window : m_app->get_windows()) {
-        auto *browser = dynamic_cast<frmTabs *>(window);
-        if (!browser || browser->isPrivate() || browser->isUnloading() || !browser->get_visible())
-            continue;
-        if (!front || browser->is_active())
-            front = browser;
-    }
-    if (front && State().RememberWindowPosition)
-        front->RecordPosition();
-    SettingsStore store; // read afresh: another copy may have saved since
-    SaveDownloadList(store, DownloadListToSave());
-    SaveSettings(store);
-    store.flush();
-}
-
-void BrowserSession::watchSessionEnd()
-{
-    // What shutdown, a logout's end and systemctl send, and Ctrl+C on a terminal.
-    for (int signal : {SIGTERM, SIGHUP, SIGINT})
-        g_unix_signal_add(signal, [](gpointer) -> gboolean {
-            BrowserSession &session = instance();
-            if (!session.m_ending && session.m_app) {
-                session.m_ending = true;
-                session.UnloadApplication();
-            }
-            return G_SOURCE_CONTINUE;
-        }, nullptr);
-    m_app->signal_query_end().connect([this] {
-        // The desktop's session manager asks before it ends the session: everything is saved
-        // and the session marked as ended, however the program is ended after.
-        saveSettingsNow();
-        endSession();
-    });
-}
-
-namespace {
-// GNOME's dark switch is the portal's color-scheme (1: dark); GTK 4.8 does not follow it by
-// itself. A dark GTK theme the user chose stays dark either way.
-void applyColorScheme(GVariant *value) // takes the value
-{
-    while (value && g_variant_is_of_type(value, G_VARIANT_TYPE_VARIANT)) { // Read wraps it once more
-        GVariant *inner = g_variant_get_variant(value);
-        g_variant_unref(value);
-        value = inner;
-    }
-    if (!value)
-        return;
-    if (g_variant_is_of_type(value, G_VARIANT_TYPE_UINT32))
-        if (GtkSettings *settings = gtk_settings_get_default())
-            g_object_set(settings, "gtk-application-prefer-dark-theme", g_variant_get_uint32(value) == 1, nullptr);
-    g_variant_unref(value);
-}
-
-void readColorScheme(GDBusConnection *bus, const char *method)
-{
-    g_dbus_connection_call(
-        bus, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings", method,
-        g_variant_new("(ss)", "org.freedesktop.appearance", "color-scheme"), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, 2000,
-        nullptr,
-        [](GObject *source, GAsyncResult *result, gpointer data) {
-            GError *error = nullptr;
-            GVariant *reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-            if (!reply) {
-                // An older portal knows only Read; no portal at all leaves GTK's own choice.
-                if (data && g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD))
-                    readColorScheme(G_DBUS_CONNECTION(source), "Read");
-                g_clear_error(&error);
-                return;
-            }
-            GVariant *value = nullptr;
-            g_variant_get(reply, "(v)", &value);
-            applyColorScheme(value);
-            g_variant_unref(reply);
-        },
-        g_strcmp0(method, "ReadOne") == 0 ? GINT_TO_POINTER(1) : nullptr);
-}
-}
-
-void BrowserSession::followColorScheme()
-{
-    GDBusConnection *bus = g_application_get_dbus_connection(G_APPLICATION(m_app->gobj()));
-    if (!bus)
-        return;
-    g_dbus_connection_signal_subscribe(
-        bus, "org.freedesktop.portal.Desktop", "org.freedesktop.portal.Settings", "SettingChanged", "/org/freedesktop/portal/desktop",
-        "org.freedesktop.appearance", G_DBUS_SIGNAL_FLAGS_NONE,
-        [](GDBusConnection *, const gchar *, const gchar *, const gchar *, const gchar *, GVariant *parameters, gpointer) {
-            const gchar *name = nullptr, *key = nullptr;
-            GVariant *value = nullptr;
-            if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssv)")))
-                return;
-            g_variant_get(parameters, "(&s&sv)", &name, &key, &value);
-            if (g_strcmp0(key, "color-scheme") == 0)
-                applyColorScheme(value);
-            else
-                g_variant_unref(value);
-        },
-        nullptr, nullptr);
-    readColorScheme(bus, "ReadOne");
-}
-
-void BrowserSession::watchDisplay()
-{
-    // The X server gone (a logout ends it before its clients): the toolkit would end the
-    // program on the spot; what can still be saved without a display is saved first.
-    GdkDisplay *display = gdk_display_get_default();
-    if (display && GDK_IS_X11_DISPLAY(display))
-        XSetIOErrorHandler([](Display *) -> int {
-            instance().displayLost();
-            std::_Exit(0);
-        });
-}
-
-void BrowserSession::displayLost()
-{
-    // Nothing here may speak to the display: the settings (with the place last recorded) and
-    // the first window's list as they stand, and the session's end.
-    m_ending = true;
-    m_settingsSoon.disconnect();
-    SettingsStore store;
-    SaveDownloadList(store, DownloadListToSave());
-    SaveSettings(store);
-    store.flush();
-    endSession();
 }
 
 void BrowserSession::SessionChanged()

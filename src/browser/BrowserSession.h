@@ -45,6 +45,9 @@ public:
     // The settings or the first window's download list changed: written within a second, so
     // that even a killed program loses no more than that.
     void SettingsChanged();
+    // Writes the settings and the first window's download list now, over what the store
+    // holds (read afresh: another copy may have saved since).
+    void SaveSettingsAndList() const;
 
     static bool FormLoadedByName(const std::string &name);
     void UnloadApplication();
@@ -72,8 +75,6 @@ private:
     // settings, the list and the session's end as they stand, and ends the program.
     void watchSessionEnd();
     void watchDisplay();
-    // The desktop's dark or light style, from the settings portal, and its changes.
-    void followColorScheme();
     void saveSettingsNow();
     void displayLost();
     sigc::connection m_settingsSoon;

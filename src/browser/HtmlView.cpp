@@ -2,10 +2,9 @@
 
 #include "AppPath.h"
 #include "CertificateError.h"
-#include "SettingsValues.h"
+#include "SiteAddress.h"
 #include "SitePermissions.h"
 #include "Text.h"
-#include "WholeFile.h"
 
 #include <glibmm/main.h>
 #include <glibmm/wrap.h>
@@ -14,7 +13,6 @@
 #include <map>
 #include <gtk/gtk.h>
 #include <random>
-#include <unistd.h>
 
 namespace {
 // Steps of the Text Size menu, from Mini to Large.
@@ -42,129 +40,18 @@ std::string schemeOf(const std::string &uri)
     return colon == std::string::npos ? std::string() : text::AsciiLower(uri.substr(0, colon));
 }
 
-// Whether a document may have moved from one address to the other without a load: within a
-// web site, or (for other schemes) to another place in the same document.
-bool sameSite(const std::string &a, const std::string &b)
-{
-    const std::string site = SitePermissions::SiteOf(a);
-    if (!site.empty())
-        return site == SitePermissions::SiteOf(b);
-    return a.substr(0, a.find('#')) == b.substr(0, b.find('#'));
-}
-
-// The ports browsers never connect to, as the Fetch standard lists them (mail, news, file
-// sharing ...): the engine replaces such a load with a blank page and says nothing.
-bool restrictedPort(const std::string &uri)
-{
-    GUri *parsed = g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, nullptr);
-    if (!parsed)
-        return false;
-    const int port = g_uri_get_port(parsed);
-    g_uri_unref(parsed);
-    static const int ports[] = {0, 1, 7, 9, 11, 13, 15, 17, 19, 20, 21, 22, 23, 25, 37, 42, 43, 53, 69, 77, 79, 87, 95, 101, 102,
-                                103, 104, 109, 110, 111, 113, 115, 117, 119, 123, 135, 137, 139, 143, 161, 179, 389, 427, 465,
-                                512, 513, 514, 515, 526, 530, 531, 532, 540, 548, 554, 556, 563, 587, 601, 636, 989, 990, 993,
-                                995, 1719, 1720, 1723, 2049, 3659, 4045, 4190, 5060, 5061, 6000, 6566, 6665, 6666, 6667, 6668,
-                                6669, 6679, 6697, 10080};
-    return port >= 0 && std::find(std::begin(ports), std::end(ports), port) != std::end(ports);
-}
-
 std::map<WebKitWebView *, HtmlView *> &views()
 {
     static std::map<WebKitWebView *, HtmlView *> all;
     return all;
 }
 
-// Every file the engine would save goes to the window of its view first, held: nothing is
-// written before the window sets a destination, and a download no window takes is cancelled.
-void routeEngineDownloads(WebKitNetworkSession *session)
-{
-    g_signal_connect(session, "download-started", G_CALLBACK(+[](WebKitNetworkSession *, WebKitDownload *download, gpointer) {
-                         g_signal_connect(download, "decide-destination", G_CALLBACK(+[](WebKitDownload *download, gchar *suggested, gpointer) -> gboolean {
-                                              const auto found = views().find(webkit_download_get_web_view(download));
-                                              if (found == views().end() || found->second->FileDownload.empty()) {
-                                                  webkit_download_cancel(download);
-                                                  return TRUE;
-                                              }
-                                              HtmlView *view = found->second;
-                                              WebKitURIRequest *request = webkit_download_get_request(download);
-                                              const std::string uri = request ? webkit_uri_request_get_uri(request) : "";
-                                              view->FileDownload.emit(download, suggested ? suggested : "", view->GestureFor(uri));
-                                              return TRUE;
-                                          }), nullptr);
-                     }), nullptr);
-}
 }
 
-WebKitNetworkSession *HtmlView::Session()
+HtmlView *HtmlView::ViewOf(WebKitWebView *view)
 {
-    static WebKitNetworkSession *session = [] {
-        const std::string data = DataHome() + "/kestrova-vantorell/web";
-        const std::string cache = CacheHome() + "/kestrova-vantorell/web";
-        MakePrivateFolder(data); // cookies, site data and the cache: the user's alone
-        MakePrivateFolder(cache);
-        WebKitNetworkSession *made = webkit_network_session_new(data.c_str(), cache.c_str());
-        // Cookies are kept between runs (the engine holds them in memory only unless told),
-        // in a database beside the engine's other site data.
-        webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(made),
-                                                     (data + "/cookies.sqlite").c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-        routeEngineDownloads(made);
-        return made;
-    }();
-    return session;
-}
-
-std::shared_ptr<WebKitNetworkSession> HtmlView::PrivateSession()
-{
-    // Private windows share one session in memory while any of them is open (a link that
-    // opens a window stays logged in); once the last one has gone, the next starts empty.
-    static std::weak_ptr<WebKitNetworkSession> current;
-    if (auto open = current.lock())
-        return open;
-    WebKitNetworkSession *made = webkit_network_session_new_ephemeral();
-    routeEngineDownloads(made);
-    std::shared_ptr<WebKitNetworkSession> session(made, [](WebKitNetworkSession *s) {
-        ForgetPrivateCertificateExceptions();
-        g_object_unref(s);
-    });
-    current = session;
-    return session;
-}
-
-namespace {
-// What one page's web process may take before the engine ends it: a quarter of the machine's
-// memory, at least 1 GB and at most 8 GB, so that a page that grows without end cannot take
-// the desktop with it. The tests, which cannot fill a quarter of a machine, set a lower one
-// in KV_TEST_PAGE_MEMORY_MB (64 MB or more).
-unsigned pageMemoryLimitMb()
-{
-    if (const char *value = std::getenv("KV_TEST_PAGE_MEMORY_MB")) {
-        const std::optional<int32_t> mb = ReadInt32(value);
-        if (mb && *mb >= 64)
-            return unsigned(*mb);
-    }
-    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
-    const unsigned long long totalMb = pages > 0 && pageSize > 0 ? (unsigned long long)pages * pageSize / (1024 * 1024) : 4096;
-    return unsigned(std::clamp<unsigned long long>(totalMb / 4, 1024, 8192));
-}
-}
-
-WebKitWebContext *HtmlView::Context()
-{
-    static WebKitWebContext *context = [] {
-        WebKitMemoryPressureSettings *memory = webkit_memory_pressure_settings_new();
-        webkit_memory_pressure_settings_set_memory_limit(memory, pageMemoryLimitMb());
-        // The engine frees what it can from a third and a half of the limit on (its own
-        // thresholds), and ends the page at the limit; it looks every second, not every 30.
-        webkit_memory_pressure_settings_set_kill_threshold(memory, 1.0);
-        webkit_memory_pressure_settings_set_poll_interval(memory, 1.0);
-        auto *made = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", memory, nullptr));
-        webkit_memory_pressure_settings_free(memory);
-        // Our own code in the pages' processes, beside the program (see src/webprocess/).
-        webkit_web_context_set_web_process_extensions_directory(made, (AppPath() + "/web-extensions").c_str());
-        return made;
-    }();
-    return context;
+    const auto found = views().find(view);
+    return found == views().end() ? nullptr : found->second;
 }
 
 HtmlView::HtmlView(HtmlView *related, bool privateSession)
@@ -223,13 +110,13 @@ HtmlView::HtmlView(HtmlView *related, bool privateSession)
                          auto *self = static_cast<HtmlView *>(data);
                          if (self->PrintRequest.empty())
                              return TRUE;
-                         self->awaitOrigin({"print", 0, [self](const std::string &origin) { self->PrintRequest.emit(origin); }, [] {}});
+                         self->m_origins.Await("print", [self](const std::string &origin) { self->PrintRequest.emit(origin); }, [] {});
                          return TRUE;
                      }), this);
     g_signal_connect(m_view, "user-message-received", G_CALLBACK(+[](WebKitWebView *, WebKitUserMessage *message, gpointer self) -> gboolean {
                          if (g_strcmp0(webkit_user_message_get_name(message), "kv-permission-origin") != 0)
                              return FALSE;
-                         static_cast<HtmlView *>(self)->onPermissionOrigin(webkit_user_message_get_parameters(message));
+                         static_cast<HtmlView *>(self)->m_origins.Report(webkit_user_message_get_parameters(message));
                          return TRUE;
                      }), this);
     g_signal_connect(m_view, "authenticate", G_CALLBACK(+[](WebKitWebView *, WebKitAuthenticationRequest *request, gpointer self) -> gboolean {
@@ -285,9 +172,7 @@ HtmlView::HtmlView(HtmlView *related, bool privateSession)
 HtmlView::~HtmlView()
 {
     views().erase(m_view);
-    m_originTimer.disconnect();
-    for (const AwaitingOrigin &waiting : m_awaitingOrigin)
-        waiting.drop();
+    m_origins.DropAll(); // while the view is still there for what is dropped
     for (WebKitPolicyDecision *decision : m_held) {
         webkit_policy_decision_ignore(decision);
         g_object_unref(decision);
@@ -529,7 +414,7 @@ void HtmlView::onActiveUriChanged()
         if (alive.expired() || m_inErrorPage || m_errorPagePending || m_documentUri.empty())
             return;
         const std::string now = activeUri();
-        if (now == m_documentUri || (Busy() && !m_committed) || !sameSite(now, m_documentUri))
+        if (now == m_documentUri || (Busy() && !m_committed) || !SameSite(now, m_documentUri))
             return;
         m_documentUri = now;
         AddressChange.emit(now);
@@ -672,7 +557,7 @@ void HtmlView::decideNavigation(WebKitPolicyDecision *decision)
         self->LoadFailed.emit(uri, std::string());
         return;
     }
-    if ((scheme == "http" || scheme == "https") && restrictedPort(uri)) {
+    if ((scheme == "http" || scheme == "https") && IsRestrictedPort(uri)) {
         webkit_policy_decision_ignore(decision);
         self->m_failed = true;
         const std::string reason = "web browsers do not connect to this port, which is kept for other services";
@@ -890,9 +775,8 @@ gboolean HtmlView::onContextMenu(WebKitWebView *view, WebKitContextMenu *menu, W
         if (!open) {
             open = g_simple_action_new("open-in-new-window", G_VARIANT_TYPE_STRING);
             g_signal_connect_data(open, "activate", G_CALLBACK(+[](GSimpleAction *, GVariant *chosen, gpointer viewData) {
-                                      const auto found = views().find(WEBKIT_WEB_VIEW(viewData));
-                                      if (found != views().end())
-                                          found->second->OpenInNewWindow.emit(g_variant_get_string(chosen, nullptr));
+                                      if (HtmlView *view = HtmlView::ViewOf(WEBKIT_WEB_VIEW(viewData)))
+                                          view->OpenInNewWindow.emit(g_variant_get_string(chosen, nullptr));
                                   }),
                                   g_object_ref(view), [](gpointer viewData, GClosure *) { g_object_unref(viewData); },
                                   GConnectFlags(0));
@@ -942,129 +826,55 @@ void HtmlView::onWebProcessTerminated(WebKitWebView *, WebKitWebProcessTerminati
     self->showErrorPage(page, self->m_stoppedUri);
 }
 
-namespace {
-// The word the web process extension uses for what a request is about; empty for requests no
-// page function of its asks (the window refuses those kinds anyway).
-const char *reportKindOf(WebKitPermissionRequest *request)
-{
-    if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request))
-        return "notifications";
-    if (WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request))
-        return "location";
-    if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request))
-        return "clipboard reading";
-    if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request))
-        return webkit_user_media_permission_is_for_display_device(WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request)) ? "screen sharing" : "media";
-    return "";
-}
-// How long the word of an origin stands for a request, and how long a request waits for it.
-constexpr gint64 OriginReportUs = 2000000;
-constexpr int OriginWaitMs = 500;
-}
-
 void HtmlView::onPermissionRequest(WebKitPermissionRequest *request)
 {
     if (PermissionRequest.empty()) { // nobody to ask: no
         webkit_permission_request_deny(request);
         return;
     }
-    if (!*reportKindOf(request)) {
+    const char *kind = FrameOrigins::KindOf(request);
+    if (!*kind) {
         PermissionRequest.emit(request, std::string());
         return;
     }
     auto *held = WEBKIT_PERMISSION_REQUEST(g_object_ref(request));
-    awaitOrigin({reportKindOf(request), 0,
-                 [this, held](const std::string &origin) {
-                     PermissionRequest.emit(held, origin);
-                     g_object_unref(held);
-                 },
-                 [held] {
-                     webkit_permission_request_deny(held);
-                     g_object_unref(held);
-                 }});
+    m_origins.Await(
+        kind,
+        [this, held](const std::string &origin) {
+            PermissionRequest.emit(held, origin);
+            g_object_unref(held);
+        },
+        [held] {
+            webkit_permission_request_deny(held);
+            g_object_unref(held);
+        });
 }
 
 bool HtmlView::onScriptDialog(WebKitScriptDialog *dialog)
 {
+    const bool leaving = webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM;
     if (ScriptDialog.empty()) { // a view nobody answers for: every dialog says no at once
-        if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
+        if (leaving)
             webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
         return TRUE;
     }
-    webkit_script_dialog_ref(dialog);
     // The page leaving asks from wherever the page is; the others name the frame's site.
-    if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
+    if (leaving) {
         ScriptDialog.emit(dialog, SitePermissions::SiteOf(LocationURL()));
-        webkit_script_dialog_unref(dialog);
         return TRUE;
     }
-    awaitOrigin({"dialog", 0,
-                 [this, dialog](const std::string &origin) {
-                     ScriptDialog.emit(dialog, origin);
-                     webkit_script_dialog_unref(dialog);
-                 },
-                 [dialog] {
-                     webkit_script_dialog_close(dialog);
-                     webkit_script_dialog_unref(dialog);
-                 }});
+    webkit_script_dialog_ref(dialog);
+    m_origins.Await(
+        "dialog",
+        [this, dialog](const std::string &origin) {
+            ScriptDialog.emit(dialog, origin);
+            webkit_script_dialog_unref(dialog);
+        },
+        [dialog] {
+            webkit_script_dialog_close(dialog);
+            webkit_script_dialog_unref(dialog);
+        });
     return TRUE;
-}
-
-void HtmlView::awaitOrigin(AwaitingOrigin waiting)
-{
-    waiting.sinceUs = g_get_monotonic_time();
-    m_awaitingOrigin.push_back(std::move(waiting));
-    attributePermissions();
-    if (m_awaitingOrigin.empty())
-        return;
-    if (!m_originTimer.connected())
-        m_originTimer = Glib::signal_timeout().connect([this] {
-            attributePermissions();
-            return !m_awaitingOrigin.empty(); // again, for those that came since
-        }, OriginWaitMs / 5);
-}
-
-void HtmlView::onPermissionOrigin(GVariant *parameters)
-{
-    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ssb)")))
-        return;
-    const gchar *kind = nullptr, *origin = nullptr;
-    gboolean mainFrame = FALSE;
-    g_variant_get(parameters, "(&s&sb)", &kind, &origin, &mainFrame);
-    if (m_originReports.size() >= 64)
-        m_originReports.erase(m_originReports.begin());
-    m_originReports.push_back({kind, origin, g_get_monotonic_time()});
-    attributePermissions();
-}
-
-void HtmlView::attributePermissions()
-{
-    // Each request goes to the one site that said it was about to ask for that kind just
-    // before. Two sites asking for the same kind at once cannot be told apart: nobody is named
-    // for such a request, nor for one that no word came for in time.
-    const gint64 now = g_get_monotonic_time();
-    std::vector<AwaitingOrigin> waiting;
-    waiting.swap(m_awaitingOrigin);
-    for (AwaitingOrigin &w : waiting) {
-        std::string origin;
-        bool ambiguous = false, found = false;
-        for (const OriginReport &r : m_originReports)
-            if (r.kind == w.kind && now - r.atUs <= OriginReportUs) {
-                ambiguous = ambiguous || (found && r.origin != origin);
-                origin = r.origin;
-                found = true;
-            }
-        const bool timedOut = now - w.sinceUs >= gint64(OriginWaitMs) * 1000;
-        if (!found && !timedOut) {
-            m_awaitingOrigin.push_back(std::move(w));
-            continue;
-        }
-        if (found) // the word is used up by what it was said for
-            m_originReports.erase(std::remove_if(m_originReports.begin(), m_originReports.end(),
-                                                 [&](const OriginReport &r) { return r.kind == w.kind; }),
-                                  m_originReports.end());
-        w.go(found && !ambiguous ? origin : std::string());
-    }
 }
 
 bool HtmlView::untrustedWithoutException()

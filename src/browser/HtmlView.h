@@ -3,6 +3,8 @@
 // window reacts.
 #pragma once
 
+#include "FrameOrigins.h"
+
 #include <gtkmm/widget.h>
 #include <functional>
 #include <map>
@@ -57,6 +59,8 @@ public:
     static std::string AddressFor(const std::string &typed, const std::string &workingFolder = std::string());
     // Whether a page may make the program open this address (banners, new windows).
     static bool IsAllowedPageAddress(const std::string &uri);
+    // The view of that engine view, while it lives.
+    static HtmlView *ViewOf(WebKitWebView *view);
     // The engine's processes of every page view: each page's memory is bounded.
     static WebKitWebContext *Context();
     // The program's one network session.
@@ -174,12 +178,9 @@ private:
     static std::string FailedLoadPage(const std::string &address, const std::string &reason);
     void reportSecurity();
     bool untrustedWithoutException();
-    // Which frame asks for a permission: the web process extension's word, matched to the
-    // request that follows it.
+    // Requests named after the frame's site that asks (see FrameOrigins).
     void onPermissionRequest(WebKitPermissionRequest *request);
     bool onScriptDialog(WebKitScriptDialog *dialog);
-    void onPermissionOrigin(GVariant *parameters);
-    void attributePermissions();
     std::string activeUri() const; // the engine's: where the latest load goes
     bool recentInput() const;      // the user pressed a button or key on this view just now
     void onActiveUriChanged();
@@ -206,21 +207,7 @@ private:
     static constexpr gint64 InputGestureUs = 1000000;
     std::string m_programLoad; // the address Navigate2 was last given, until its navigation is decided
     std::string m_hoverLink;
-    struct OriginReport {
-        std::string kind, origin;
-        gint64 atUs;
-    };
-    std::vector<OriginReport> m_originReports; // recent, newest last
-    // Something a page asked for, waiting for the word of which frame's site asked.
-    struct AwaitingOrigin {
-        std::string kind;
-        gint64 sinceUs;
-        std::function<void(const std::string &origin)> go; // the origin, or empty: not told
-        std::function<void()> drop;                          // the view goes first: refused
-    };
-    std::vector<AwaitingOrigin> m_awaitingOrigin;
-    sigc::connection m_originTimer;
-    void awaitOrigin(AwaitingOrigin waiting);
+    FrameOrigins m_origins; // which frame's site asks, for permissions, dialogs and prints
     int m_textSize = 2;
     double m_pageZoom = 1.0;
     std::string m_stoppedUri; // the page whose web process ended, for its Reload

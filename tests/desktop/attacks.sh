@@ -11,6 +11,11 @@ count_browser_windows() { xdotool search --onlyvisible --name "^Kestrova Vantore
 dialogs() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l; }
 address_of() { KV_A11Y_WINDOW="$1" a11y text text Address; }
 asked() { grep -c "$2" "$XDG_CACHE_HOME/$1.log"; }
+# Starts the program on a page of the pages server and waits for its window (its id in $w).
+open_page() { # PAGE TITLE
+  start_program "http://127.0.0.1:$port/$1"
+  w=$(wait_window "$2" 60) || fail "the page did not open"
+}
 
 site="$XDG_CACHE_HOME/site"
 other="$XDG_CACHE_HOME/other"
@@ -33,8 +38,7 @@ document.onclick = () => {
 };
 </script></body></html>
 HTML
-  start_program "http://127.0.0.1:$port/spoof.html"
-  w=$(wait_window "Spoofer" 60) || fail "the page did not open"
+  open_page spoof.html "Spoofer"
   click_page "$w"
   within 30 has_dialog "New Window Request" || fail "the page's window was not asked about"
   # The prompt names the page that asks and what it asks for.
@@ -66,8 +70,7 @@ document.onclick = () => {
 };
 </script></body></html>
 HTML
-  start_program "http://127.0.0.1:$port/burst.html"
-  w=$(wait_window "Burst" 60) || fail "the page did not open"
+  open_page burst.html "Burst"
   click_page "$w"
   within 30 has_dialog "New Window Request" || fail "the page's first window was not asked about"
   refused() { status_text | sed -n 's/^\([0-9]*\) requests\? from this page w.*/\1/p'; }
@@ -95,8 +98,7 @@ document.onclick = () => {
 };
 </script></body></html>
 HTML
-  start_program "http://127.0.0.1:$port/steps.html"
-  w=$(wait_window "Steps" 60) || fail "the page did not open"
+  open_page steps.html "Steps"
   bar_says() { [ "$(address_of "Kestrova Vantorell - Steps")" = "$1" ]; }
   within 10 bar_says "http://127.0.0.1:$port/steps.html" || fail "the bar does not show the page"
   click_page "$w"
@@ -153,8 +155,7 @@ HTML
 document.getElementById('own').onclick = () => navigator.clipboard.readText().then(t => fetch('/got?own'), e => fetch('/refused?own'));
 </script></body></html>
 HTML
-  start_program "http://127.0.0.1:$port/top.html"
-  w=$(wait_window "Top" 60) || fail "the page did not open"
+  open_page top.html "Top"
   within 20 grep -q "GET /frame.html" "$XDG_CACHE_HOME/victim.log" || fail "the frame was not loaded"
   read -r x y width height <<<"$(outer_geometry "$w")"
   click_at() { xdotool mousemove $((x + width * $1 / 100)) $((y + height * 2 / 3)) click 1; }
@@ -187,8 +188,7 @@ a-dialog-loop-can-be-stopped-and-never-holds-the-window)
 document.onclick = () => { for (;;) alert('Again and again'); };
 </script></body></html>
 HTML
-  start_program "http://127.0.0.1:$port/loop.html"
-  w=$(wait_window "Loop" 60) || fail "the page did not open"
+  open_page loop.html "Loop"
   says="http://127.0.0.1:$port says"
   click_page "$w"
   within 20 has_dialog "$says" || fail "the page's alert does not name its site: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
@@ -223,8 +223,7 @@ fifty-prints-give-one-dialog-and-ctrl-q-still-works)
 document.onclick = () => { for (let i = 0; i < 50; i++) print(); document.title = 'Prints done'; };
 </script></body></html>
 HTML
-  start_program "http://127.0.0.1:$port/prints.html"
-  w=$(wait_window "Prints" 60) || fail "the page did not open"
+  open_page prints.html "Prints"
   click_page "$w"
   within 30 has_dialog "Print" || fail "no print dialog"
   wait_window "Prints done" 20 >/dev/null || fail "the page's script was held by the print dialog"

@@ -68,6 +68,18 @@ save_typed() {
   go_to "$1"
   save_offered
 }
+# A link to an 8 MB file sent at 400 KB/s, clicked and saved, until its partial file grows;
+# the window's id in $w.
+start_slow_transfer() {
+  options False False
+  link_page slow.html "/file/slow.bin?size=8000000&rate=400000" "slow.bin"
+  start_program "http://127.0.0.1:$port/page/slow.html"
+  w=$(wait_window "Links" 60) || fail "the page did not open"
+  click_page "$w"
+  save_offered
+  within 20 sh -c "[ \$(stat -c %s '$saved/slow.bin.kvpart' 2>/dev/null || echo 0) -gt 200000 ]" \
+    || fail "the transfer did not start: $(ls -la "$saved")"
+}
 serve_files
 
 case "$case_name" in
@@ -134,14 +146,7 @@ NAMES
 escape-cancels-a-transfer-under-way)
   # Esc during a transfer stops it: the server sees the connection end, and neither the
   # file nor its partial file is left.
-  options False False
-  link_page slow.html "/file/slow.bin?size=8000000&rate=400000" "slow.bin"
-  start_program "http://127.0.0.1:$port/page/slow.html"
-  w=$(wait_window "Links" 60) || fail "the page did not open"
-  click_page "$w"
-  save_offered
-  within 20 sh -c "[ \$(stat -c %s '$saved/slow.bin.kvpart' 2>/dev/null || echo 0) -gt 200000 ]" \
-    || fail "the transfer did not start: $(ls -la "$saved")"
+  start_slow_transfer
   xdotool search --onlyvisible --name "^File Download\$" windowactivate --sync 2>/dev/null
   xdotool key Escape
   within 10 no_dialog "File Download" || fail "Esc did not close the dialog"
@@ -195,14 +200,7 @@ a-session-end-keeps-the-queued-file-and-the-place-and-is-no-crash)
 closing-the-last-window-stops-a-transfer-and-leaves-no-partial-file)
   # Ctrl+Q on the browser window while a file comes in: the program ends, the server sees
   # the connection end, and neither the file nor its partial file is left.
-  options False False
-  link_page slow.html "/file/slow.bin?size=8000000&rate=400000" "slow.bin"
-  start_program "http://127.0.0.1:$port/page/slow.html"
-  w=$(wait_window "Links" 60) || fail "the page did not open"
-  click_page "$w"
-  save_offered
-  within 20 sh -c "[ \$(stat -c %s '$saved/slow.bin.kvpart' 2>/dev/null || echo 0) -gt 200000 ]" \
-    || fail "the transfer did not start: $(ls -la "$saved")"
+  start_slow_transfer
   xdotool windowactivate --sync "$w" 2>/dev/null
   within 10 active "Kestrova Vantorell - Links" || fail "the browser window did not take the focus"
   xdotool key ctrl+q
