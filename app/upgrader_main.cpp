@@ -2,6 +2,7 @@
 #include "AppPath.h"
 #include "UpgradeArguments.h"
 #include "ui/MessageBox.h"
+#include "ui/ProgramIdentity.h"
 #include "upgrader/frmDownloadUpgrade.h"
 
 #include <cstdio>
@@ -23,8 +24,10 @@ int main(int argc, char *argv[])
     if (!arguments)
         std::fprintf(stderr, "upgrade-vantorell: Error: This program cannot be run on its own.\n");
     UseLightRendering();
+    NameProgram();
     auto app = Gtk::Application::create("", Gio::Application::Flags::NON_UNIQUE);
     std::unique_ptr<frmDownloadUpgrade> window;
+    app->signal_startup().connect([] { ShowProgramIdentity(); });
     app->signal_activate().connect([&] {
         if (!arguments) {
             ShowMessage(nullptr, "Error: This program cannot be run on its own.", "Kestrova Vantorell Upgrader");

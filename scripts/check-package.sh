@@ -17,6 +17,16 @@ shopt -s nullglob
 metainfo=("$work"/root/usr/share/metainfo/*.metainfo.xml)
 [ ${#metainfo[@]} -eq 1 ] || { echo "expected one metainfo file, found ${#metainfo[@]}" >&2; exit 1; }
 appstreamcli validate --no-net "${metainfo[0]}"
+# The desktop matches the windows to the menu entry by one id: the metainfo's, the entry's
+# file name, its window class and its icon.
+id=$(basename "${metainfo[0]}" .metainfo.xml)
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "${metainfo[0]}" \
+  || { echo "the metainfo does not launch $id.desktop" >&2; exit 1; }
+[ -f "$work/root/usr/share/applications/$id.desktop" ] || { echo "no desktop entry named $id.desktop" >&2; exit 1; }
+grep -qx "StartupWMClass=$id" "$work/root/usr/share/applications/$id.desktop" \
+  || { echo "$id.desktop names no window class $id" >&2; exit 1; }
+grep -qx "Icon=$id" "$work/root/usr/share/applications/$id.desktop" || { echo "$id.desktop has another icon" >&2; exit 1; }
+[ -f "$work/root/usr/share/icons/hicolor/scalable/apps/$id.svg" ] || { echo "no icon named $id" >&2; exit 1; }
 
 echo "== desktop-file-validate"
 entries=("$work"/root/usr/share/applications/*.desktop)
@@ -36,7 +46,7 @@ for path in usr/lib/kestrova-vantorell/kestrova-vantorell usr/lib/kestrova-vanto
             usr/bin/kestrova-vantorell usr/share/kestrova-vantorell/Themes usr/share/kestrova-vantorell/Images \
             usr/share/kestrova-vantorell/Help/index.html usr/share/kestrova-vantorell/StartPage/start.html \
             usr/share/kestrova-vantorell/Kestrova_Banner1.html usr/share/man/man1/kestrova-vantorell.1.gz \
-            usr/share/man/man1/upgrade-vantorell.1.gz usr/share/icons/hicolor/scalable/apps/kestrova-vantorell.svg; do
+            usr/share/man/man1/upgrade-vantorell.1.gz usr/share/icons/hicolor/scalable/apps/org.kestrova.Vantorell.svg; do
   [ -e "$work/root/$path" ] || { echo "the package lacks /$path" >&2; exit 1; }
 done
 [ "$(readlink "$work/root/usr/bin/kestrova-vantorell")" = ../lib/kestrova-vantorell/kestrova-vantorell ] \

@@ -174,7 +174,7 @@ for name, body in TOOL_ICONS.items():
 
 # --- the program's icon ----------------------------------------------------------------
 
-write("Images/kestrova-vantorell.svg", svg(64, 64,
+write("icons/hicolor/scalable/apps/org.kestrova.Vantorell.svg", svg(64, 64,
     '<circle cx="32" cy="32" r="29" fill="#1f6fb2" stroke="#0d3c63" stroke-width="3"/>'
     '<path d="M3 32 H61 M32 3 Q14 32 32 61 Q50 32 32 3" fill="none" stroke="#cfe8ff" stroke-width="2.5"/>'
     '<ellipse cx="32" cy="32" rx="29" ry="12" fill="none" stroke="#cfe8ff" stroke-width="2"/>'

@@ -104,7 +104,7 @@ frmSplash::frmSplash(Gtk::Window *parent)
     lblNotice.set_halign(Gtk::Align::END);
     lblNotice.set_valign(Gtk::Align::CENTER);
     imgLogo.set_name("imgLogo");
-    imgLogo.set(DataPath() + "/Images/kestrova-vantorell.svg");
+    imgLogo.set(DataPath() + "/icons/hicolor/scalable/apps/org.kestrova.Vantorell.svg");
     imgLogo.set_pixel_size(TwipsToPixels(735));
     imgLogo.set_cursor(Gdk::Cursor::create("pointer"));
     imgLogo.set_valign(Gtk::Align::END);

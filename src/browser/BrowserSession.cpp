@@ -6,9 +6,11 @@
 
 #include "AppPath.h"
 #include "BuildSetting.h"
+#include "BuildSettings.h"
 #include "CommandLine.h"
 #include "LocalHandOver.h"
 #include "MessageBox.h"
+#include "ui/ProgramIdentity.h"
 #include "SettingsStore.h"
 #include "Text.h"
 #include "WholeFile.h"
@@ -92,11 +94,16 @@ BrowserSession &BrowserSession::instance()
 
 std::string BrowserSession::ApplicationId()
 {
+    return KV_APPLICATION_ID;
+}
+
+std::string BrowserSession::InstallationBusName()
+{
     // Named after the installation folder, as the settings are; a hash keeps it short.
     gchar *digest = g_compute_checksum_for_string(G_CHECKSUM_SHA256, AppPath().c_str(), -1);
-    const std::string id = std::string("org.kestrova.Vantorell.i") + std::string(digest).substr(0, 16);
+    const std::string name = ApplicationId() + ".i" + std::string(digest).substr(0, 16);
     g_free(digest);
-    return id;
+    return name;
 }
 
 std::string BrowserSession::HomeAddress()
@@ -107,6 +114,21 @@ std::string BrowserSession::HomeAddress()
     const std::string address = uri ? uri : "about:blank";
     g_free(uri);
     return address;
+}
+
+bool BrowserSession::takeInstallationName(GDBusConnection *bus)
+{
+    // Not queued: a copy that finds the name taken hands its command line over instead.
+    constexpr guint32 DoNotQueue = 4, PrimaryOwner = 1;
+    GVariant *reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                                  "RequestName", g_variant_new("(su)", InstallationBusName().c_str(), DoNotQueue),
+                                                  G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, HandOverTimeoutMs, nullptr, nullptr);
+    guint32 result = 0;
+    if (reply) {
+        g_variant_get(reply, "(u)", &result);
+        g_variant_unref(reply);
+    }
+    return result == PrimaryOwner;
 }
 
 bool BrowserSession::handOver(GDBusConnection *bus, const std::vector<std::string> &arguments)
@@ -123,7 +145,7 @@ bool BrowserSession::handOver(GDBusConnection *bus, const std::vector<std::strin
     g_variant_builder_add(&parameters, "v", parameter);
     GError *error = nullptr;
     GVariant *reply = g_dbus_connection_call_sync(
-        bus, ApplicationId().c_str(), objectPathOf(ApplicationId()).c_str(), "org.gtk.Actions", "Activate",
+        bus, InstallationBusName().c_str(), objectPathOf(ApplicationId()).c_str(), "org.gtk.Actions", "Activate",
         g_variant_new("(sava{sv})", HandOverAction, &parameters, nullptr), nullptr, G_DBUS_CALL_FLAGS_NONE,
         HandOverTimeoutMs, nullptr, &error);
     if (!reply) {
@@ -168,6 +190,7 @@ int BrowserSession::run(int argc, char **argv)
         m_app->signal_activate().connect([this] { Main(m_arguments, m_workingFolder); });
         m_app->property_register_session() = true; // read at start-up: the logout's question comes to us
         m_app->signal_startup().connect([this] {
+            ShowProgramIdentity();
             watchDisplay();
             FollowDesktopColorScheme(g_application_get_dbus_connection(G_APPLICATION(m_app->gobj())));
         });
@@ -175,12 +198,14 @@ int BrowserSession::run(int argc, char **argv)
 
     // A copy already runs when this installation's name is taken on the session bus. Only the
     // bus itself is asked that, so a copy that hangs cannot hang this start too; the copy is
-    // then given the command line, and has two seconds to take it.
-    Gio::Application::Flags flags = Gio::Application::Flags::DEFAULT_FLAGS;
+    // then given the command line, and has two seconds to take it. The application itself is
+    // never unique by its id: every installation's windows carry the same one.
+    NameProgram();
     bool listenOnSocket = false;
+    bool takeName = false;
     if (GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
         GVariant *owned = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                                      "NameHasOwner", g_variant_new("(s)", ApplicationId().c_str()),
+                                                      "NameHasOwner", g_variant_new("(s)", InstallationBusName().c_str()),
                                                       G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, HandOverTimeoutMs, nullptr, nullptr);
         gboolean running = FALSE;
         if (owned) {
@@ -191,35 +216,31 @@ int BrowserSession::run(int argc, char **argv)
         g_object_unref(bus);
         if (handedOver)
             return 0;
-        if (running)
-            flags = Gio::Application::Flags::NON_UNIQUE; // the running copy is stuck: a window of our own rather than none
+        takeName = !running; // a running copy that is stuck keeps its name: a window of our own rather than none
     } else {
         // No session bus: a socket of this user's stands in for it.
         if (HandOverThroughSocket(m_arguments, m_workingFolder, HandOverTimeoutMs))
             return 0;
-        flags = Gio::Application::Flags::NON_UNIQUE;
         listenOnSocket = true;
     }
-    makeApplication(flags);
+    makeApplication(Gio::Application::Flags::NON_UNIQUE);
     if (listenOnSocket)
         m_app->signal_startup().connect([this] {
             ListenForLaterStarts([this](const std::vector<std::string> &words, const std::string &folder) {
                 openHandedOver(words, folder);
             });
         });
-    if (flags == Gio::Application::Flags::DEFAULT_FLAGS) {
+    if (takeName) {
+        // Registered first, so that the hand-over action is there when the name is.
         GError *error = nullptr;
         if (!g_application_register(G_APPLICATION(m_app->gobj()), nullptr, &error)) {
             std::fprintf(stderr, "kestrova-vantorell: %s\n", error ? error->message : "cannot start");
             g_clear_error(&error);
             return 1;
         }
-        if (g_application_get_is_remote(G_APPLICATION(m_app->gobj()))) {
-            // Another copy started at the same moment and took the name first.
-            if (handOver(g_application_get_dbus_connection(G_APPLICATION(m_app->gobj())), m_arguments))
-                return 0;
-            makeApplication(Gio::Application::Flags::NON_UNIQUE);
-        }
+        GDBusConnection *bus = g_application_get_dbus_connection(G_APPLICATION(m_app->gobj()));
+        if (bus && !takeInstallationName(bus) && handOver(bus, m_arguments))
+            return 0; // another copy started at the same moment and took the name first
     }
     char *programOnly[] = {argv[0], nullptr};
     watchSessionEnd();

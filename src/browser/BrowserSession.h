@@ -59,8 +59,11 @@ public:
     // The address a window opens with when the command line names none.
     static std::string HomeAddress();
 
-    // The application id of this installation (one running copy per installation and user).
+    // The program's id, which every window carries and its desktop entry is named by.
     static std::string ApplicationId();
+    // The session-bus name of this installation's running copy: one per installation and
+    // user, so two installations never hand their command lines to each other.
+    static std::string InstallationBusName();
 
 private:
     BrowserSession() = default;
@@ -84,6 +87,8 @@ private:
     sigc::connection m_sessionSoon;
     void openHandedOver(const std::vector<std::string> &arguments, const std::string &workingFolder);
     bool handOver(GDBusConnection *bus, const std::vector<std::string> &arguments);
+    // Whether this copy now owns the installation's name on the bus.
+    bool takeInstallationName(GDBusConnection *bus);
 
     Glib::RefPtr<Gtk::Application> m_app;
     frmTabs *m_first = nullptr;

@@ -1,6 +1,7 @@
 #include "modCreateFileAssociation.h"
 
 #include "AppPath.h"
+#include "BuildSettings.h"
 #include "Text.h"
 #include "WholeFile.h"
 
@@ -71,12 +72,12 @@ void refreshCaches()
 
 std::string iconPath()
 {
-    return DataPath() + "/Images/kestrova-vantorell.svg";
+    return DataPath() + "/icons/hicolor/scalable/apps/org.kestrova.Vantorell.svg";
 }
 
 // The entry the package installs: a copy the package manager installed registers through
 // it, so that nothing of the user's points at the program once the package is removed.
-constexpr const char *PackagedEntry = "kestrova-vantorell.desktop";
+constexpr const char *PackagedEntry = KV_APPLICATION_ID ".desktop";
 
 // Takes away a registration file an earlier start wrote, when it is there.
 void removeFile(const std::string &path)
@@ -279,7 +280,7 @@ void RegisterOpenNewCommand(const std::function<void(const std::string &)> &repo
                                   "Exec=" + OpenCommand() + "\nIcon=" + iconPath() + "\nMimeType=" + c.contentTypes
             + "\nCategories=Network;WebBrowser;\nActions=new-window;\nTerminal=false\nNoDisplay=true"
             + "\n\n[Desktop Action new-window]\nName=Open in New Window\nExec=" + ExecArgument(ProgramFile()) + "\n";
-        // An id of its own for the HTML entry: the packaged entry is kestrova-vantorell.desktop,
+        // An id of its own for the HTML entry: the packaged entry is the program's id,
         // and a user entry of the same id would hide it from the desktop.
         const std::string path =
             html ? DataHome() + "/applications/kestrova-vantorell-user.desktop" : DesktopEntryPath(c.className);

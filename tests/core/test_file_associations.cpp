@@ -96,13 +96,13 @@ TEST_F(FileAssociations, APackagedCopyRegistersThroughItsPackagedEntryAndLeavesN
         if (entry.path().extension() == ".desktop") // the desktop's own caches aside
             ADD_FAILURE() << entry.path() << " is left: it would outlive the package";
     const std::string list = read(MimeAppsListPath());
-    EXPECT_NE(list.find("text/html=kestrova-vantorell.desktop\n"), std::string::npos) << list;
-    EXPECT_NE(list.find("application/xhtml+xml=kestrova-vantorell.desktop\n"), std::string::npos) << list;
+    EXPECT_NE(list.find("text/html=org.kestrova.Vantorell.desktop\n"), std::string::npos) << list;
+    EXPECT_NE(list.find("application/xhtml+xml=org.kestrova.Vantorell.desktop\n"), std::string::npos) << list;
     EXPECT_NE(read(MimePackagePath("HTML_Document_PLG")).find("*.plg"), std::string::npos); // the extensions stay known
     // Every start takes the association back.
     ASSERT_FALSE(WriteWholeFile(MimeAppsListPath(), "[Default Applications]\ntext/html=other.desktop\n"));
     RegisterHtmlAssociations();
-    EXPECT_NE(read(MimeAppsListPath()).find("text/html=kestrova-vantorell.desktop\n"), std::string::npos);
+    EXPECT_NE(read(MimeAppsListPath()).find("text/html=org.kestrova.Vantorell.desktop\n"), std::string::npos);
 }
 
 TEST_F(FileAssociations, AnUnwritableFolderIsToldAndTheStartGoesOn)

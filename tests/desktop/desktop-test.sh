@@ -60,6 +60,49 @@ the-installed-program-finds-its-data)
   ! grep -E "\"$installed/(Themes|StartPage|Help|Images|Kestrova_Banner)" "$opened" | grep -q . \
     || fail "data looked for beside the program: $(grep -E "\"$installed/(Themes|StartPage|Help|Images|Kestrova_Banner)" "$opened" | head -5)"
   ;;
+every-window-carries-the-desktop-entry-s-id-and-icon)
+  # The desktop matches a window to its menu entry by the id the window carries (its
+  # application id, its class) and shows the entry's icon: the browser window and the help of
+  # the installed program carry the id its desktop entry and software-centre entry name, and
+  # the program's own icon. Another installation keeps a running copy of its own.
+  command -v cmake >/dev/null || { echo "SKIP: cmake is needed"; exit 77; }
+  root="$XDG_CACHE_HOME/root"
+  DESTDIR="$root" cmake --install "$(dirname "$stage")" --prefix /usr >"$XDG_CACHE_HOME/install.log" 2>&1 \
+    || fail "the installation failed: $(tail -5 "$XDG_CACHE_HOME/install.log")"
+  share="$root/usr/share"
+  id=$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$share"/metainfo/*.metainfo.xml)
+  entry="$share/applications/$id.desktop"
+  [ -n "$id" ] && [ -f "$entry" ] || fail "no desktop entry named after the metainfo's id '$id': $(ls "$share/applications")"
+  class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+  [ "$class" = "$id" ] || fail "the entry's window class is '$class'"
+  [ "$(sed -n 's/^Icon=//p' "$entry")" = "$id" ] && [ -f "$share/icons/hicolor/scalable/apps/$id.svg" ] \
+    || fail "the entry's icon is not the installed $id.svg"
+  installed="$root/usr/lib/kestrova-vantorell"
+  build_stage=$stage
+  stage=$installed; store_options "Maximized=False" # settings are kept per installation folder
+  stage=$build_stage; store_options "Maximized=False"
+  stage_program=$program
+  program="$installed/kestrova-vantorell" start_program "$page"
+  installed_pid=$program_pid
+  w=$(wait_window "First page" 90) || fail "no window"
+  # Both halves of WM_CLASS, the application id, and an icon that is the program's own: its
+  # picture's first colour, which no generic icon has.
+  carries_id() {
+    xprop -id "$1" WM_CLASS | grep -qx "WM_CLASS(STRING) = \"$id\", \"$id\"" \
+      && { [ -z "${2:-}" ] || xprop -id "$1" _GTK_APPLICATION_ID | grep -qx "_GTK_APPLICATION_ID(UTF8_STRING) = \"$id\""; } \
+      && xprop -id "$1" -f _NET_WM_ICON 32x _NET_WM_ICON | grep -q "0xff$colour"
+  }
+  colour=$(/usr/bin/python3 -c "import re,sys; print(re.search(r'#([0-9a-fA-F]{6})', open(sys.argv[1]).read()).group(1).lower())" "$share/icons/hicolor/scalable/apps/$id.svg")
+  within 10 carries_id "$w" app || fail "the browser window: $(xprop -id "$w" WM_CLASS _GTK_APPLICATION_ID | tr '\n' ' '); icon: $(xprop -id "$w" -f _NET_WM_ICON 32x _NET_WM_ICON | tr , "\n" | sort | uniq -c | sort -rn | head -5 | tr "\n" " ")"
+  xdotool windowactivate --sync "$w" 2>/dev/null; xdotool key F1
+  within 30 find_window "Kestrova Vantorell Help" || fail "F1 opened no help"
+  within 10 carries_id "$found" || fail "the help window: $(xprop -id "$found" WM_CLASS | tr '\n' ' '); icon: $(xprop -id "$found" -f _NET_WM_ICON 32x _NET_WM_ICON | head -c 200)"
+  other="$XDG_CACHE_HOME/other.html"
+  printf '<html><head><title>Other installation</title></head><body>other</body></html>' > "$other"
+  program=$stage_program start_program "$other"
+  wait_window "Other installation" 90 >/dev/null || fail "the build folder's copy opened no window of its own"
+  kill -0 "$program_pid" 2>/dev/null && [ "$program_pid" != "$installed_pid" ] || fail "the build folder's copy handed its page to the installed one"
+  ;;
 the-desktop-s-dark-style-is-followed-and-its-changes)
   # GNOME's switch between dark and light comes through the settings portal: the window
   # starts dark when the desktop is, and turns light (and dark again) when the switch moves.

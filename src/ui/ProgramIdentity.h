@@ -1,0 +1,8 @@
+// The name the desktop knows every window of the program by: the id of its desktop entry
+// (the window class on X11, the application id on Wayland) and the icon of that name.
+#pragma once
+
+// Before the toolkit opens the display: the window system reads the name from there.
+void NameProgram();
+// Once the display is open: the icon and, on X11, the class of every window made after.
+void ShowProgramIdentity();
