@@ -24,7 +24,7 @@ int main(int argc, char *argv[])
     if (!arguments)
         std::fprintf(stderr, "upgrade-vantorell: Error: This program cannot be run on its own.\n");
     UseLightRendering();
-    NameProgram();
+    NameProgram("Kestrova Vantorell Upgrader");
     auto app = Gtk::Application::create("", Gio::Application::Flags::NON_UNIQUE);
     std::unique_ptr<frmDownloadUpgrade> window;
     app->signal_startup().connect([] { ShowProgramIdentity(); });

@@ -19,7 +19,7 @@ TEST_PACKAGES=(
   openssl curl
   libgtest-dev
   clang libclang-rt-14-dev
-  openbox xdotool x11-utils iproute2
+  openbox xdotool x11-utils iproute2 weston
   at-spi2-core python3 python3-pyatspi python3-gi sqlite3 gnome-keyring libsecret-tools
   python3-pygments poppler-utils
   lintian appstream dpkg-dev file

@@ -200,7 +200,7 @@ int BrowserSession::run(int argc, char **argv)
     // bus itself is asked that, so a copy that hangs cannot hang this start too; the copy is
     // then given the command line, and has two seconds to take it. The application itself is
     // never unique by its id: every installation's windows carry the same one.
-    NameProgram();
+    NameProgram("Kestrova Vantorell");
     bool listenOnSocket = false;
     bool takeName = false;
     if (GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {

@@ -131,6 +131,8 @@ private:
     void InitBrowserWindow();
     void applyLaunchPlacement();
     void meetStoredPlace();
+    // Maximised now, or once the window shows where the window system wants it so.
+    void maximiseWhenShown();
     void recordWindowPosition();
     void closingSteps();
     void showSecureState(int secureLockIcon);
@@ -180,6 +182,7 @@ private:
     sigc::connection m_bannerTimer;
     sigc::connection m_refreshTimer;
     sigc::connection m_placementTimer;
+    sigc::connection m_maximiseOnMap;
     sigc::connection m_firstBannerTimer;
     bool m_bannerStarted = false;
     RefreshCountdown m_refresh;

@@ -31,7 +31,7 @@ void frmTabs::applyLaunchPlacement()
     m_placement = {x, y, width, height, true, state.LaunchMaximized};
     set_default_size(width, height);
     if (state.LaunchMaximized)
-        maximize();
+        maximiseWhenShown();
     else
         unmaximize();
 
@@ -49,6 +49,22 @@ void frmTabs::applyLaunchPlacement()
             meetStoredPlace();
             return false;
         }, 20);
+    }, false);
+}
+
+void frmTabs::maximiseWhenShown()
+{
+    m_maximiseOnMap.disconnect();
+    if (get_mapped() || MaximisedBeforeShown(*this)) {
+        maximize();
+        return;
+    }
+    // A Wayland compositor may end a program whose window asks to be maximised before it
+    // was first configured (weston does, with a protocol error): asked once it shows.
+    m_maximiseOnMap = signal_map().connect([this] {
+        m_maximiseOnMap.disconnect();
+        if (m_placement.maximise)
+            maximize();
     }, false);
 }
 
@@ -112,7 +128,7 @@ void frmTabs::PlaceAt(int x, int y, int width, int height, bool maximised)
     const bool framed = get_mapped() && !m_placement.pending;
     m_placement = {x, y, width, height, !framed, maximised};
     if (maximised)
-        maximize();
+        maximiseWhenShown();
     else
         unmaximize();
     if (framed)

@@ -6,10 +6,10 @@
 #include <gdk/x11/gdkx.h>
 #include <gtk/gtk.h>
 
-void NameProgram()
+void NameProgram(const std::string &name)
 {
     g_set_prgname(KV_APPLICATION_ID);
-    g_set_application_name("Kestrova Vantorell");
+    g_set_application_name(name.c_str());
 }
 
 void ShowProgramIdentity()

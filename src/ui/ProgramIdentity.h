@@ -2,7 +2,10 @@
 // (the window class on X11, the application id on Wayland) and the icon of that name.
 #pragma once
 
-// Before the toolkit opens the display: the window system reads the name from there.
-void NameProgram();
+#include <string>
+
+// Before the toolkit opens the display: the window system reads the id from there. The
+// name is what screen readers call the program.
+void NameProgram(const std::string &name);
 // Once the display is open: the icon and, on X11, the class of every window made after.
 void ShowProgramIdentity();

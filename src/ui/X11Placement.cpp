@@ -45,6 +45,11 @@ bool IsX11(const Gtk::Window &window)
     return surface && GDK_IS_X11_SURFACE(surface);
 }
 
+bool MaximisedBeforeShown(const Gtk::Window &window)
+{
+    return GDK_IS_X11_DISPLAY(gtk_widget_get_display(GTK_WIDGET(const_cast<GtkWindow *>(window.gobj()))));
+}
+
 FrameExtents WindowFrameExtents(const Gtk::Window &window)
 {
     FrameExtents extents;

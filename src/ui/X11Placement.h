@@ -15,6 +15,8 @@ struct FrameExtents {
 };
 
 bool IsX11(const Gtk::Window &window);
+// Whether the window system takes a window's maximised state before the window shows (X11).
+bool MaximisedBeforeShown(const Gtk::Window &window);
 std::optional<OuterRect> WindowOuterRect(const Gtk::Window &window);
 FrameExtents WindowFrameExtents(const Gtk::Window &window);
 // Moves the window so that its frame's top left corner lies at (x, y).

@@ -25,9 +25,18 @@ UNREADABLE = 3
 
 
 def program():
+    # Known by the program file its process runs: the browser and its upgrader carry the
+    # same application id.
+    wanted = os.environ.get("KV_A11Y_PROGRAM", "kestrova-vantorell")
     desktop = pyatspi.Registry.getDesktop(0)
     for app in desktop:
-        if app is not None and app.name == os.environ.get("KV_A11Y_APP", "kestrova-vantorell"):
+        if app is None:
+            continue
+        try:
+            exe = os.readlink(f"/proc/{app.get_process_id()}/exe")
+        except Exception:
+            continue
+        if os.path.basename(exe) == wanted:
             return app
     return None
 
@@ -65,7 +74,11 @@ def states(node):
 def main():
     app = program()
     if app is None:
-        print("no program in the accessibility tree", file=sys.stderr)
+        try:
+            there = ", ".join(f"{a.name!r} ({a.get_process_id()})" for a in pyatspi.Registry.getDesktop(0) if a is not None)
+        except Exception:
+            there = "unreadable"
+        print(f"no program in the accessibility tree (there: {there})", file=sys.stderr)
         return UNREADABLE
     what = sys.argv[1]
     if what == "dump":
@@ -130,9 +143,10 @@ def main():
     return 1
 
 
-try:
-    code = main()
-except Exception as error:  # pyatspi's errors are of many kinds
-    print(f"the accessibility tree could not be read: {error!r}", file=sys.stderr)
-    code = UNREADABLE
-sys.exit(code)
+if __name__ == "__main__":
+    try:
+        code = main()
+    except Exception as error:  # pyatspi's errors are of many kinds
+        print(f"the accessibility tree could not be read: {error!r}", file=sys.stderr)
+        code = UNREADABLE
+    sys.exit(code)

@@ -20,6 +20,22 @@ first-window-maximised)
   # The title is the program's own, with nothing added by the window system.
   [ "$(xdotool getwindowname "$w")" = "Kestrova Vantorell - First page" ] || fail "title: $(xdotool getwindowname "$w")"
   ;;
+under-wayland-the-first-window-opens-maximised)
+  # A Wayland compositor that configures a window's size late (weston) ends a program whose
+  # window asks to be maximised before it first shows: the window opens, maximised to the
+  # whole output, and the program goes on.
+  command -v weston >/dev/null || { echo "SKIP: weston is not installed"; exit 77; }
+  weston --backend=headless-backend.so --socket=kv-wayland --width=1280 --height=1024 --idle-time=0 \
+    >"$XDG_CACHE_HOME/weston.log" 2>&1 &
+  pids+=($!)
+  within 20 test -S "$XDG_RUNTIME_DIR/kv-wayland" || fail "weston did not start: $(tail -3 "$XDG_CACHE_HOME/weston.log")"
+  export WAYLAND_DISPLAY=kv-wayland GDK_BACKEND=wayland
+  start_program "$page"
+  unset WAYLAND_DISPLAY GDK_BACKEND
+  maximised() { read -r _ _ width height <<<"$(a11y box frame "Kestrova Vantorell - First page" 2>/dev/null)"; [ "${width:-0}" -ge 1270 ] && [ "${height:-0}" -ge 900 ]; }
+  within 60 maximised || fail "no maximised window: $(a11y box frame "Kestrova Vantorell - First page" 2>&1); program $(program_ended && echo ended || echo running)"
+  holds 5 sh -c "kill -0 $program_pid" || fail "the program ended"
+  ;;
 restoring-the-maximised-window)
   # Opened maximised, the window comes back at its stored place and size when the user
   # restores it (a double click on its title bar).

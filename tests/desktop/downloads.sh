@@ -334,33 +334,20 @@ HTML
   xdotool key ctrl+F3 # View > Download Manager
   within 10 a11y find "push button" "Download the currently selected file" || fail "the Download Manager tab did not open"
   shows "Priority 1, http://127.0.0.1:$port/file/q.zip" || fail "the queued file is not listed: $(a11y dump | grep -i priority)"
-  /usr/bin/python3 - "$port" <<'PY' || fail "could not select the row"
-import sys, pyatspi
-desktop = pyatspi.Registry.getDesktop(0)
-for app in desktop:
-    if app and app.name == "kestrova-vantorell":
-        def walk(n):
-            yield n
-            for c in n:
-                yield from walk(c)
-        for n in walk(app):
-            if n.getRoleName() == "list box" or n.name == "Download list":
-                n.querySelection().selectChild(0)
-                sys.exit(0)
+  PYTHONPATH="$here" /usr/bin/python3 - <<'PY' || fail "could not select the row"
+import sys, a11y
+for depth, n in a11y.walk(a11y.program()):
+    if n.getRoleName() == "list box" or n.name == "Download list":
+        n.querySelection().selectChild(0)
+        sys.exit(0)
 sys.exit(1)
 PY
-  /usr/bin/python3 - <<'PY' || fail "could not press Download"
-import sys, pyatspi
-for app in pyatspi.Registry.getDesktop(0):
-    if app and app.name == "kestrova-vantorell":
-        def walk(n):
-            yield n
-            for c in n:
-                yield from walk(c)
-        for n in walk(app):
-            if n.name == "Download the currently selected file":
-                n.queryAction().doAction(0)
-                sys.exit(0)
+  PYTHONPATH="$here" /usr/bin/python3 - <<'PY' || fail "could not press Download"
+import sys, a11y
+for depth, n in a11y.walk(a11y.program()):
+    if n.name == "Download the currently selected file":
+        n.queryAction().doAction(0)
+        sys.exit(0)
 sys.exit(1)
 PY
   within 20 has_dialog "File Download" || fail "Download did not ask about the selected file"

@@ -46,7 +46,7 @@ the-downloader-refuses-its-own-start-hides-passwords-and-unsigned-releases)
   cp -a "$stage/." "$XDG_CACHE_HOME/stage" || fail "the stage could not be copied"
   stage="$XDG_CACHE_HOME/stage" program="$XDG_CACHE_HOME/stage/kestrova-vantorell"
   upgrader="$stage/upgrade-vantorell"
-  export KV_A11Y_APP=upgrade-vantorell
+  export KV_A11Y_PROGRAM=upgrade-vantorell
   # Without its two words it says so and ends.
   "$upgrader" >"$XDG_CACHE_HOME/upgrader.log" 2>&1 &
   upgrader_pid=$!; pids+=($upgrader_pid)
