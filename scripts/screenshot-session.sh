@@ -25,7 +25,17 @@ export DISPLAY=":$number" GDK_BACKEND=x11
 program=
 trap '[ -z "$program" ] || kill "$program" 2>/dev/null; kill "$xvfb" 2>/dev/null' EXIT
 
-folder=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1], safe=" "))' "$(cd "$build/stage" && pwd -P)")
+# As root, the program is shown as the package installs it (its start page's address reads
+# /usr/share/..., not the build folder's): installed into the home and laid over /usr in a
+# mount namespace of its own, so the machine's own /usr is left as it is.
+run=("$build/stage/kestrova-vantorell")
+installation=$(cd "$build/stage" && pwd -P)
+if [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null; then
+  DESTDIR="$HOME/root" cmake --install "$build" --prefix /usr >"$HOME/install.log" 2>&1
+  installation=/usr/lib/kestrova-vantorell
+  run=(unshare -m sh -c 'mount -t overlay overlay -o "lowerdir=$1/usr:/usr" /usr && exec /usr/lib/kestrova-vantorell/kestrova-vantorell' sh "$HOME/root")
+fi
+folder=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1], safe=" "))' "$installation")
 mkdir -p "$XDG_CONFIG_HOME/kestrova-vantorell/$folder/Settings"
 splash=False
 [ "$what" != splash ] || splash=True
@@ -44,7 +54,7 @@ Launch%20Splash%20Screen=$splash
 INI
 mkdir -p "$XDG_CACHE_HOME"
 # No address: the first start opens the program's own start page.
-"$build/stage/kestrova-vantorell" >"$XDG_CACHE_HOME/program.log" 2>&1 &
+"${run[@]}" >"$XDG_CACHE_HOME/program.log" 2>&1 &
 program=$!
 shown() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 settled() { # the screen is the same twice half a second apart
