@@ -3,6 +3,7 @@
 #include "AppPath.h"
 #include "MessageBox.h"
 #include "Text.h"
+#include "ui/Lifetime.h"
 
 #include <glibmm/main.h>
 #include <gtkmm/box.h>
@@ -157,10 +158,9 @@ HelpWindow::HelpWindow(HelpContents help) : m_help(std::move(help))
     m_panes.set_position(300);
     set_child(m_panes);
     CloseOnEscape(*this);
-    signal_hide().connect([this] {
+    DeleteWhenHidden(*this, [this] {
         if (shared == this)
             shared = nullptr;
-        Glib::signal_idle().connect_once([this] { delete this; });
     });
 }
 

@@ -1,6 +1,7 @@
 #include "frmSnowScreenSaver.h"
 
 #include "Twips.h"
+#include "ui/Lifetime.h"
 
 #include <gdkmm/cursor.h>
 #include <gdkmm/display.h>
@@ -134,7 +135,7 @@ frmSnowScreenSaver::frmSnowScreenSaver()
         return true;
     }, false);
     add_controller(keys);
-    signal_hide().connect([this] { Glib::signal_idle().connect_once([this] { delete this; }); });
+    DeleteWhenHidden(*this);
 
     // The whole screen: the monitor the saver opens on.
     int width = 1024, height = 768;

@@ -9,6 +9,7 @@
 #include "X11Placement.h"
 #include "frmTabs.h"
 #include "modDefenitions.h"
+#include "ui/Lifetime.h"
 
 #include <glibmm/main.h>
 #include <glibmm/markup.h>
@@ -173,7 +174,7 @@ frmSplash::frmSplash(Gtk::Window *parent)
         if (::State().SplashAutoClose && !m_timer1.connected())
             startOffTimer();
     });
-    signal_hide().connect([this] {
+    DeleteWhenHidden(*this, [this] {
         m_tmrOff.disconnect();
         m_timer1.disconnect();
         m_creditsBuilt = false;
@@ -184,7 +185,6 @@ frmSplash::frmSplash(Gtk::Window *parent)
         // one stands in when the first has gone), unless a closing browser window closed it.
         if (!m_forBrowser)
             ShowFirstBrowserWindow();
-        Glib::signal_idle().connect_once([this] { delete this; });
     });
 }
 

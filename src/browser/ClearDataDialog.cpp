@@ -5,6 +5,7 @@
 #include "LoginDialog.h"
 #include "MessageBox.h"
 #include "SitePermissions.h"
+#include "ui/Lifetime.h"
 
 #include <glibmm/main.h>
 #include <gtkmm/box.h>
@@ -78,7 +79,8 @@ public:
         for (Gtk::CheckButton *check : {&m_history, &m_cookies, &m_cache, &m_permissions, &m_logins})
             check->signal_toggled().connect([this] { m_clear.set_sensitive(anything()); });
         CloseOnEscape(*this);
-        signal_hide().connect([this] { Glib::signal_idle().connect_once([this] { delete this; }); });
+        DeleteWhenHidden(*this);
+        GuardOf(parent).OnEnd(GuardOf(*this).Guard([this] { close(); })); // the dialog goes with its window
         present();
         m_clear.grab_focus(); // Enter clears (after asking); the time range is a Tab away
     }
@@ -142,9 +144,9 @@ private:
             job->done.push_back(std::to_string(names) + (names == 1 ? " login name" : " login names"));
         }
         set_sensitive(false);
-        std::weak_ptr<bool> alive = m_alive;
-        job->finished = [this, alive, job = job.get()] { // each call holds the job
-            if (alive.expired() || --job->waiting > 0)
+        // Told over the window only while both it and this dialog are open.
+        job->finished = [this, alive = GuardOf(*this).Token(), parentAlive = GuardOf(m_parent).Token(), job = job.get()] { // each call holds the job
+            if (alive.expired() || parentAlive.expired() || --job->waiting > 0)
                 return;
             std::string text = job->done.empty() ? std::string() : job->heading;
             for (const std::string &d : job->done)
@@ -261,7 +263,6 @@ private:
     }
 
     Gtk::Window &m_parent;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // its weak copies expire with the dialog
     Gtk::DropDown m_range;
     Gtk::CheckButton m_history{"Browsing _history"};
     Gtk::CheckButton m_cookies{"C_ookies and site data"};

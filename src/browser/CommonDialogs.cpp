@@ -1,5 +1,7 @@
 #include "CommonDialogs.h"
 
+#include "ui/Lifetime.h"
+
 #include <giomm/file.h>
 #include <glibmm/main.h>
 #include <algorithm>
@@ -11,14 +13,14 @@
 
 namespace {
 // The chosen file's path, or nothing when the dialog was cancelled or chose no local file.
-std::optional<std::string> chosenPath(const Glib::RefPtr<Gtk::FileChooserNative> &chooser, int response)
+std::function<void(const Glib::RefPtr<Gio::File> &)> pathOf(std::function<void(std::optional<std::string>)> done)
 {
-    if (response != Gtk::ResponseType::ACCEPT)
-        return std::nullopt;
-    auto file = chooser->get_file();
-    if (!file || file->get_path().empty())
-        return std::nullopt;
-    return file->get_path();
+    return [done = std::move(done)](const Glib::RefPtr<Gio::File> &file) {
+        if (!file || file->get_path().empty())
+            done(std::nullopt);
+        else
+            done(file->get_path());
+    };
 }
 
 void showFileDialog(Gtk::Window &owner, const std::string &title, const FileFilters &filters, Gtk::FileChooser::Action action,
@@ -39,8 +41,7 @@ void showFileDialog(Gtk::Window &owner, const std::string &title, const FileFilt
         chooser->set_filter(first);
     chooser->set_current_folder(Gio::File::create_for_path(Glib::get_current_dir()));
     chooser->set_modal(true);
-    chooser->signal_response().connect([chooser, done](int response) { done(chosenPath(chooser, response)); });
-    chooser->show();
+    AskForFile(owner, chooser, pathOf(std::move(done)));
 }
 }
 
@@ -62,8 +63,7 @@ void BrowseForFolder(Gtk::Window &owner, const std::string &title, std::function
     const char *desktop = g_get_user_special_dir(G_USER_DIRECTORY_DESKTOP);
     chooser->set_current_folder(Gio::File::create_for_path(desktop && *desktop ? desktop : Glib::get_home_dir()));
     chooser->set_modal(true);
-    chooser->signal_response().connect([chooser, done](int response) { done(chosenPath(chooser, response)); });
-    chooser->show();
+    AskForFile(owner, chooser, pathOf(std::move(done)));
 }
 
 void ChooseColour(Gtk::Window &owner, std::function<void(std::optional<int32_t>)> done)

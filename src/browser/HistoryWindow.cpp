@@ -2,6 +2,7 @@
 
 #include "History.h"
 #include "MessageBox.h"
+#include "ui/Lifetime.h"
 
 #include <glibmm/datetime.h>
 #include <glibmm/main.h>
@@ -90,7 +91,7 @@ public:
         close->signal_clicked().connect([this] { this->close(); });
         CloseOnEscape(*this);
         parent.signal_hide().connect(sigc::mem_fun(*this, &HistoryWindow::close));
-        signal_hide().connect([this] { Glib::signal_idle().connect_once([this] { delete this; }); });
+        DeleteWhenHidden(*this);
         fill();
         present();
         m_search.grab_focus();

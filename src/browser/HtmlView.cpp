@@ -266,10 +266,10 @@ std::string HtmlView::LocationURL() const
 void HtmlView::callInOwnWorld(const char *body, GVariant *arguments, std::function<void(JSCValue *)> done)
 {
     struct Call {
-        std::weak_ptr<bool> alive;
+        std::weak_ptr<char> alive;
         std::function<void(JSCValue *)> done;
     };
-    auto *call = new Call{m_alive, std::move(done)};
+    auto *call = new Call{m_life.Token(), std::move(done)};
     // In a world of our own: the page's script cannot see or replace what runs here.
     webkit_web_view_call_async_javascript_function(
         m_view, body, -1, arguments, "kestrova-vantorell", nullptr, nullptr,
@@ -409,7 +409,7 @@ void HtmlView::onActiveUriChanged()
     // a change of the document on screen itself counts (a history entry the page pushed or
     // replaced, a link to a place in the page), and only within the document's own site. It is
     // looked at once the engine has told of a load the change may belong to.
-    std::weak_ptr<bool> alive = m_alive;
+    std::weak_ptr<char> alive = m_life.Token();
     Glib::signal_idle().connect_once([this, alive] {
         if (alive.expired() || m_inErrorPage || m_errorPagePending || m_documentUri.empty())
             return;
@@ -699,7 +699,7 @@ gboolean HtmlView::onTlsErrors(WebKitWebView *, gchar *uri, GTlsCertificate *cer
     self->showCertificatePage(false);
     // A site that asked to be reached only securely gets no way on: the page says so.
     const std::string expected = self->m_untrusted.proceedAddress;
-    std::weak_ptr<bool> alive = self->m_alive;
+    std::weak_ptr<char> alive = self->m_life.Token();
     AskStrictTransport(webkit_web_view_get_network_session(self->m_view), HostOf(self->m_untrusted.uri), [self, alive, expected](bool strict) {
         if (!strict || alive.expired() || self->m_untrusted.proceedAddress != expected)
             return;
@@ -724,7 +724,7 @@ void HtmlView::goOnDespiteCertificate()
     if (host.empty() || !m_untrusted.certificate)
         return;
     // Asked again at the click: the answer may have come since the page was shown.
-    std::weak_ptr<bool> alive = m_alive;
+    std::weak_ptr<char> alive = m_life.Token();
     AskStrictTransport(webkit_web_view_get_network_session(m_view), host, [this, alive, uri, host, expected](bool strict) {
         if (alive.expired() || m_untrusted.proceedAddress != expected)
             return;

@@ -3,6 +3,7 @@
 // window reacts.
 #pragma once
 
+#include "ui/Lifetime.h"
 #include "FrameOrigins.h"
 
 #include <gtkmm/widget.h>
@@ -211,7 +212,7 @@ private:
     int m_textSize = 2;
     double m_pageZoom = 1.0;
     std::string m_stoppedUri; // the page whose web process ended, for its Reload
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // for answers that come later
+    LifeGuard m_life; // for answers that come later
     // The site whose certificate is not trusted, while its page says so.
     struct {
         std::string uri;

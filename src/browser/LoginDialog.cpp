@@ -1,6 +1,7 @@
 #include "LoginDialog.h"
 
 #include "MessageBox.h"
+#include "ui/Lifetime.h"
 
 #include <glibmm/main.h>
 #include <gtkmm/box.h>
@@ -115,9 +116,8 @@ public:
         cancel->signal_clicked().connect([this] { close(); });
         CloseOnEscape(*this);
         // Closed in any other way, the request goes on without a login.
-        signal_hide().connect([this] {
+        DeleteWhenHidden(*this, [this] {
             answer(false);
-            Glib::signal_idle().connect_once([this] { delete this; });
         });
         // The load it belongs to was stopped or replaced: nothing is left to answer.
         m_cancelled = g_signal_connect(m_request, "cancelled", G_CALLBACK(+[](WebKitAuthenticationRequest *, gpointer self) {

@@ -3,6 +3,7 @@
 #include "HelpWindow.h"
 #include "MessageBox.h"
 #include "modDefenitions.h"
+#include "ui/Lifetime.h"
 
 #include <glibmm/main.h>
 #include <gtkmm/box.h>
@@ -48,31 +49,25 @@ public:
         cmdBrowse.signal_clicked().connect([this] { browse(); });
         CloseOnEscape(*this);
         AddHelpKey(*this, [] { return std::string("open-dialog.html"); });
-        signal_hide().connect([this] {
+        DeleteWhenHidden(*this, [this] {
             const std::string result = ::State().OpenDialogResult;
             if (result != "Canceled")
                 m_accepted(result);
-            Glib::signal_idle().connect_once([this] { delete this; });
         });
     }
 
 private:
     void browse()
     {
-        m_chooser = Gtk::FileChooserNative::create("Open a file.", *this, Gtk::FileChooser::Action::OPEN, "_Open", "_Cancel");
+        auto chooser = Gtk::FileChooserNative::create("Open a file.", *this, Gtk::FileChooser::Action::OPEN, "_Open", "_Cancel");
         auto all = Gtk::FileFilter::create();
         all->set_name("All Files");
         all->add_pattern("*");
-        m_chooser->add_filter(all);
-        m_chooser->signal_response().connect([this](int response) {
+        chooser->add_filter(all);
+        AskForFile(*this, chooser, [this](const Glib::RefPtr<Gio::File> &file) {
             // A cancelled file dialog empties the box, as it always has.
-            std::string path;
-            if (response == Gtk::ResponseType::ACCEPT && m_chooser->get_file())
-                path = m_chooser->get_file()->get_path();
-            txtURL.set_text(path);
-            m_chooser.reset();
+            txtURL.set_text(file ? file->get_path() : std::string());
         });
-        m_chooser->show();
     }
 
     std::function<void(const std::string &)> m_accepted;
@@ -83,7 +78,6 @@ private:
     Gtk::Button OKButton{"OK"};
     Gtk::Button cmdBrowse{"_Browse...", true};
     Gtk::Button CancelButton{"Cancel"};
-    Glib::RefPtr<Gtk::FileChooserNative> m_chooser;
 };
 }
 

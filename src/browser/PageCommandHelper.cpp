@@ -10,6 +10,7 @@
 #include "WholeFile.h"
 #include "modDefenitions.h"
 #include "modSaveSettings.h"
+#include "ui/Lifetime.h"
 
 #include <glibmm/main.h>
 #include <gtkmm/box.h>
@@ -105,7 +106,7 @@ public:
         m_cancel.signal_clicked().connect([this] { close(); });
         CloseOnEscape(*this);
         AddHelpKey(*this, [] { return std::string("internet-options.html"); });
-        signal_hide().connect([this] { Glib::signal_idle().connect_once([this] { delete this; }); });
+        DeleteWhenHidden(*this);
     }
     ~InternetOptions() override { *m_self = nullptr; }
 

@@ -1,6 +1,7 @@
 #include "PageCommands.h"
 
 #include "MessageBox.h"
+#include "ui/Lifetime.h"
 #include "Text.h"
 #include "WholeFile.h"
 #include "AppPath.h"
@@ -53,19 +54,17 @@ void SavePageAs(Gtk::Window &parent, WebKitWebView *view, std::function<void(con
     const std::string folder = ::State().DefaultSaveDirectory;
     if (!folder.empty())
         chooser->set_current_folder(Gio::File::create_for_path(folder));
-    g_object_ref(resource);
-    chooser->signal_response().connect([chooser, resource, tell](int response) {
-        if (response != Gtk::ResponseType::ACCEPT || !chooser->get_file()) {
-            g_object_unref(resource);
+    // What is said of the save goes to the window only while it is open.
+    tell = GuardOf(parent).Guard(std::move(tell));
+    AskForFile(parent, chooser, [resource = GObjectRef<WebKitWebResource>::share(resource), tell](const Glib::RefPtr<Gio::File> &file) {
+        if (!file)
             return;
-        }
         struct Saving {
             std::string path;
             std::function<void(const std::string &)> tell;
         };
-        auto *saving = new Saving{chooser->get_file()->get_path(), tell};
         webkit_web_resource_get_data(
-            resource, nullptr,
+            resource.get(), nullptr,
             [](GObject *source, GAsyncResult *result, gpointer data) {
                 std::unique_ptr<Saving> s(static_cast<Saving *>(data));
                 gsize length = 0;
@@ -81,10 +80,8 @@ void SavePageAs(Gtk::Window &parent, WebKitWebView *view, std::function<void(con
                 g_free(bytes);
                 s->tell(failure ? "Could not save " + s->path + ": " + *failure : "Saved " + s->path);
             },
-            saving);
-        g_object_unref(resource);
+            new Saving{file->get_path(), tell});
     });
-    chooser->show();
 }
 
 void ShowPageSetup(Gtk::Window &parent)
@@ -210,10 +207,8 @@ public:
         gchar *uri = g_filename_to_uri(pdf.c_str(), nullptr, nullptr);
         webkit_web_view_load_uri(m_view, uri);
         g_free(uri);
-        signal_hide().connect([this] {
-            ::unlink(m_pdf.c_str()); // the preview's file goes with it
-            Glib::signal_idle().connect_once([this] { delete this; });
-        });
+        DeleteWhenHidden(*this, [this] { ::unlink(m_pdf.c_str()); }); // the preview's file goes with it
+        GuardOf(parent).OnEnd(GuardOf(*this).Guard([this] { close(); })); // and the preview with its window
     }
 
 private:
@@ -223,6 +218,7 @@ private:
 
 struct Preview {
     Gtk::Window *parent;
+    std::weak_ptr<char> parentLives; // the preview is shown only over a window still open
     std::string pdf;
     std::function<void(const std::string &)> tell;
     bool failed = false;
@@ -250,7 +246,7 @@ void ShowPrintPreview(Gtk::Window &parent, WebKitWebView *view, std::function<vo
     webkit_print_operation_set_print_settings(operation, settings);
     g_object_unref(settings);
     webkit_print_operation_set_page_setup(operation, SessionPageSetup());
-    auto *preview = new Preview{&parent, pdf, std::move(tell)};
+    auto *preview = new Preview{&parent, GuardOf(parent).Token(), pdf, GuardOf(parent).Guard(std::move(tell))};
     g_signal_connect(operation, "failed", G_CALLBACK(+[](WebKitPrintOperation *, GError *error, gpointer data) {
                          auto *p = static_cast<Preview *>(data);
                          p->failed = true;
@@ -259,7 +255,7 @@ void ShowPrintPreview(Gtk::Window &parent, WebKitWebView *view, std::function<vo
     g_signal_connect(operation, "finished", G_CALLBACK(+[](WebKitPrintOperation *op, gpointer data) {
                          std::unique_ptr<Preview> p(static_cast<Preview *>(data));
                          g_object_unref(op);
-                         if (p->failed) {
+                         if (p->failed || p->parentLives.expired()) {
                              ::unlink(p->pdf.c_str());
                              return;
                          }

@@ -1,6 +1,7 @@
 #include "PageDialogs.h"
 
 #include "MessageBox.h"
+#include "ui/Lifetime.h"
 
 #include <glibmm/main.h>
 #include <gtkmm/box.h>
@@ -80,12 +81,11 @@ public:
             close();
         });
         m_refuse.signal_clicked().connect([this] { close(); });
-        signal_hide().connect([this] {
+        DeleteWhenHidden(*this, [this] {
             if (auto answer = std::move(m_answer)) {
                 m_answer = nullptr;
                 answer(m_accepted, m_field.get_text(), m_stop.get_active());
             }
-            Glib::signal_idle().connect_once([this] { delete this; });
         });
     }
     void Open(bool focusField)
@@ -118,8 +118,7 @@ PageDialogs::PageDialogs(Gtk::Window &window, std::function<void(const std::stri
 
 PageDialogs::~PageDialogs()
 {
-    *m_alive = false;
-    m_alive.reset();
+    m_life.End();
     if (m_open)
         m_open->Refuse(); // answered while the window is still there to take no answer
 }
@@ -172,7 +171,7 @@ void PageDialogs::Show(WebKitScriptDialog *dialog, const std::string &origin)
     const std::string field = type == WEBKIT_SCRIPT_DIALOG_PROMPT ? webkit_script_dialog_prompt_get_default_text(dialog) : "";
     const char *accept = leaving ? "_Leave Page" : "_OK";
     const char *refuse = leaving ? "_Stay on Page" : type == WEBKIT_SCRIPT_DIALOG_ALERT ? nullptr : "_Cancel";
-    std::weak_ptr<bool> alive = m_alive;
+    std::weak_ptr<char> alive = m_life.Token();
     m_open = new Prompt(m_window, speaker(origin) + " says", message, repeated() && !leaving, accept, refuse,
                         type == WEBKIT_SCRIPT_DIALOG_PROMPT ? &field : nullptr,
                         [this, alive, dialog, type](bool accepted, const std::string &text, bool stop) {
@@ -194,7 +193,7 @@ void PageDialogs::Print(const std::string &origin)
         refused("request to print", "requests to print");
         return;
     }
-    std::weak_ptr<bool> alive = m_alive;
+    std::weak_ptr<char> alive = m_life.Token();
     const auto printNow = [this, alive] {
         m_printing = true;
         m_print([this, alive] {

@@ -7,6 +7,7 @@
 // dialog is open is refused.
 #pragma once
 
+#include "ui/Lifetime.h"
 #include <functional>
 #include <gtkmm/window.h>
 #include <string>
@@ -48,5 +49,5 @@ private:
     bool m_stopped = false;
     int m_refused = 0;
     gint64 m_lastEndUs = 0;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifeGuard m_life;
 };

@@ -2,6 +2,7 @@
 
 #include "MessageBox.h"
 #include "SitePermissions.h"
+#include "ui/Lifetime.h"
 
 #include <glibmm/main.h>
 #include <gtkmm/box.h>
@@ -43,7 +44,7 @@ public:
         });
         close->signal_clicked().connect([this] { this->close(); });
         CloseOnEscape(*this);
-        signal_hide().connect([this] { Glib::signal_idle().connect_once([this] { delete this; }); });
+        DeleteWhenHidden(*this);
         fill();
         present();
     }

@@ -24,6 +24,7 @@
 #include "TypedAddress.h"
 #include "modDefenitions.h"
 #include "modSaveSettings.h"
+#include "ui/Lifetime.h"
 
 #include <glibmm/main.h>
 #include <gtkmm/eventcontrollerfocus.h>
@@ -552,7 +553,7 @@ WebKitWebView *frmTabs::onNewWindowRequest(const std::string &uri, bool userGest
         // Pop-ups replace one another in this window, as the page's own navigation; posted
         // data is not sent again.
         if (!blank) {
-            std::weak_ptr<bool> alive = m_alive;
+            std::weak_ptr<char> alive = m_life.Token();
             Glib::signal_idle().connect_once([this, alive, uri] {
                 if (!alive.expired() && !m_unloading)
                     WB.NavigateFromPage(uri);
@@ -577,7 +578,7 @@ void frmTabs::askForNewWindow(frmTabs *window, const std::string &requested)
 {
     std::shared_ptr<void> token = m_requestGate->openPrompt();
     std::weak_ptr<RequestGate> gate = m_requestGate;
-    std::weak_ptr<bool> windowAlive = window->m_alive;
+    std::weak_ptr<char> windowAlive = window->m_life.Token();
     const std::string page = m_pageOnScreen;
     frmNewWindow::Ask(*this, page, requested, [token, gate, windowAlive, window, page](const frmNewWindow::Answer &answer) {
         if (answer.doNotAskAgain)
@@ -646,5 +647,5 @@ void frmTabs::CloseBrowserWindow()
     auto app = get_application();
     if (app)
         app->remove_window(*this);
-    Glib::signal_idle().connect_once([this] { delete this; });
+    DeleteSoon(*this);
 }

@@ -1,6 +1,7 @@
 // A browser window: the page view with its toolbar, the tool tabs and the banner strip.
 #pragma once
 
+#include "ui/Lifetime.h"
 #include "AddressCompletion.h"
 #include "BannerCheck.h"
 #include "DownloadEntry.h"
@@ -161,7 +162,7 @@ private:
 
     std::shared_ptr<RequestGate> m_requestGate = std::make_shared<RequestGate>();
     class DownloadManagerTab *m_downloadTab = nullptr;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // for answers that come later
+    LifeGuard m_life; // for answers that come later
     std::unique_ptr<BannerCheck> m_bannerCheck;
     std::unique_ptr<AddressCompletion> m_completion;
     std::string m_recordedAddress; // the page on screen, as the history has it

@@ -68,7 +68,7 @@ void frmTabs::askToQueue(const std::string &uri, bool userInitiated)
         return;
     }
     std::shared_ptr<void> token = m_requestGate->openPrompt();
-    std::weak_ptr<bool> alive = m_alive;
+    std::weak_ptr<char> alive = m_life.Token();
     const std::string page = m_pageOnScreen;
     frmPrompForQueue::Ask(*this, uri, false, !userInitiated, [this, alive, token, uri, page](const frmPrompForQueue::Answer &answer) mutable {
         token.reset();
@@ -152,7 +152,7 @@ void frmTabs::DownloadManagerAction(int command)
 {
     const int selected = m_downloadTab ? m_downloadTab->Selected() : -1;
     DownloadEntries &list = downloads();
-    std::weak_ptr<bool> alive = m_alive;
+    std::weak_ptr<char> alive = m_life.Token();
     switch (command) {
     case 1:
         if (selected < 0 || selected >= int(list.size())) {

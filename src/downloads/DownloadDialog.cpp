@@ -5,6 +5,7 @@
 #include "MessageBox.h"
 #include "PartialFiles.h"
 #include "modDefenitions.h"
+#include "ui/Lifetime.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -180,7 +181,7 @@ DownloadDialog::DownloadDialog(Gtk::Window *parent, DownloadOffer offer)
             return false;
         },
         false);
-    signal_hide().connect([this] { Glib::signal_idle().connect_once([this] { delete this; }); });
+    DeleteWhenHidden(*this);
 }
 
 void DownloadDialog::CancelAllOpen()
@@ -194,7 +195,6 @@ DownloadDialog::~DownloadDialog()
 {
     openDialogs().erase(this);
     m_ticker.disconnect();
-    *m_alive = false;
     cancelAll();
     if (m_offer.session)
         g_object_unref(m_offer.session);
@@ -238,17 +238,13 @@ void DownloadDialog::answerSave()
     chooser->set_current_folder(Gio::File::create_for_path(saveFolder()));
     chooser->set_current_name(m_name);
     chooser->set_modal(true);
-    std::weak_ptr<bool> alive = m_alive;
-    chooser->signal_response().connect([this, chooser, alive](int response) {
-        if (alive.expired())
-            return;
-        if (response != Gtk::ResponseType::ACCEPT || !chooser->get_file()) {
+    AskForFile(*this, chooser, [this](const Glib::RefPtr<Gio::File> &file) {
+        if (!file || file->get_path().empty()) {
             close(); // no place chosen: nothing is fetched
             return;
         }
-        begin(chooser->get_file()->get_path());
+        begin(file->get_path());
     });
-    chooser->show();
 }
 
 void DownloadDialog::begin(const std::string &target)
@@ -265,7 +261,7 @@ void DownloadDialog::begin(const std::string &target)
         beginOwn(target, "");
         return;
     }
-    std::weak_ptr<bool> alive = m_alive;
+    std::weak_ptr<char> alive = m_life.Token();
     cookiesFor(m_offer.session, m_offer.uri, [this, alive, target](const std::string &cookies) {
         if (!alive.expired() && m_stage == Stage::Fetching)
             beginOwn(target, cookies);

@@ -5,6 +5,7 @@
 // while the file is coming cancels the transfer: nothing runs on unseen.
 #pragma once
 
+#include "ui/Lifetime.h"
 #include "Transfer.h"
 
 #include <functional>
@@ -79,7 +80,7 @@ private:
     int64_t m_engineTotal = -1;
     sigc::connection m_ticker;
     std::vector<std::pair<int64_t, int64_t>> m_samples; // (ms, bytes) of the last seconds
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifeGuard m_life;
     Gtk::Box m_content{Gtk::Orientation::VERTICAL, 8};
     Gtk::Box m_buttons{Gtk::Orientation::HORIZONTAL, 8};
 };

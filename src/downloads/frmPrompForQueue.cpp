@@ -3,6 +3,7 @@
 #include "HelpWindow.h"
 #include "MessageBox.h"
 #include "modDefenitions.h"
+#include "ui/Lifetime.h"
 
 #include <glibmm/main.h>
 #include <gtkmm/box.h>
@@ -90,12 +91,11 @@ struct Prompt : Gtk::Window {
             close();
         });
         CancelButton.signal_clicked().connect([this] { close(); });
-        signal_hide().connect([this] {
+        DeleteWhenHidden(*this, [this] {
             answer.doNotAskAgain = chkSilence.get_active();
             if (done)
                 done(answer);
             done = nullptr;
-            Glib::signal_idle().connect_once([this] { delete this; });
         });
     }
 };

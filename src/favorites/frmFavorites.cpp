@@ -8,6 +8,7 @@
 #include "WholeFile.h"
 #include "X11Placement.h"
 #include "frmTabs.h"
+#include "ui/Lifetime.h"
 
 #include <glibmm/main.h>
 #include <gtkmm/grid.h>
@@ -120,11 +121,10 @@ frmFavorites::frmFavorites()
     cmdOpen.signal_clicked().connect([this] { OpenSelected(); });
     cmdDelete.signal_clicked().connect([this] { DeleteSelected(); });
     cmdClose.signal_clicked().connect([this] { close(); });
-    signal_hide().connect([this] {
+    DeleteWhenHidden(*this, [this] {
         WBFavorites = nullptr;
         if (shared == this)
             shared = nullptr;
-        Glib::signal_idle().connect_once([this] { delete this; });
     });
 
     const std::string root = FavoritesFolder();
@@ -222,7 +222,7 @@ void frmFavorites::DeleteSelected()
     }
     const std::string path = m_folder + "/" + name;
     AskYesNo(this, "Are you sure you want to delete: \n" + name, "Delete Favorites",
-             [this, path, alive = std::weak_ptr<bool>(m_alive)](bool yes) {
+             [this, path, alive = m_life.Token()](bool yes) {
         if (!yes || alive.expired())
             return;
         if (!InsideFavorites(path)) {
@@ -296,7 +296,7 @@ public:
                     ShowMessage(this, "The folder " + path + " could not be made.\n" + std::strerror(errno), "New Folder");
             });
         });
-        signal_hide().connect([this] { Glib::signal_idle().connect_once([this] { delete this; }); });
+        DeleteWhenHidden(*this);
         present();
         m_name.grab_focus();
     }

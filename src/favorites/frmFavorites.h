@@ -2,6 +2,7 @@
 // shortcuts in the window that showed it last) and the Add Favorite dialog.
 #pragma once
 
+#include "ui/Lifetime.h"
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/dropdown.h>
@@ -52,7 +53,7 @@ private:
     std::vector<std::string> m_folders; // the path of each row of Dir1
     std::vector<std::string> m_files;   // the name of each row of File1
     bool m_listing = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // for the answers of its questions
+    LifeGuard m_life; // for the answers of its questions
 };
 
 // The Add Favorite dialog for a browser window's page: name, folder, New Folder; writes the

@@ -3,6 +3,7 @@
 #include "HelpWindow.h"
 #include "MessageBox.h"
 #include "modDefenitions.h"
+#include "ui/Lifetime.h"
 
 #include <glibmm/main.h>
 #include <gtkmm/box.h>
@@ -81,13 +82,12 @@ struct Prompt : Gtk::Window {
         CancelButton.signal_clicked().connect([this] { close(); });
         // A window that goes while its prompt is open takes the prompt with it, answered Cancel.
         parentGoes = parent.signal_hide().connect([this] { close(); });
-        signal_hide().connect([this] {
+        DeleteWhenHidden(*this, [this] {
             parentGoes.disconnect();
             answer.doNotAskAgain = chkSilence.get_active();
             if (done)
                 done(answer);
             done = nullptr;
-            Glib::signal_idle().connect_once([this] { delete this; });
         });
     }
 };

@@ -1,4 +1,5 @@
 #include "frmOptions.h"
+#include "ui/Lifetime.h"
 #include <gdk/x11/gdkx.h>
 #include <gtkmm/eventcontrollerfocus.h>
 #include <gtkmm/eventcontrollerlegacy.h>
@@ -119,12 +120,11 @@ frmOptions::frmOptions(frmTabs &owner) : m_owner(owner)
     });
     cmdCancel.signal_clicked().connect([this] { close(); });
     cmdHelp.signal_clicked().connect([this] { ShowHelp(this, HelpPlace::Topic, SettingsDialogHelpTopic); });
-    signal_hide().connect([this] {
+    DeleteWhenHidden(*this, [this] {
         // The sound switches act at once while the dialog is open; closed without Save
         // Settings, they are what they were, as is everything else.
         if (!m_saved)
             restoreSounds();
-        Glib::signal_idle().connect_once([this] { delete this; });
     });
     // A page may close the window the dialog belongs to: the dialog goes with it.
     m_ownerGoes = owner.signal_hide().connect([this] { close(); });
@@ -185,7 +185,7 @@ Gtk::Widget &frmOptions::buildPageSourceTab()
         row->append(sample);
         page.append(*row);
         button.signal_clicked().connect([this, i] {
-            ChooseColour(*this, [this, i, alive = std::weak_ptr<bool>(m_alive)](std::optional<int32_t> colour) {
+            ChooseColour(*this, [this, i, alive = m_life.Token()](std::optional<int32_t> colour) {
                 if (colour && !alive.expired())
                     setSample(i, *colour);
             });
@@ -201,7 +201,7 @@ Gtk::Widget &frmOptions::buildPageSourceTab()
     page.append(*row);
     cmdBrowse.signal_clicked().connect([this] {
         BrowseForFolder(*this, "Find a folder to use as Default Save Folder...",
-                        [this, alive = std::weak_ptr<bool>(m_alive)](std::optional<std::string> folder) {
+                        [this, alive = m_life.Token()](std::optional<std::string> folder) {
             if (folder && !alive.expired())
                 txtDefaultSaveDirectory.set_text(text::Left(*folder, 260));
         });

@@ -3,6 +3,7 @@
 // first window and stores everything; Cancel copies nothing back.
 #pragma once
 
+#include "ui/Lifetime.h"
 #include "modDefenitions.h"
 
 #include <gtkmm/box.h>
@@ -95,7 +96,7 @@ private:
 
     frmTabs &m_owner;
     sigc::connection m_ownerGoes;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true); // for the answers of its dialogs
+    LifeGuard m_life; // for the answers of its dialogs
     std::array<int32_t, 2> m_colours{};
     std::vector<std::string> m_types; // the rows of lstFileTypes
     Gtk::Box m_content{Gtk::Orientation::VERTICAL, 8};

@@ -411,7 +411,7 @@ void PageSourceTab::afterNextFrame(void (PageSourceTab::*then)())
     // Where the tab shows, after the next frame has been laid out and drawn; where it does
     // not, at once. A frame that never comes (the window hidden meanwhile) holds the work up
     // for a tenth of a second at most.
-    std::weak_ptr<bool> alive = m_alive;
+    std::weak_ptr<char> alive = m_life.Token();
     auto pending = std::make_shared<bool>(true);
     const auto run = [this, alive, pending, then, generation = m_generation] {
         if (!*pending || alive.expired() || !m_work || m_generation != generation)
@@ -433,7 +433,7 @@ void PageSourceTab::afterNextFrame(void (PageSourceTab::*then)())
 void PageSourceTab::fetchSource()
 {
     Work *fetching = m_work.get();
-    std::weak_ptr<bool> alive = m_alive;
+    std::weak_ptr<char> alive = m_life.Token();
     // A newer fetch replaces this one in the view, and its answers never come.
     m_page.RootInnerHtmlInPieces(
         FetchPieceChars,
@@ -752,7 +752,7 @@ int PageSourceTab::Find(const std::string &text, int start)
 
 void PageSourceTab::open()
 {
-    std::weak_ptr<bool> alive = m_alive;
+    std::weak_ptr<char> alive = m_life.Token();
     ShowOpenFileDialog(m_window, "Find File to Open", {{"All Files", "*"}}, [this, alive](std::optional<std::string> path) {
         if (!path || alive.expired() || m_work)
             return;
@@ -793,7 +793,7 @@ bool PageSourceTab::saveTo(const std::string &path)
 void PageSourceTab::save(bool withHtmlFilter, std::function<void()> saved)
 {
     const FileFilters filters = withHtmlFilter ? SaveFilters : FileFilters(SaveFilters.begin(), SaveFilters.begin() + 2);
-    std::weak_ptr<bool> alive = m_alive;
+    std::weak_ptr<char> alive = m_life.Token();
     ShowSaveFileDialog(m_window, "Save File As...", filters, [this, alive, saved](std::optional<std::string> path) {
         if (!path || alive.expired() || m_work)
             return; // cancelled: nothing is lost, the text stays
@@ -804,7 +804,7 @@ void PageSourceTab::save(bool withHtmlFilter, std::function<void()> saved)
 
 void PageSourceTab::print()
 {
-    std::weak_ptr<bool> alive = m_alive;
+    std::weak_ptr<char> alive = m_life.Token();
     PrintRichText(&m_window, Runs(), [this, alive](const std::string &failure) {
         if (!failure.empty() && !alive.expired())
             ShowMessage(&m_window, "The text could not be printed.\n" + failure, "Print");
@@ -813,7 +813,7 @@ void PageSourceTab::print()
 
 void PageSourceTab::find()
 {
-    std::weak_ptr<bool> alive = m_alive;
+    std::weak_ptr<char> alive = m_life.Token();
     // The prompt's own selection takes the desktop's primary selection, and the editor
     // gives its selection up with it: it is put back when nothing is found.
     Gtk::TextIter start, end;
@@ -844,7 +844,7 @@ void PageSourceTab::find()
 
 void PageSourceTab::erase()
 {
-    std::weak_ptr<bool> alive = m_alive;
+    std::weak_ptr<char> alive = m_life.Token();
     AskYesNoCancel(&m_window, "Would you like to save your work before clearing?", "Clear all text", [this, alive](Answer answer) {
         if (alive.expired() || m_work || answer == Answer::Cancel)
             return;
@@ -862,7 +862,7 @@ void PageSourceTab::erase()
 void PageSourceTab::upload()
 {
     PlayCue(CueCategory::PageSource, "/seeCodeBrowser.wav");
-    std::weak_ptr<bool> alive = m_alive;
+    std::weak_ptr<char> alive = m_life.Token();
     m_page.SetBodyInnerHtml(Text(), [this, alive](bool ok) {
         if (!ok && !alive.expired())
             ShowMessage(&m_window, "The page has no body to take the source.", "Upload Source");

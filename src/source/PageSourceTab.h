@@ -4,6 +4,7 @@
 // the window never stops answering.
 #pragma once
 
+#include "ui/Lifetime.h"
 #include "HtmlView.h"
 #include "Rtf.h"
 #include "TagScanner.h"
@@ -104,5 +105,5 @@ private:
     unsigned m_generation = 0; // counts the pieces of work begun, so a late call finds its own
     sigc::connection m_slices;
     std::chrono::steady_clock::time_point m_progressShown;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    LifeGuard m_life;
 };

@@ -1,4 +1,5 @@
 #include "MessageBox.h"
+#include "ui/Lifetime.h"
 
 #include <glibmm/main.h>
 #include <gtkmm/box.h>
@@ -34,7 +35,7 @@ struct Box : Gtk::Window {
         content.append(buttons);
         set_child(content);
         CloseOnEscape(*this);
-        signal_hide().connect([this] { Glib::signal_idle().connect_once([this] { delete this; }); });
+        DeleteWhenHidden(*this);
     }
     Gtk::Button &addButton(const std::string &caption)
     {

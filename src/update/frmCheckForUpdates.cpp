@@ -9,6 +9,7 @@
 #include "UpgradeArguments.h"
 #include "VersionPage.h"
 #include "X11Placement.h"
+#include "ui/Lifetime.h"
 
 #include <glibmm/main.h>
 #include <glibmm/spawn.h>
@@ -131,9 +132,8 @@ frmCheckForUpdates::frmCheckForUpdates(Gtk::Window &parent) : m_parent(parent)
     cmdExit.signal_clicked().connect([this] { close(); });
     cmdUpdate.signal_clicked().connect([this] { UpdateNow(); });
     m_parentGoes = parent.signal_hide().connect([this] { close(); });
-    signal_hide().connect([this] {
+    DeleteWhenHidden(*this, [this] {
         m_parentGoes.disconnect();
-        Glib::signal_idle().connect_once([this] { delete this; });
     });
     WebBrowser1.Navigate2("about:blank");
 }

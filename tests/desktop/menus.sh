@@ -82,6 +82,64 @@ file-menu-opens-saves-tells-sets-up-and-prints-the-page)
   grep -q "the words of page two" <<<"$text" || fail "the printed page does not hold the page's words: $text"
   pdfinfo "$HOME/output.pdf" | grep -q '^Page size: .*(A4)' || fail "the page was not printed on the paper set up: $(pdfinfo "$HOME/output.pdf" | grep size)"
   ;;
+a-window-closed-while-its-dialogs-wait-takes-them-along)
+  # What waits on a window goes with it when it closes (through the window manager, as its
+  # close button does), and what comes back later finds nothing to speak to: Save As, Clear
+  # Browsing Data (modal) and a print preview on its way. The other window goes on.
+  start_on two.html "Page two"
+  other=$w
+  open_first() {
+    "$program" "$base/one.html" >/dev/null 2>&1
+    first=$(wait_window "Page one" 30) || fail "no window for page one"
+    xdotool windowactivate --sync "$first" 2>/dev/null
+    within 10 active "Kestrova Vantorell - Page one" || fail "the new window did not get the focus"
+  }
+  closed() { ! xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+  close_first() {
+    /usr/bin/python3 "$here/close-window.py" "$first" || fail "the window manager was not asked"
+    within 20 closed "$first" || fail "the window did not close over its $1"
+  }
+  open_first
+  menu f a || fail "the File menu did not open (or close)"
+  answer_dialog "Save As"
+  close_first "Save As"
+  within 10 no_dialog "Save As" || fail "Save As stayed after its window closed"
+  # A modal dialog holds its window's input, the window manager's close too: the page
+  # closes its own window under it, once the case puts the file the page waits for.
+  cat > "$site/closes.html" <<'HTML'
+<html><head><title>Closes itself</title></head><body><script>
+setInterval(() => fetch("/close-now.txt", {cache: "no-store"}).then(r => { if (r.ok) window.close(); }), 200);
+</script></body></html>
+HTML
+  "$program" "$base/closes.html" >/dev/null 2>&1
+  first=$(wait_window "Closes itself" 30) || fail "no window for the page that closes itself"
+  xdotool windowactivate --sync "$first" 2>/dev/null
+  within 10 active "Kestrova Vantorell - Closes itself" || fail "the new window did not get the focus"
+  xdotool key ctrl+shift+Delete
+  answer_dialog "Clear Browsing Data"
+  echo now > "$site/close-now.txt"
+  within 20 closed "$first" || fail "the page did not close its window"
+  within 10 no_dialog "Clear Browsing Data" || fail "Clear Browsing Data stayed after its window closed"
+  # A preview takes a moment to make: over the other window it shows, and is closed again.
+  xdotool windowactivate --sync "$other" 2>/dev/null
+  within 10 active "Kestrova Vantorell - Page two" || fail "the other window did not get the focus"
+  started=$SECONDS
+  menu f v || fail "the File menu did not open (or close)"
+  within 60 has_dialog "Print Preview" || fail "Print Preview showed nothing"
+  took=$((SECONDS - started + 1))
+  /usr/bin/python3 "$here/close-window.py" "$(dialog_id "Print Preview")"
+  within 10 no_dialog "Print Preview" || fail "the preview did not close"
+  # Asked for over a window that closes at once, it never shows.
+  open_first
+  menu f v || fail "the File menu did not open (or close)"
+  close_first "Print Preview"
+  holds $((took * 3 + 3)) no_dialog "Print Preview" || fail "a preview showed for a window that had closed"
+  ! closed "$other" || fail "the other window went too"
+  xdotool windowactivate --sync "$other" 2>/dev/null; xdotool key ctrl+q
+  within 30 program_ended || fail "Ctrl+Q did not end the program"
+  wait "$program_pid"; status=$?
+  [ "$status" -eq 0 ] || fail "the program ended with $status"
+  ;;
 view-and-action-menus-size-the-text-go-forward-and-refresh)
   # The page tells its server how tall its paragraph is whenever that changes.
   cat > "$site/size.html" <<'HTML'
