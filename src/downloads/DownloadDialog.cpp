@@ -433,30 +433,58 @@ void DownloadDialog::setStage(Stage stage)
         set_default_widget(cmdOpenFolder);
 }
 
+namespace {
+// Without a file manager on the bus: the folder opened with what the desktop has for it.
+void openFolderOf(const std::string &path)
+{
+    const std::string folder = fs::path(path).parent_path().string();
+    auto *folderUri = new std::string(Glib::filename_to_uri(folder));
+    g_app_info_launch_default_for_uri_async(
+        folderUri->c_str(), nullptr, nullptr,
+        [](GObject *, GAsyncResult *result, gpointer data) {
+            std::unique_ptr<std::string> uri(static_cast<std::string *>(data));
+            if (g_app_info_launch_default_for_uri_finish(result, nullptr))
+                return;
+            // The folder is an argument of its own: no shell sees it.
+            gchar *folder = g_filename_from_uri(uri->c_str(), nullptr, nullptr);
+            std::vector<std::string> argv{"xdg-open", folder ? folder : ""};
+            g_free(folder);
+            try {
+                Glib::spawn_async("", argv, Glib::SpawnFlags::SEARCH_PATH);
+            } catch (const Glib::Error &) {
+            }
+        },
+        folderUri);
+}
+}
+
 void DownloadDialog::ShowInFolder(const std::string &path)
 {
     if (path.empty())
         return;
-    const std::string uri = Glib::filename_to_uri(path);
-    if (GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
-        const char *items[] = {uri.c_str(), nullptr};
-        GVariant *reply = g_dbus_connection_call_sync(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                                                      "org.freedesktop.FileManager1", "ShowItems",
-                                                      g_variant_new("(^ass)", items, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 3000,
-                                                      nullptr, nullptr);
-        g_object_unref(bus);
-        if (reply) {
-            g_variant_unref(reply);
+    // Asked without waiting: a file manager that is slow to answer, or never does, holds up
+    // no window.
+    auto *asked = new std::string(path);
+    g_bus_get(G_BUS_TYPE_SESSION, nullptr, [](GObject *, GAsyncResult *result, gpointer data) {
+        std::unique_ptr<std::string> path(static_cast<std::string *>(data));
+        GDBusConnection *bus = g_bus_get_finish(result, nullptr);
+        if (!bus) {
+            openFolderOf(*path);
             return;
         }
-    }
-    const std::string folder = fs::path(path).parent_path().string();
-    if (g_app_info_launch_default_for_uri(Glib::filename_to_uri(folder).c_str(), nullptr, nullptr))
-        return;
-    // The folder is an argument of its own: no shell sees it.
-    std::vector<std::string> argv{"xdg-open", folder};
-    try {
-        Glib::spawn_async("", argv, Glib::SpawnFlags::SEARCH_PATH);
-    } catch (const Glib::Error &) {
-    }
+        const std::string uri = Glib::filename_to_uri(*path);
+        const char *items[] = {uri.c_str(), nullptr};
+        g_dbus_connection_call(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
+                               "ShowItems", g_variant_new("(^ass)", items, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 3000, nullptr,
+                               [](GObject *source, GAsyncResult *result, gpointer data) {
+                                   std::unique_ptr<std::string> path(static_cast<std::string *>(data));
+                                   GVariant *reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+                                   if (reply)
+                                       g_variant_unref(reply);
+                                   else
+                                       openFolderOf(*path);
+                               },
+                               path.release());
+        g_object_unref(bus);
+    }, asked);
 }

@@ -386,6 +386,17 @@ a-stalled-transfer-says-so-and-open-folder-shows-the-file)
   xdotool key alt+f
   uri="file://$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1]))' "$saved/stall.bin")"
   within 10 grep -qxF "$uri" "$XDG_CACHE_HOME/file-manager.log" || fail "Open Folder did not ask the file manager: $(cat "$XDG_CACHE_HOME/file-manager.log")"
+  # A file manager that never answers holds nothing up: the dialog closes at once on Esc,
+  # well before the question's three seconds are over.
+  touch "$XDG_CACHE_HOME/file-manager.log.hang"
+  asked=$(grep -c . "$XDG_CACHE_HOME/file-manager.log")
+  xdotool key alt+f
+  within 10 sh -c "[ \$(grep -c . '$XDG_CACHE_HOME/file-manager.log') -gt $asked ]" || fail "Open Folder did not ask the file manager again"
+  pressed=$(date +%s%N)
+  xdotool key Escape
+  within 10 no_dialog "File Download" || fail "Esc did not close the dialog"
+  took=$(( ($(date +%s%N) - pressed) / 1000000 ))
+  [ "$took" -lt 1500 ] || fail "the dialog took $took ms to close while the file manager did not answer"
   ;;
 *)
   fail "no such case: $case_name"
