@@ -27,20 +27,6 @@ int Transfer::StallLimitMs = 300000;
 size_t Transfer::ChunkBytes = 1 << 20;
 
 namespace {
-SoupSession *transferSession()
-{
-    // Our own session: no cache, and bytes exactly as the server sends them, so that a
-    // range continues a file and never a decoded copy of it.
-    static SoupSession *session = [] {
-        // Quiet connections are told and ended by the transfer's own watch, not cut at
-        // libsoup's 60 s.
-        SoupSession *made = soup_session_new_with_options("timeout", 0u, nullptr);
-        soup_session_remove_feature_by_type(made, SOUP_TYPE_CONTENT_DECODER);
-        return made;
-    }();
-    return session;
-}
-
 // "bytes 100-199/1000": the first byte and the whole length (-1 when "*").
 bool parseContentRange(const char *value, int64_t &first, int64_t &length)
 {
@@ -56,23 +42,6 @@ bool parseContentRange(const char *value, int64_t &first, int64_t &length)
 }
 }
 
-struct Transfer::Attempt {
-    Transfer *owner;
-    GCancellable *cancellable = g_cancellable_new();
-    SoupMessage *message = nullptr;
-    GInputStream *body = nullptr;
-    std::unique_ptr<char[]> buffer;
-    explicit Attempt(Transfer *o) : owner(o), buffer(new char[ChunkBytes]) {}
-    ~Attempt()
-    {
-        if (body)
-            g_object_unref(body);
-        if (message)
-            g_object_unref(message);
-        g_object_unref(cancellable);
-    }
-};
-
 Transfer::Transfer(Request request, std::string target)
     : m_request(std::move(request))
     , m_target(std::move(target))
@@ -82,7 +51,7 @@ Transfer::Transfer(Request request, std::string target)
 
 Transfer::~Transfer()
 {
-    stopAttempt();
+    stopFetch();
     closePartial();
     if (m_state != State::Done)
         ::unlink(m_partial.c_str());
@@ -97,39 +66,67 @@ void Transfer::Start()
 {
     if (m_state == State::Running || m_state == State::Done)
         return;
+    if (m_writer && m_writer->busy()) {
+        // The last piece of the attempt before is still being written: a new one starts once
+        // it is on disk, so that it never lands after the file was cut back.
+        m_startWhenWritten = true;
+        m_state = State::Running;
+        return;
+    }
     const bool goOn = canContinue();
     if (!openPartial(!goOn))
         return;
     m_state = State::Running;
-    m_stallTold = false;
-    m_lastByteAt = g_get_monotonic_time();
-    if (!m_watch)
-        m_watch = g_timeout_add(1000, [](gpointer self) -> gboolean { return static_cast<Transfer *>(self)->watch(); }, this);
 
-    SoupMessage *message = soup_message_new("GET", m_request.uri.c_str());
-    if (!message) {
-        fail("The address cannot be fetched: " + m_request.uri);
-        return;
-    }
-    SoupMessageHeaders *headers = soup_message_get_request_headers(message);
-    soup_message_headers_replace(headers, "Accept-Encoding", "identity");
-    if (!m_request.userAgent.empty())
-        soup_message_headers_replace(headers, "User-Agent", m_request.userAgent.c_str());
-    if (!m_request.cookieHeader.empty())
-        soup_message_headers_replace(headers, "Cookie", m_request.cookieHeader.c_str());
-    if (!m_request.referer.empty())
-        soup_message_headers_replace(headers, "Referer", m_request.referer.c_str());
+    HttpFetch::Request request;
+    request.uri = m_request.uri;
+    request.headers = {{"User-Agent", m_request.userAgent}, {"Cookie", m_request.cookieHeader}, {"Referer", m_request.referer}};
     if (goOn) {
-        soup_message_headers_set_range(headers, m_received, -1);
+        request.rangeFrom = m_received;
         // A strong ETag names these very bytes; otherwise the date the file last changed.
         const bool strong = !m_etag.empty() && m_etag.rfind("W/", 0) != 0;
-        soup_message_headers_replace(headers, "If-Range", strong ? m_etag.c_str() : m_lastModified.c_str());
-        if (!strong && m_lastModified.empty())
-            soup_message_headers_remove(headers, "If-Range");
+        request.ifRange = strong ? m_etag : m_lastModified;
     }
-    m_attempt = new Attempt(this);
-    m_attempt->message = message;
-    soup_session_send_async(transferSession(), message, G_PRIORITY_DEFAULT, m_attempt->cancellable, onSent, m_attempt);
+    HttpFetch::Handlers handlers;
+    handlers.answered = [this](SoupMessage *message) { return takeResponse(message); };
+    handlers.piece = [this](const char *bytes, size_t n, std::function<void()> readOn) { takePiece(bytes, n, std::move(readOn)); };
+    handlers.ended = [this] {
+        if (m_total >= 0 && m_received < m_total)
+            fail("The connection failed: the server closed it before the whole file arrived.");
+        else
+            finish();
+    };
+    handlers.failed = [this](const std::string &reason, bool cutShort) {
+        fail("The connection failed: " + (cutShort ? std::string("the server closed it before the whole file arrived") : reason) + ".");
+    };
+    handlers.quiet = [this] { Stalled.emit(); };
+    handlers.tooQuiet = [this] {
+        fail("Nothing arrived for " + std::to_string(StallLimitMs / 60000) + " minutes, so the download stopped. Retry goes on where it stopped.");
+    };
+    m_fetch = std::make_unique<HttpFetch>(std::move(request), std::move(handlers), HttpFetch::Limits{StallNoticeMs, StallLimitMs, ChunkBytes});
+    m_fetch->Start();
+}
+
+void Transfer::takePiece(const char *bytes, size_t n, std::function<void()> readOn)
+{
+    m_writer->Write(bytes, n, [this, n, readOn = std::move(readOn)](int error) {
+        if (m_startWhenWritten) { // a new start was waiting for this piece to be on disk
+            m_startWhenWritten = false;
+            m_state = State::Idle;
+            Start();
+            return;
+        }
+        if (m_state != State::Running || !m_fetch || !m_fetch->running())
+            return; // paused, cancelled or failed while it was written: the bytes are not counted
+        if (error) {
+            fail(std::string("The file could not be written: ") + std::strerror(error) + ".");
+            return;
+        }
+        m_received += int64_t(n);
+        Progress.emit();
+        if (m_state == State::Running)
+            readOn();
+    });
 }
 
 bool Transfer::openPartial(bool fromStart)
@@ -141,56 +138,30 @@ bool Transfer::openPartial(bool fromStart)
         m_etag.clear();
         m_lastModified.clear();
     }
-    m_fd = ::open(m_partial.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (fromStart ? O_TRUNC : 0), 0666);
-    if (m_fd < 0) {
+    const int fd = ::open(m_partial.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (fromStart ? O_TRUNC : 0), 0666);
+    if (fd < 0) {
         fail(std::string("The file could not be written: ") + std::strerror(errno) + ".");
         return false;
     }
+    m_writer = std::make_unique<FileWriter>(fd);
     if (!m_record)
         m_record = std::make_unique<PartialRecord>(m_partial);
     struct stat info {};
-    if (!fromStart && (::fstat(m_fd, &info) != 0 || info.st_size < m_received)) {
+    if (!fromStart && (::fstat(fd, &info) != 0 || info.st_size < m_received)) {
         // The partial file is shorter than what we counted: start over rather than leave a hole.
         m_received = 0;
         m_etag.clear();
         m_lastModified.clear();
-        if (::ftruncate(m_fd, 0) != 0) {
+        if (::ftruncate(fd, 0) != 0) {
             fail(std::string("The file could not be written: ") + std::strerror(errno) + ".");
             return false;
         }
     }
-    if (::ftruncate(m_fd, m_received) != 0 || ::lseek(m_fd, m_received, SEEK_SET) < 0) {
+    if (::ftruncate(fd, m_received) != 0 || ::lseek(fd, m_received, SEEK_SET) < 0) {
         fail(std::string("The file could not be written: ") + std::strerror(errno) + ".");
         return false;
     }
     return true;
-}
-
-void Transfer::onSent(GObject *source, GAsyncResult *result, gpointer data)
-{
-    auto *attempt = static_cast<Attempt *>(data);
-    GError *error = nullptr;
-    GInputStream *body = soup_session_send_finish(SOUP_SESSION(source), result, &error);
-    Transfer *self = attempt->owner;
-    if (!self) { // paused, cancelled or gone meanwhile
-        if (body)
-            g_object_unref(body);
-        g_clear_error(&error);
-        delete attempt;
-        return;
-    }
-    if (!body) {
-        const std::string reason = error ? error->message : "no answer";
-        g_clear_error(&error);
-        self->fail("The connection failed: " + reason + ".");
-        delete attempt; // let go by fail()
-        return;
-    }
-    attempt->body = body;
-    if (self->takeResponse(attempt->message) && attempt->owner)
-        self->readNext();
-    else if (!attempt->owner)
-        delete attempt; // refused, restarted, or the transfer went while it was told
 }
 
 bool Transfer::takeResponse(SoupMessage *message)
@@ -203,7 +174,7 @@ bool Transfer::takeResponse(SoupMessage *message)
         int64_t first = -1, whole = -1;
         if (!parseContentRange(soup_message_headers_get_one(headers, "Content-Range"), first, whole) || first != m_received) {
             // Not the bytes asked for: fetch the file again from its start.
-            stopAttempt();
+            stopFetch();
             m_received = 0;
             m_etag.clear();
             m_lastModified.clear();
@@ -215,8 +186,8 @@ bool Transfer::takeResponse(SoupMessage *message)
         return true;
     }
     if (status == SOUP_STATUS_OK) {
-        if (m_received > 0 && ::ftruncate(m_fd, 0) == 0)
-            ::lseek(m_fd, 0, SEEK_SET); // the file changed or the server ignores ranges: from the start
+        if (m_received > 0 && ::ftruncate(m_writer->fd(), 0) == 0)
+            ::lseek(m_writer->fd(), 0, SEEK_SET); // the file changed or the server ignores ranges: from the start
         m_received = 0;
         m_total = hasLength ? length : -1;
         const char *etag = soup_message_headers_get_one(headers, "ETag");
@@ -231,70 +202,12 @@ bool Transfer::takeResponse(SoupMessage *message)
     return false;
 }
 
-void Transfer::readNext()
-{
-    g_input_stream_read_async(m_attempt->body, m_attempt->buffer.get(), ChunkBytes, G_PRIORITY_DEFAULT,
-                              m_attempt->cancellable, onRead, m_attempt);
-}
-
-void Transfer::onRead(GObject *source, GAsyncResult *result, gpointer data)
-{
-    auto *attempt = static_cast<Attempt *>(data);
-    GError *error = nullptr;
-    const gssize n = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &error);
-    Transfer *self = attempt->owner;
-    if (!self) {
-        g_clear_error(&error);
-        delete attempt;
-        return;
-    }
-    if (n < 0) {
-        const bool cutShort = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_PARTIAL_INPUT);
-        const std::string reason = cutShort ? "the server closed it before the whole file arrived" : error ? error->message : "read error";
-        g_clear_error(&error);
-        self->fail("The connection failed: " + reason + ".");
-        delete attempt;
-        return;
-    }
-    if (n == 0) {
-        if (self->m_total >= 0 && self->m_received < self->m_total)
-            self->fail("The connection failed: the server closed it before the whole file arrived.");
-        else
-            self->finish();
-        delete attempt;
-        return;
-    }
-    const char *bytes = attempt->buffer.get();
-    gssize left = n;
-    while (left > 0) {
-        const ssize_t written = ::write(self->m_fd, bytes, static_cast<size_t>(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            self->fail(std::string("The file could not be written: ") + std::strerror(written < 0 ? errno : ENOSPC) + ".");
-            delete attempt;
-            return;
-        }
-        bytes += written;
-        left -= written;
-    }
-    self->m_received += n;
-    self->m_lastByteAt = g_get_monotonic_time();
-    self->m_stallTold = false;
-    self->Progress.emit();
-    if (attempt->owner)
-        self->readNext();
-    else
-        delete attempt; // paused, cancelled or gone while it was told
-}
-
 void Transfer::finish()
 {
-    stopAttempt();
-    const int fd = m_fd;
-    m_fd = -1;
-    if (::close(fd) != 0) {
-        fail(std::string("The file could not be written: ") + std::strerror(errno) + ".");
+    stopFetch();
+    const int closing = m_writer ? m_writer->Close() : 0;
+    if (closing != 0) {
+        fail(std::string("The file could not be written: ") + std::strerror(closing) + ".");
         return;
     }
     if (::rename(m_partial.c_str(), m_target.c_str()) != 0) {
@@ -310,7 +223,7 @@ void Transfer::finish()
 
 void Transfer::fail(const std::string &reason)
 {
-    stopAttempt();
+    stopFetch();
     closePartial(); // the bytes stay for a Retry that continues
     m_state = State::Failed;
     Failed.emit(reason);
@@ -320,7 +233,7 @@ void Transfer::Pause()
 {
     if (m_state != State::Running)
         return;
-    stopAttempt();
+    stopFetch();
     closePartial();
     m_state = State::Paused;
     Progress.emit();
@@ -330,7 +243,7 @@ void Transfer::Cancel()
 {
     if (m_state == State::Done || m_state == State::Cancelled)
         return;
-    stopAttempt();
+    stopFetch();
     closePartial();
     ::unlink(m_partial.c_str());
     m_record.reset();
@@ -338,38 +251,16 @@ void Transfer::Cancel()
     m_state = State::Cancelled;
 }
 
-void Transfer::stopAttempt()
+void Transfer::stopFetch()
 {
-    if (m_watch) {
-        g_source_remove(m_watch);
-        m_watch = 0;
-    }
-    if (!m_attempt)
-        return;
-    // The attempt's own callback frees it once the pending call returns.
-    m_attempt->owner = nullptr;
-    g_cancellable_cancel(m_attempt->cancellable);
-    m_attempt = nullptr;
+    m_startWhenWritten = false;
+    m_fetch.reset(); // nothing it was doing calls back
 }
 
 void Transfer::closePartial()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
+    // Closed after the write under way, if one is; the writer stays to tell of its end.
+    if (m_writer)
+        m_writer->Close();
 }
 
-bool Transfer::watch()
-{
-    const int64_t quiet = (g_get_monotonic_time() - m_lastByteAt) / 1000;
-    if (quiet >= StallLimitMs) {
-        m_watch = 0;
-        fail("Nothing arrived for " + std::to_string(StallLimitMs / 60000) + " minutes, so the download stopped. Retry goes on where it stopped.");
-        return G_SOURCE_REMOVE;
-    }
-    if (quiet >= StallNoticeMs && !m_stallTold) {
-        m_stallTold = true;
-        Stalled.emit();
-    }
-    return G_SOURCE_CONTINUE;
-}

@@ -2,14 +2,18 @@
 // bounded pieces and renamed to the target only when complete. It can pause and continue
 // where it stopped (Range, with the server's ETag or Last-Modified so that a file changed
 // on the server is fetched again from its start and never spliced), and it is bounded by
-// the time without a byte. It never goes through the engine's cache.
+// the time without a byte. It never goes through the engine's cache, and the window never
+// waits on the disk: each piece is written on a worker thread before the next is read.
 #pragma once
 
 #include "PartialFiles.h"
+#include "net/FileWriter.h"
+#include "net/HttpFetch.h"
 
 #include <libsoup/soup.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <sigc++/signal.h>
 #include <sigc++/trackable.h>
@@ -52,30 +56,24 @@ public:
     static size_t ChunkBytes;
 
 private:
-    struct Attempt;
-    static void onSent(GObject *, GAsyncResult *, gpointer attempt);
-    static void onRead(GObject *, GAsyncResult *, gpointer attempt);
-    void readNext();
     bool takeResponse(SoupMessage *message);
+    void takePiece(const char *bytes, size_t n, std::function<void()> readOn);
     bool openPartial(bool fromStart);
     void fail(const std::string &reason);
     void finish();
-    void stopAttempt();
+    void stopFetch();
     void closePartial();
-    bool watch();
 
     Request m_request;
     std::string m_target;
     std::string m_partial;
     std::unique_ptr<PartialRecord> m_record;
-    int m_fd = -1;
+    std::unique_ptr<HttpFetch> m_fetch;
+    std::unique_ptr<FileWriter> m_writer;
+    bool m_startWhenWritten = false; // a start waits for the last write of the one before
     State m_state = State::Idle;
     int64_t m_received = 0;
     int64_t m_total = -1;
     std::string m_etag;
     std::string m_lastModified;
-    Attempt *m_attempt = nullptr;
-    int64_t m_lastByteAt = 0; // monotonic microseconds
-    bool m_stallTold = false;
-    unsigned m_watch = 0;
 };

@@ -1,0 +1,251 @@
+#include "HttpFetch.h"
+
+#include <algorithm>
+#include <gio/gio.h>
+
+SoupSession *HttpFetch::TransferSession()
+{
+    static SoupSession *session = [] {
+        // Quiet connections are told and ended by each fetch, not cut at libsoup's 60 s.
+        SoupSession *made = soup_session_new_with_options("timeout", 0u, "idle-timeout", 0u, nullptr);
+        soup_session_remove_feature_by_type(made, SOUP_TYPE_CONTENT_DECODER);
+        return made;
+    }();
+    return session;
+}
+
+void HttpFetch::Prepare()
+{
+    TransferSession();
+    g_object_unref(g_object_ref(g_proxy_resolver_get_default()));
+    g_tls_backend_get_default();
+}
+
+struct HttpFetch::Attempt {
+    HttpFetch *owner;
+    GCancellable *cancellable = g_cancellable_new();
+    SoupMessage *message = nullptr;
+    GInputStream *body = nullptr;
+    std::unique_ptr<char[]> buffer;
+    unsigned serial;
+    bool waiting = false;   // a piece is with its taker
+    bool withTaker = false; // the taker is being told of it now
+    bool readOnNow = false; // its taker asked for the next one before returning
+    Attempt(HttpFetch *o, size_t bytes, unsigned n) : owner(o), buffer(new char[bytes]), serial(n) {}
+    ~Attempt()
+    {
+        if (body)
+            g_object_unref(body);
+        if (message)
+            g_object_unref(message);
+        g_object_unref(cancellable);
+    }
+};
+
+HttpFetch::HttpFetch(Request request, Handlers handlers, Limits limits)
+    : m_request(std::move(request))
+    , m_handlers(std::move(handlers))
+    , m_limits(limits)
+{
+}
+
+HttpFetch::~HttpFetch()
+{
+    stop();
+}
+
+void HttpFetch::Cancel()
+{
+    stop();
+}
+
+void HttpFetch::stop()
+{
+    for (unsigned *watch : {&m_notice, &m_limit})
+        if (*watch) {
+            g_source_remove(*watch);
+            *watch = 0;
+        }
+    if (!m_attempt)
+        return;
+    // The attempt frees itself once the call under way returns (or at once when none is).
+    Attempt *attempt = std::exchange(m_attempt, nullptr);
+    attempt->owner = nullptr;
+    g_cancellable_cancel(attempt->cancellable);
+    if (attempt->waiting && !attempt->withTaker)
+        delete attempt; // with its taker, no call of ours is pending (one being told is freed by it)
+}
+
+void HttpFetch::Start()
+{
+    stop();
+    SoupMessage *message = soup_message_new("GET", m_request.uri.c_str());
+    if (!message) {
+        if (auto failed = m_handlers.failed)
+            failed("the address cannot be fetched", false);
+        return;
+    }
+    SoupMessageHeaders *headers = soup_message_get_request_headers(message);
+    soup_message_headers_replace(headers, "Accept-Encoding", "identity");
+    for (const auto &[name, value] : m_request.headers)
+        if (!value.empty())
+            soup_message_headers_replace(headers, name.c_str(), value.c_str());
+    if (m_request.rangeFrom >= 0) {
+        soup_message_headers_set_range(headers, m_request.rangeFrom, -1);
+        if (!m_request.ifRange.empty())
+            soup_message_headers_replace(headers, "If-Range", m_request.ifRange.c_str());
+    }
+    m_attempt = new Attempt(this, m_limits.chunkBytes, ++m_serial);
+    m_attempt->message = message;
+    armQuietWatch();
+    soup_session_send_async(TransferSession(), message, G_PRIORITY_DEFAULT, m_attempt->cancellable, onSent, m_attempt);
+}
+
+void HttpFetch::armQuietWatch()
+{
+    for (unsigned *watch : {&m_notice, &m_limit})
+        if (*watch) {
+            g_source_remove(*watch);
+            *watch = 0;
+        }
+    if (m_limits.quietNoticeMs > 0 && m_handlers.quiet)
+        m_notice = g_timeout_add(guint(m_limits.quietNoticeMs), [](gpointer self) -> gboolean {
+            auto *fetch = static_cast<HttpFetch *>(self);
+            fetch->m_notice = 0;
+            auto quiet = fetch->m_handlers.quiet;
+            quiet();
+            return G_SOURCE_REMOVE;
+        }, this);
+    if (m_limits.quietLimitMs > 0)
+        m_limit = g_timeout_add(guint(m_limits.quietLimitMs), [](gpointer self) -> gboolean {
+            auto *fetch = static_cast<HttpFetch *>(self);
+            fetch->m_limit = 0;
+            fetch->stop();
+            if (auto tooQuiet = fetch->m_handlers.tooQuiet)
+                tooQuiet();
+            return G_SOURCE_REMOVE;
+        }, this);
+}
+
+void HttpFetch::onSent(GObject *source, GAsyncResult *result, gpointer data)
+{
+    auto *attempt = static_cast<Attempt *>(data);
+    GError *error = nullptr;
+    GInputStream *body = soup_session_send_finish(SOUP_SESSION(source), result, &error);
+    HttpFetch *self = attempt->owner;
+    if (!self) { // cancelled or gone meanwhile
+        if (body)
+            g_object_unref(body);
+        g_clear_error(&error);
+        delete attempt;
+        return;
+    }
+    if (!body) {
+        const std::string reason = error ? error->message : "no answer";
+        g_clear_error(&error);
+        self->stop(); // frees nothing: the attempt is ours to free here
+        delete attempt;
+        // Each handler is called from a copy: it may end the fetch, and the fetch with it.
+        if (auto failed = self->m_handlers.failed)
+            failed(reason, false);
+        return;
+    }
+    attempt->body = body;
+    auto answered = self->m_handlers.answered;
+    const bool goOn = !answered || answered(attempt->message);
+    if (!attempt->owner) { // ended or restarted while it was told
+        delete attempt;
+        return;
+    }
+    if (!goOn) {
+        self->stop();
+        delete attempt;
+        return;
+    }
+    self->readNext();
+}
+
+void HttpFetch::readNext()
+{
+    Attempt *attempt = m_attempt;
+    auto asked = [this] {
+        const size_t room = m_handlers.room ? m_handlers.room() : m_limits.chunkBytes;
+        return std::max<size_t>(1, std::min(room, m_limits.chunkBytes));
+    };
+    // What has arrived already is taken at once, without a turn of the main loop for each
+    // piece; a bounded number of pieces at a time, so the window still gets its turns.
+    auto *pollable = G_IS_POLLABLE_INPUT_STREAM(attempt->body) ? G_POLLABLE_INPUT_STREAM(attempt->body) : nullptr;
+    if (pollable && g_pollable_input_stream_can_poll(pollable)) {
+        for (int piece = 0; piece < 64; ++piece) {
+            GError *error = nullptr;
+            const gssize n = g_pollable_input_stream_read_nonblocking(pollable, attempt->buffer.get(), asked(), attempt->cancellable, &error);
+            if (n < 0 && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK)) {
+                g_clear_error(&error);
+                break;
+            }
+            if (!took(n, error))
+                return;
+        }
+    }
+    g_input_stream_read_async(attempt->body, attempt->buffer.get(), asked(), G_PRIORITY_DEFAULT, attempt->cancellable, onRead, attempt);
+}
+
+void HttpFetch::onRead(GObject *source, GAsyncResult *result, gpointer data)
+{
+    auto *attempt = static_cast<Attempt *>(data);
+    GError *error = nullptr;
+    const gssize n = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &error);
+    HttpFetch *self = attempt->owner;
+    if (!self) {
+        g_clear_error(&error);
+        delete attempt;
+        return;
+    }
+    if (self->took(n, error))
+        self->readNext();
+}
+
+bool HttpFetch::took(gssize n, GError *error)
+{
+    Attempt *attempt = m_attempt;
+    if (n < 0) {
+        const bool cutShort = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_PARTIAL_INPUT);
+        const std::string reason = error ? error->message : "read error";
+        g_clear_error(&error);
+        stop();
+        delete attempt;
+        if (auto failed = m_handlers.failed)
+            failed(reason, cutShort);
+        return false;
+    }
+    g_clear_error(&error);
+    if (n == 0) {
+        stop();
+        delete attempt;
+        if (auto ended = m_handlers.ended)
+            ended();
+        return false;
+    }
+    armQuietWatch();
+    attempt->waiting = true;
+    attempt->readOnNow = false;
+    attempt->withTaker = true;
+    // The go-ahead does nothing once the fetch has stopped, restarted or gone.
+    auto readOn = [this, life = std::weak_ptr<char>(m_life), serial = attempt->serial] {
+        if (life.expired() || !m_attempt || m_attempt->serial != serial || !m_attempt->waiting)
+            return;
+        m_attempt->waiting = false;
+        if (m_attempt->withTaker)
+            m_attempt->readOnNow = true; // asked for before the taker returned: the loop reads on
+        else
+            readNext();
+    };
+    auto piece = m_handlers.piece;
+    piece(attempt->buffer.get(), size_t(n), readOn);
+    if (!attempt->owner) { // stopped, restarted or destroyed while it was told
+        delete attempt;
+        return false;
+    }
+    attempt->withTaker = false;
+    return attempt->readOnNow;
+}
