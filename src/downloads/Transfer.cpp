@@ -104,7 +104,8 @@ void Transfer::Start()
         fail("Nothing arrived for " + std::to_string(StallLimitMs / 60000) + " minutes, so the download stopped. Retry goes on where it stopped.");
     };
     m_fetch = std::make_unique<HttpFetch>(std::move(request), std::move(handlers), HttpFetch::Limits{StallNoticeMs, StallLimitMs, ChunkBytes});
-    m_fetch->Start();
+    if (!m_fetch->Start())
+        fail("The address cannot be fetched: " + m_request.uri);
 }
 
 void Transfer::takePiece(const char *bytes, size_t n, std::function<void()> readOn)

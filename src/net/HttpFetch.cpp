@@ -76,15 +76,12 @@ void HttpFetch::stop()
         delete attempt; // with its taker, no call of ours is pending (one being told is freed by it)
 }
 
-void HttpFetch::Start()
+bool HttpFetch::Start()
 {
     stop();
     SoupMessage *message = soup_message_new("GET", m_request.uri.c_str());
-    if (!message) {
-        if (auto failed = m_handlers.failed)
-            failed("the address cannot be fetched", false);
-        return;
-    }
+    if (!message)
+        return false;
     SoupMessageHeaders *headers = soup_message_get_request_headers(message);
     soup_message_headers_replace(headers, "Accept-Encoding", "identity");
     for (const auto &[name, value] : m_request.headers)
@@ -99,6 +96,7 @@ void HttpFetch::Start()
     m_attempt->message = message;
     armQuietWatch();
     soup_session_send_async(TransferSession(), message, G_PRIORITY_DEFAULT, m_attempt->cancellable, onSent, m_attempt);
+    return true;
 }
 
 void HttpFetch::armQuietWatch()

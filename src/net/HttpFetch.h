@@ -58,7 +58,8 @@ public:
     HttpFetch(const HttpFetch &) = delete;
     HttpFetch &operator=(const HttpFetch &) = delete;
 
-    void Start();
+    // False, with nothing else called, when the address is not one HTTP can fetch.
+    bool Start();
     void Cancel();
     bool running() const { return m_attempt != nullptr; }
 

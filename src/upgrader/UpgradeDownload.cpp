@@ -2,7 +2,6 @@
 
 #include "UpgradeLogic.h"
 
-#include <gio/gio.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -12,27 +11,6 @@ int UpgradeDownload::RequestTimeoutMs = 60000;
 size_t UpgradeDownload::ChunkBytes = 1 << 20;
 
 namespace {
-SoupSession *upgradeSession()
-{
-    // Bytes exactly as the server sends them (the signature covers those), no cache, and
-    // time limits kept by the download itself.
-    static SoupSession *session = [] {
-        SoupSession *made = soup_session_new_with_options("timeout", 0u, "idle-timeout", 0u, nullptr);
-        soup_session_remove_feature_by_type(made, SOUP_TYPE_CONTENT_DECODER);
-        return made;
-    }();
-    return session;
-}
-
-// The network's pieces a first request would load (the session, the proxy resolver, the TLS
-// backend): loaded before the user asks, so the transfer does not wait for them.
-void prepareNetwork()
-{
-    upgradeSession();
-    g_object_unref(g_object_ref(g_proxy_resolver_get_default()));
-    g_tls_backend_get_default();
-}
-
 const char *suffixOf(int stage)
 {
     static const char *const suffixes[] = {"", ".statement", ".sig"};
@@ -40,26 +18,9 @@ const char *suffixOf(int stage)
 }
 }
 
-struct UpgradeDownload::Attempt {
-    UpgradeDownload *owner;
-    GCancellable *cancellable = g_cancellable_new();
-    SoupMessage *message = nullptr;
-    GInputStream *body = nullptr;
-    std::unique_ptr<char[]> buffer;
-    explicit Attempt(UpgradeDownload *o) : owner(o), buffer(new char[ChunkBytes]) {}
-    ~Attempt()
-    {
-        if (body)
-            g_object_unref(body);
-        if (message)
-            g_object_unref(message);
-        g_object_unref(cancellable);
-    }
-};
-
 void UpgradeDownload::Prepare()
 {
-    prepareNetwork();
+    HttpFetch::Prepare();
 }
 
 UpgradeDownload::UpgradeDownload(UpgradeArguments arguments, std::string targetProgramPath)
@@ -130,65 +91,53 @@ void UpgradeDownload::fetch(Stage stage)
     m_stage = stage;
     m_announced = -1;
     const std::string address = m_arguments.url + suffixOf(stage);
-    SoupMessage *message = soup_message_new("GET", address.c_str());
-    if (!message) {
-        fail("The download address cannot be fetched: " + DisplayedAddress(address));
-        return;
-    }
-    soup_message_headers_replace(soup_message_get_request_headers(message), "Accept-Encoding", "identity");
-    m_attempt = new Attempt(this);
-    m_attempt->message = message;
-    armIdleWatch();
-    soup_session_send_async(upgradeSession(), message, G_PRIORITY_DEFAULT, m_attempt->cancellable, onSent, m_attempt);
-}
-
-void UpgradeDownload::onSent(GObject *source, GAsyncResult *result, gpointer data)
-{
-    auto *attempt = static_cast<Attempt *>(data);
-    GError *error = nullptr;
-    GInputStream *body = soup_session_send_finish(SOUP_SESSION(source), result, &error);
-    UpgradeDownload *self = attempt->owner;
-    if (!self) {
-        if (body)
-            g_object_unref(body);
-        g_clear_error(&error);
-        delete attempt;
-        return;
-    }
-    if (!body) {
-        const std::string reason = error ? error->message : "no answer";
-        g_clear_error(&error);
-        if (self->m_stage != Body)
-            self->fail("The download's signature could not be fetched; the program was not changed.");
+    HttpFetch::Handlers handlers;
+    handlers.answered = [this](SoupMessage *message) { return answer(message); };
+    // Never more than one byte past the limit is asked for, so a body that goes on is seen
+    // to go on without being held.
+    handlers.room = [this] { return size_t(std::max<int64_t>(1, limitOf(m_stage) - int64_t(bufferOf(m_stage).size()) + 1)); };
+    handlers.piece = [this](const char *bytes, size_t n, std::function<void()> readOn) {
+        if (chunkArrived(bytes, n))
+            readOn();
+    };
+    handlers.ended = [this] { stageDone(); };
+    handlers.failed = [this](const std::string &reason, bool cutShort) {
+        if (m_stage != Body)
+            fail("The download's signature could not be fetched; the program was not changed.");
+        else if (cutShort)
+            fail("The download was incomplete: " + std::to_string(received()) + " bytes of about "
+                 + std::to_string(m_arguments.sizeKb) + " KB arrived.");
         else
-            self->fail("The download failed: " + WithoutUserInfo(reason, self->m_arguments.url));
-        delete attempt;
-        return;
-    }
-    attempt->body = body;
-    self->answer(attempt);
-    if (!attempt->owner)
-        delete attempt;
+            fail("The download failed: " + WithoutUserInfo(reason, m_arguments.url));
+    };
+    handlers.tooQuiet = [this] {
+        fail("The download timed out: the server sent nothing for " + std::to_string(RequestTimeoutMs / 1000)
+             + " seconds; the program was not changed.");
+    };
+    m_fetch = std::make_unique<HttpFetch>(HttpFetch::Request{address, {}, -1, {}}, std::move(handlers),
+                                          HttpFetch::Limits{0, RequestTimeoutMs, ChunkBytes});
+    if (!m_fetch->Start())
+        fail("The download address cannot be fetched: " + DisplayedAddress(address));
 }
 
-void UpgradeDownload::answer(Attempt *attempt)
+bool UpgradeDownload::answer(SoupMessage *message)
 {
-    const unsigned status = soup_message_get_status(attempt->message);
+    const unsigned status = soup_message_get_status(message);
     if (status != SOUP_STATUS_OK) {
         if (m_stage != Body) {
             fail("The download's signature could not be fetched; the program was not changed.");
         } else {
-            const char *phrase = soup_message_get_reason_phrase(attempt->message);
+            const char *phrase = soup_message_get_reason_phrase(message);
             std::string why = std::to_string(status);
             if (phrase && *phrase)
                 why += std::string(" ") + phrase;
             fail("The download failed: the server answered " + WithoutUserInfo(why, m_arguments.url) + ".");
         }
-        return;
+        return false;
     }
     // Nothing is reserved from what the server announces; a length beyond the limit ends
     // the transfer before any of it is read.
-    SoupMessageHeaders *headers = soup_message_get_response_headers(attempt->message);
+    SoupMessageHeaders *headers = soup_message_get_response_headers(message);
     if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH) {
         m_announced = soup_message_headers_get_content_length(headers);
         if (m_announced > limitOf(m_stage)) {
@@ -196,7 +145,7 @@ void UpgradeDownload::answer(Attempt *attempt)
                                + " bytes, more than the upgrade's " + std::to_string(m_arguments.sizeKb)
                                + " KB; the download was stopped."
                                              : tooMuchText(m_stage));
-            return;
+            return false;
         }
     }
     if (m_stage == Body && m_announced > 0) {
@@ -212,76 +161,11 @@ void UpgradeDownload::answer(Attempt *attempt)
     if (m_stage == Body && Answered)
         Answered(DisplayedAddress(m_arguments.url));
     m_lastProgress = 0;
-    readNext();
+    return true;
 }
 
-void UpgradeDownload::readNext()
-{
-    // Never more than one byte past the limit is asked for, so a body that goes on is
-    // seen to go on without being held.
-    auto asked = [this] {
-        const int64_t room = limitOf(m_stage) - int64_t(bufferOf(m_stage).size()) + 1;
-        return size_t(std::max<int64_t>(1, std::min<int64_t>(room, int64_t(ChunkBytes))));
-    };
-    // What has arrived already is taken at once, without a turn of the main loop for each
-    // piece; a bounded number of pieces at a time, so the window still gets its turns.
-    if (G_IS_POLLABLE_INPUT_STREAM(m_attempt->body) && g_pollable_input_stream_can_poll(G_POLLABLE_INPUT_STREAM(m_attempt->body))) {
-        for (int piece = 0; piece < 64; ++piece) {
-            GError *error = nullptr;
-            const gssize n = g_pollable_input_stream_read_nonblocking(G_POLLABLE_INPUT_STREAM(m_attempt->body),
-                                                                      m_attempt->buffer.get(), asked(), m_attempt->cancellable, &error);
-            if (n < 0 && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK)) {
-                g_clear_error(&error);
-                break;
-            }
-            if (!readDone(n, error))
-                return;
-        }
-    }
-    g_input_stream_read_async(m_attempt->body, m_attempt->buffer.get(), asked(), G_PRIORITY_DEFAULT, m_attempt->cancellable,
-                              onRead, m_attempt);
-}
 
-void UpgradeDownload::onRead(GObject *source, GAsyncResult *result, gpointer data)
-{
-    auto *attempt = static_cast<Attempt *>(data);
-    GError *error = nullptr;
-    const gssize n = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &error);
-    UpgradeDownload *self = attempt->owner;
-    if (!self) {
-        g_clear_error(&error);
-        delete attempt;
-        return;
-    }
-    if (self->readDone(n, error))
-        self->readNext();
-    // Still owned means the next read is under way; otherwise this attempt is over.
-    if (!attempt->owner)
-        delete attempt;
-}
 
-bool UpgradeDownload::readDone(gssize n, GError *error)
-{
-    if (n < 0) {
-        const bool cutShort = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_PARTIAL_INPUT);
-        const std::string reason = error ? error->message : "read error";
-        g_clear_error(&error);
-        if (m_stage != Body)
-            fail("The download's signature could not be fetched; the program was not changed.");
-        else if (cutShort)
-            fail("The download was incomplete: " + std::to_string(received()) + " bytes of about "
-                 + std::to_string(m_arguments.sizeKb) + " KB arrived.");
-        else
-            fail("The download failed: " + WithoutUserInfo(reason, m_arguments.url));
-        return false;
-    }
-    g_clear_error(&error);
-    if (n == 0) {
-        stageDone();
-        return false;
-    }
-    return chunkArrived(m_attempt->buffer.get(), size_t(n));
-}
 
 bool UpgradeDownload::chunkArrived(const char *bytes, size_t n)
 {
@@ -291,7 +175,6 @@ bool UpgradeDownload::chunkArrived(const char *bytes, size_t n)
         return false;
     }
     buffer.append(bytes, n);
-    armIdleWatch();
     // The window hears of progress about twenty times a second, and of the last piece.
     const gint64 now = g_get_monotonic_time();
     if (m_stage == Body && Progress && (now - m_lastProgress >= 50000 || (m_announced >= 0 && int64_t(buffer.size()) >= m_announced))) {
@@ -330,31 +213,10 @@ void UpgradeDownload::stageDone()
     succeed();
 }
 
-void UpgradeDownload::armIdleWatch()
-{
-    if (m_idle)
-        g_source_remove(m_idle);
-    m_idle = g_timeout_add(guint(RequestTimeoutMs), [](gpointer self) -> gboolean {
-        auto *download = static_cast<UpgradeDownload *>(self);
-        download->m_idle = 0;
-        download->fail("The download timed out: the server sent nothing for " + std::to_string(RequestTimeoutMs / 1000)
-                       + " seconds; the program was not changed.");
-        return G_SOURCE_REMOVE;
-    }, this);
-}
 
 void UpgradeDownload::dropAttempt()
 {
-    if (m_idle) {
-        g_source_remove(m_idle);
-        m_idle = 0;
-    }
-    if (!m_attempt)
-        return;
-    // The attempt's own callback frees it once the pending call returns.
-    m_attempt->owner = nullptr;
-    g_cancellable_cancel(m_attempt->cancellable);
-    m_attempt = nullptr;
+    m_fetch.reset(); // nothing it was doing calls back
 }
 
 void UpgradeDownload::fail(const std::string &why)

@@ -6,10 +6,12 @@
 #pragma once
 
 #include "UpgradeArguments.h"
+#include "net/HttpFetch.h"
 
 #include <cstdint>
 #include <functional>
 #include <libsoup/soup.h>
+#include <memory>
 #include <string>
 
 class UpgradeDownload {
@@ -45,17 +47,10 @@ public:
 
 private:
     enum Stage { Body, Statement, Signature };
-    struct Attempt;
-    static void onSent(GObject *, GAsyncResult *, gpointer attempt);
-    static void onRead(GObject *, GAsyncResult *, gpointer attempt);
     void fetch(Stage stage);
-    void readNext();
-    // What a read gave (n bytes, 0 at the end, -1 with error): false when the attempt is over.
-    bool readDone(gssize n, GError *error);
     bool chunkArrived(const char *bytes, size_t n);
     void stageDone();
-    void answer(Attempt *attempt);
-    void armIdleWatch();
+    bool answer(SoupMessage *message);
     void fail(const std::string &why);
     void succeed();
     void dropAttempt();
@@ -67,10 +62,9 @@ private:
     std::string m_target;
     std::string m_body, m_statement, m_signature;
     Stage m_stage = Body;
-    Attempt *m_attempt = nullptr;
+    std::unique_ptr<HttpFetch> m_fetch;
     int64_t m_announced = -1;
     bool m_busy = false;
     unsigned m_deadline = 0;
-    unsigned m_idle = 0;
     gint64 m_lastProgress = 0; // when the window last heard of progress
 };
