@@ -2,7 +2,7 @@
 // key typed into a real GTK entry, the list below it filled from the database, and the main
 // loop let through until the list is drawn. Prints the time per key press (median, slowest).
 //   bench_history_completion [pages]
-#include "History.h"
+#include "core/History.h"
 #include "browser/AddressCompletion.h"
 #include "browser/BrowserSession.h"
 

@@ -5,9 +5,9 @@
 // Usage: bench_page_source <page.html> [MB] (a generated page is written there first,
 // the same one release 1.0.6's bench made), or bench_page_source --real <page.html>.
 #include "browser/BrowserSession.h"
-#include "browser/HtmlView.h"
+#include "web/HtmlView.h"
 #include "source/PageSourceTab.h"
-#include "modDefenitions.h"
+#include "core/modDefenitions.h"
 
 #include <algorithm>
 #include <chrono>

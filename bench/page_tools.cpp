@@ -5,8 +5,8 @@
 // preview holding the whole markup), through the real tab and the real engine, with the
 // page settled first as it is by the time anybody clicks.
 // Usage: bench_page_tools (on a display; bench/page-tools.sh gives it one)
-#include "AppPath.h"
-#include "browser/HtmlView.h"
+#include "core/AppPath.h"
+#include "web/HtmlView.h"
 #include "pagetools/PageToolsTab.h"
 
 #include <glibmm/main.h>

@@ -1,7 +1,7 @@
 // The browser's command line: splitting, the rebuilt argument text, the start address.
 #include "FuzzRequire.h"
-#include "CommandLine.h"
-#include "Text.h"
+#include "core/CommandLine.h"
+#include "core/Text.h"
 
 #include <algorithm>
 #include <sstream>

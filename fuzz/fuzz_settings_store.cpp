@@ -1,11 +1,11 @@
 // Whole settings files as a damaged disk or another program may leave them: loading never
 // fails, every value lands in range, and what is saved afterwards reads back the same.
 #include "FuzzRequire.h"
-#include "AppPath.h"
-#include "SettingsStore.h"
-#include "Text.h"
-#include "modDefenitions.h"
-#include "modSaveSettings.h"
+#include "core/AppPath.h"
+#include "core/SettingsStore.h"
+#include "core/Text.h"
+#include "core/modDefenitions.h"
+#include "core/modSaveSettings.h"
 
 #include <glib.h>
 

@@ -1,8 +1,8 @@
 // The text forms of stored values: numbers, booleans, escaped section, key and value texts.
 #include "FuzzRequire.h"
-#include "IniFile.h"
-#include "SettingsValues.h"
-#include "Text.h"
+#include "core/IniFile.h"
+#include "core/SettingsValues.h"
+#include "core/Text.h"
 
 #include <cmath>
 

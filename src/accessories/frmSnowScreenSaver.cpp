@@ -1,6 +1,6 @@
 #include "frmSnowScreenSaver.h"
 
-#include "Twips.h"
+#include "core/Twips.h"
 #include "ui/Lifetime.h"
 
 #include <gdkmm/cursor.h>

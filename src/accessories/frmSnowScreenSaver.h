@@ -2,7 +2,7 @@
 // snow building up at the bottom; any click or key ends it.
 #pragma once
 
-#include "SnowModel.h"
+#include "core/SnowModel.h"
 
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>

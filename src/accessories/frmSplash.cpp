@@ -1,14 +1,14 @@
 #include "frmSplash.h"
 
-#include "AppPath.h"
-#include "BrowserSession.h"
-#include "BuildSetting.h"
+#include "core/AppPath.h"
+#include "browser/BrowserSession.h"
+#include "core/BuildSetting.h"
 #include "BuildSettings.h"
-#include "Twips.h"
-#include "VersionPage.h"
-#include "X11Placement.h"
-#include "frmTabs.h"
-#include "modDefenitions.h"
+#include "core/Twips.h"
+#include "core/VersionPage.h"
+#include "ui/X11Placement.h"
+#include "browser/frmTabs.h"
+#include "core/modDefenitions.h"
 #include "ui/Lifetime.h"
 
 #include <glibmm/main.h>

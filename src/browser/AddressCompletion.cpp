@@ -1,6 +1,6 @@
 #include "AddressCompletion.h"
 
-#include "History.h"
+#include "core/History.h"
 
 #include <glibmm/main.h>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "BannerCheck.h"
 
-#include "modIPUtilities.h"
+#include "core/modIPUtilities.h"
 
 #include <atomic>
 #include <glib.h>

@@ -1,8 +1,8 @@
 // The running program: its windows, start-up, hand-over from later starts, and shutdown.
 #pragma once
 
-#include "DownloadEntry.h"
-#include "SessionFile.h"
+#include "core/DownloadEntry.h"
+#include "core/SessionFile.h"
 
 #include <gio/gio.h>
 #include <gtkmm/application.h>

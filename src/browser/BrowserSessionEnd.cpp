@@ -2,10 +2,10 @@
 // the settings written soon after they change, so that such an end loses nothing.
 #include "BrowserSession.h"
 
-#include "SettingsStore.h"
+#include "core/SettingsStore.h"
 #include "frmTabs.h"
-#include "modDefenitions.h"
-#include "modSaveSettings.h"
+#include "core/modDefenitions.h"
+#include "core/modSaveSettings.h"
 
 #include <csignal>
 #include <cstdlib>

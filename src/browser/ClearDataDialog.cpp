@@ -1,10 +1,10 @@
 #include "ClearDataDialog.h"
 
-#include "History.h"
-#include "HtmlView.h"
+#include "core/History.h"
+#include "web/HtmlView.h"
 #include "LoginDialog.h"
-#include "MessageBox.h"
-#include "SitePermissions.h"
+#include "ui/MessageBox.h"
+#include "core/SitePermissions.h"
 #include "ui/Lifetime.h"
 
 #include <glibmm/main.h>

@@ -1,7 +1,7 @@
 #include "HistoryWindow.h"
 
-#include "History.h"
-#include "MessageBox.h"
+#include "core/History.h"
+#include "ui/MessageBox.h"
 #include "ui/Lifetime.h"
 
 #include <glibmm/datetime.h>

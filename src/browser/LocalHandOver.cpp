@@ -1,6 +1,6 @@
 #include "LocalHandOver.h"
 
-#include "AppPath.h"
+#include "core/AppPath.h"
 
 #include <cerrno>
 #include <cstring>

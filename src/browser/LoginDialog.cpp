@@ -1,6 +1,6 @@
 #include "LoginDialog.h"
 
-#include "MessageBox.h"
+#include "ui/MessageBox.h"
 #include "ui/Lifetime.h"
 
 #include <glibmm/main.h>

@@ -1,12 +1,12 @@
 #include "PageCommands.h"
 
-#include "MessageBox.h"
+#include "ui/MessageBox.h"
 #include "ui/Lifetime.h"
-#include "Text.h"
-#include "WholeFile.h"
-#include "AppPath.h"
-#include "modDefenitions.h"
-#include "modPrintTextBox.h"
+#include "core/Text.h"
+#include "core/WholeFile.h"
+#include "core/AppPath.h"
+#include "core/modDefenitions.h"
+#include "ui/modPrintTextBox.h"
 
 #include <gtkmm/dialog.h>
 #include <gtk/gtkunixprint.h>

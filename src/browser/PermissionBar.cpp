@@ -1,6 +1,6 @@
 #include "PermissionBar.h"
 
-#include "SitePermissions.h"
+#include "core/SitePermissions.h"
 
 PermissionBar::PermissionBar() : Gtk::Box(Gtk::Orientation::HORIZONTAL, 8)
 {

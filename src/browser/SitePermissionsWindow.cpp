@@ -1,7 +1,7 @@
 #include "SitePermissionsWindow.h"
 
-#include "MessageBox.h"
-#include "SitePermissions.h"
+#include "ui/MessageBox.h"
+#include "core/SitePermissions.h"
 #include "ui/Lifetime.h"
 
 #include <glibmm/main.h>

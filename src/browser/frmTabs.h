@@ -4,15 +4,15 @@
 #include "ui/Lifetime.h"
 #include "AddressCompletion.h"
 #include "BannerCheck.h"
-#include "DownloadEntry.h"
+#include "core/DownloadEntry.h"
 #include "FindBar.h"
-#include "HtmlView.h"
+#include "web/HtmlView.h"
 #include "MenuFocus.h"
-#include "PageDialogs.h"
+#include "web/PageDialogs.h"
 #include "PermissionBar.h"
-#include "RequestGate.h"
-#include "RefreshCountdown.h"
-#include "SessionFile.h"
+#include "popups/RequestGate.h"
+#include "core/RefreshCountdown.h"
+#include "core/SessionFile.h"
 
 #include <giomm/simpleaction.h>
 #include <gtkmm/applicationwindow.h>

@@ -3,15 +3,15 @@
 #include "frmTabs.h"
 
 #include "BrowserSession.h"
-#include "DownloadDialog.h"
-#include "DownloadManagerTab.h"
-#include "DownloadName.h"
-#include "DownloadStamps.h"
-#include "FileTypeTable.h"
-#include "MessageBox.h"
-#include "SoundCues.h"
-#include "frmPrompForQueue.h"
-#include "modDefenitions.h"
+#include "downloads/DownloadDialog.h"
+#include "downloads/DownloadManagerTab.h"
+#include "core/DownloadName.h"
+#include "core/DownloadStamps.h"
+#include "core/FileTypeTable.h"
+#include "ui/MessageBox.h"
+#include "ui/SoundCues.h"
+#include "downloads/frmPrompForQueue.h"
+#include "core/modDefenitions.h"
 
 namespace {
 // The name the server itself gives (Content-Disposition), as it gave it: our own rules make

@@ -3,12 +3,12 @@
 #include "frmTabs.h"
 
 #include "BrowserSession.h"
-#include "History.h"
+#include "core/History.h"
 #include "LoginDialog.h"
-#include "PageSourceTab.h"
-#include "SiteAddress.h"
-#include "SoundCues.h"
-#include "modDefenitions.h"
+#include "source/PageSourceTab.h"
+#include "core/SiteAddress.h"
+#include "ui/SoundCues.h"
+#include "core/modDefenitions.h"
 
 void frmTabs::connectViewEvents()
 {

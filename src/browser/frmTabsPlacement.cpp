@@ -2,9 +2,9 @@
 // on a screen and met once the window manager has framed the window.
 #include "frmTabs.h"
 
-#include "Twips.h"
-#include "X11Placement.h"
-#include "modDefenitions.h"
+#include "core/Twips.h"
+#include "ui/X11Placement.h"
+#include "core/modDefenitions.h"
 
 #include <algorithm>
 #include <glibmm/main.h>

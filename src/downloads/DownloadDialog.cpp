@@ -1,10 +1,10 @@
 #include "DownloadDialog.h"
 
-#include "HelpWindow.h"
-#include "DownloadName.h"
-#include "MessageBox.h"
-#include "PartialFiles.h"
-#include "modDefenitions.h"
+#include "web/HelpWindow.h"
+#include "core/DownloadName.h"
+#include "ui/MessageBox.h"
+#include "core/PartialFiles.h"
+#include "core/modDefenitions.h"
 #include "ui/Lifetime.h"
 
 #include <cstdio>

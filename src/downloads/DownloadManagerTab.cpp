@@ -1,6 +1,6 @@
 #include "DownloadManagerTab.h"
 
-#include "AppPath.h"
+#include "core/AppPath.h"
 
 #include <glibmm/markup.h>
 #include <gtkmm/image.h>

@@ -1,6 +1,6 @@
 #include "Transfer.h"
 
-#include "SettingsValues.h"
+#include "core/SettingsValues.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 // waits on the disk: each piece is written on a worker thread before the next is read.
 #pragma once
 
-#include "PartialFiles.h"
+#include "core/PartialFiles.h"
 #include "net/FileWriter.h"
 #include "net/HttpFetch.h"
 

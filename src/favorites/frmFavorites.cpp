@@ -1,13 +1,13 @@
 #include "frmFavorites.h"
 
-#include "AppPath.h"
-#include "Favorites.h"
-#include "HelpWindow.h"
-#include "MessageBox.h"
-#include "Twips.h"
-#include "WholeFile.h"
-#include "X11Placement.h"
-#include "frmTabs.h"
+#include "core/AppPath.h"
+#include "core/Favorites.h"
+#include "web/HelpWindow.h"
+#include "ui/MessageBox.h"
+#include "core/Twips.h"
+#include "core/WholeFile.h"
+#include "ui/X11Placement.h"
+#include "browser/frmTabs.h"
 #include "ui/Lifetime.h"
 
 #include <glibmm/main.h>

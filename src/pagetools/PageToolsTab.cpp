@@ -1,9 +1,9 @@
 #include "PageToolsTab.h"
 
-#include "AppPath.h"
-#include "SoundCues.h"
-#include "Text.h"
-#include "modDefenitions.h"
+#include "core/AppPath.h"
+#include "ui/SoundCues.h"
+#include "core/Text.h"
+#include "core/modDefenitions.h"
 
 #include <glibmm/main.h>
 #include <gtkmm/image.h>

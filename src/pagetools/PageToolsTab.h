@@ -4,8 +4,8 @@
 // element's markup as plain text.
 #pragma once
 
-#include "HtmlView.h"
-#include "MarkupSnapshot.h"
+#include "web/HtmlView.h"
+#include "core/MarkupSnapshot.h"
 
 #include <array>
 #include <functional>

@@ -1,8 +1,8 @@
 #include "frmNewWindow.h"
 
-#include "HelpWindow.h"
-#include "MessageBox.h"
-#include "modDefenitions.h"
+#include "web/HelpWindow.h"
+#include "ui/MessageBox.h"
+#include "core/modDefenitions.h"
 #include "ui/Lifetime.h"
 
 #include <glibmm/main.h>

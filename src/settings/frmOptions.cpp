@@ -5,19 +5,19 @@
 #include <gtkmm/eventcontrollerlegacy.h>
 #include <glibmm/main.h>
 
-#include "AppPath.h"
-#include "BrowserSession.h"
-#include "CommonDialogs.h"
-#include "FileTypeTable.h"
-#include "HelpWindow.h"
-#include "MessageBox.h"
-#include "SettingsStore.h"
-#include "Text.h"
-#include "Twips.h"
-#include "X11Placement.h"
-#include "frmTabs.h"
-#include "modDefenitions.h"
-#include "modSaveSettings.h"
+#include "core/AppPath.h"
+#include "browser/BrowserSession.h"
+#include "ui/CommonDialogs.h"
+#include "core/FileTypeTable.h"
+#include "web/HelpWindow.h"
+#include "ui/MessageBox.h"
+#include "core/SettingsStore.h"
+#include "core/Text.h"
+#include "core/Twips.h"
+#include "ui/X11Placement.h"
+#include "browser/frmTabs.h"
+#include "core/modDefenitions.h"
+#include "core/modSaveSettings.h"
 
 #include <glibmm/main.h>
 #include <gtkmm/frame.h>

@@ -1,12 +1,12 @@
 #include "PageSourceTab.h"
 
-#include "AppPath.h"
-#include "CommonDialogs.h"
-#include "MessageBox.h"
-#include "SoundCues.h"
-#include "WholeFile.h"
-#include "modDefenitions.h"
-#include "modPrintTextBox.h"
+#include "core/AppPath.h"
+#include "ui/CommonDialogs.h"
+#include "ui/MessageBox.h"
+#include "ui/SoundCues.h"
+#include "core/WholeFile.h"
+#include "core/modDefenitions.h"
+#include "ui/modPrintTextBox.h"
 
 #include <algorithm>
 #include <chrono>

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "ui/Lifetime.h"
-#include "HtmlView.h"
-#include "Rtf.h"
-#include "TagScanner.h"
+#include "web/HtmlView.h"
+#include "core/Rtf.h"
+#include "core/TagScanner.h"
 
 #include <chrono>
 #include <functional>

@@ -1,14 +1,14 @@
 #include "frmCheckForUpdates.h"
 
-#include "HelpWindow.h"
-#include "AppPath.h"
-#include "BrowserSession.h"
-#include "BuildSetting.h"
+#include "web/HelpWindow.h"
+#include "core/AppPath.h"
+#include "browser/BrowserSession.h"
+#include "core/BuildSetting.h"
 #include "BuildSettings.h"
-#include "MessageBox.h"
-#include "UpgradeArguments.h"
-#include "VersionPage.h"
-#include "X11Placement.h"
+#include "ui/MessageBox.h"
+#include "core/UpgradeArguments.h"
+#include "core/VersionPage.h"
+#include "ui/X11Placement.h"
 #include "ui/Lifetime.h"
 
 #include <glibmm/main.h>

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "HtmlView.h"
+#include "web/HtmlView.h"
 
 #include <functional>
 #include <gtkmm/button.h>

@@ -1,6 +1,6 @@
 #include "UpgradeDownload.h"
 
-#include "UpgradeLogic.h"
+#include "core/UpgradeLogic.h"
 
 #include <sys/mman.h>
 

@@ -5,7 +5,7 @@
 // the program file.
 #pragma once
 
-#include "UpgradeArguments.h"
+#include "core/UpgradeArguments.h"
 #include "net/HttpFetch.h"
 
 #include <cstdint>

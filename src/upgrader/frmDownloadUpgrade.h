@@ -3,7 +3,7 @@
 #pragma once
 
 #include "UpgradeDownload.h"
-#include "UpgradeLogic.h"
+#include "core/UpgradeLogic.h"
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>

@@ -5,13 +5,13 @@
 #include "support/GtkTest.h"
 #include "support/TinyHttpServer.h"
 
-#include "AppPath.h"
-#include "Text.h"
-#include "SettingsStore.h"
+#include "core/AppPath.h"
+#include "core/Text.h"
+#include "core/SettingsStore.h"
 #include "pagetools/PageToolsTab.h"
 #include "browser/frmTabs.h"
-#include "modDefenitions.h"
-#include "modSaveSettings.h"
+#include "core/modDefenitions.h"
+#include "core/modSaveSettings.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 // A fresh settings store for one installation folder per test.
 #pragma once
 
-#include "AppPath.h"
-#include "SettingsStore.h"
-#include "modDefenitions.h"
-#include "modSaveSettings.h"
+#include "core/AppPath.h"
+#include "core/SettingsStore.h"
+#include "core/modDefenitions.h"
+#include "core/modSaveSettings.h"
 #include "support/TempFolder.h"
 
 #include <cstdlib>

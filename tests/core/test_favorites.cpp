@@ -1,7 +1,7 @@
 // Internet shortcut files and the Favorites folder, in throwaway folders.
-#include "Favorites.h"
+#include "core/Favorites.h"
 #include "SettingsFixture.h"
-#include "WholeFile.h"
+#include "core/WholeFile.h"
 
 #include <chrono>
 #include <filesystem>

@@ -1,8 +1,8 @@
 // Desktop registration of the HTML document types, in throwaway XDG folders.
 #include "SettingsFixture.h"
-#include "Text.h"
-#include "WholeFile.h"
-#include "modCreateFileAssociation.h"
+#include "core/Text.h"
+#include "core/WholeFile.h"
+#include "core/modCreateFileAssociation.h"
 
 #include <filesystem>
 #include <map>

@@ -1,7 +1,7 @@
 // The help's contents and index, from the staged help project file and from damaged ones.
-#include "HelpContents.h"
+#include "core/HelpContents.h"
 #include "SettingsFixture.h"
-#include "WholeFile.h"
+#include "core/WholeFile.h"
 
 #include <set>
 

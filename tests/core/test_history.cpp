@@ -1,7 +1,7 @@
 // Visited pages: counted per address, found by words, completed most visited first,
 // forgotten by time or by hand; typed text is only ever a value, never SQL or a pattern.
-#include "History.h"
-#include "WholeFile.h"
+#include "core/History.h"
+#include "core/WholeFile.h"
 #include "support/TempFolder.h"
 
 #include <algorithm>

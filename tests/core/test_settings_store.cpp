@@ -1,8 +1,8 @@
 #include "SettingsFixture.h"
 
-#include "FileTypeTable.h"
-#include "Text.h"
-#include "WholeFile.h"
+#include "core/FileTypeTable.h"
+#include "core/Text.h"
+#include "core/WholeFile.h"
 
 #include <filesystem>
 #include <random>

@@ -1,12 +1,12 @@
 // The small readers of typed and stored text: leading numbers, stored numbers, file types,
 // dotted addresses.
-#include "FileTypeTable.h"
-#include "RefreshCountdown.h"
-#include "LeadingNumber.h"
-#include "SettingsValues.h"
-#include "Twips.h"
-#include "modDefenitions.h"
-#include "modIPUtilities.h"
+#include "core/FileTypeTable.h"
+#include "core/RefreshCountdown.h"
+#include "core/LeadingNumber.h"
+#include "core/SettingsValues.h"
+#include "core/Twips.h"
+#include "core/modDefenitions.h"
+#include "core/modIPUtilities.h"
 
 #include <gtest/gtest.h>
 #include <limits>

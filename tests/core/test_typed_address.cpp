@@ -1,5 +1,5 @@
 // Words typed into the address bar: which go to the search address, and what it becomes.
-#include "TypedAddress.h"
+#include "core/TypedAddress.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // window of a known size that is not maximised, and a blank first page.
 #pragma once
 
-#include "AppPath.h"
-#include "SettingsStore.h"
-#include "modDefenitions.h"
-#include "modSaveSettings.h"
+#include "core/AppPath.h"
+#include "core/SettingsStore.h"
+#include "core/modDefenitions.h"
+#include "core/modSaveSettings.h"
 
 #include <cstdlib>
 

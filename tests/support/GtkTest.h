@@ -2,7 +2,7 @@
 // and waits on the main loop with a time-out (never a fixed sleep).
 #pragma once
 
-#include "BuildSetting.h"
+#include "core/BuildSetting.h"
 
 #include <chrono>
 #include <functional>

@@ -1,9 +1,9 @@
 // The upgrade download against releases served from 127.0.0.1: the program file is replaced
 // exactly once, in the good case only (a newer release, signed, whole, in time), and what a
 // server sends is held only up to the size the version page gave.
-#include "UpgradeDownload.h"
-#include "UpgradeLogic.h"
-#include "WholeFile.h"
+#include "upgrader/UpgradeDownload.h"
+#include "core/UpgradeLogic.h"
+#include "core/WholeFile.h"
 #include "support/SigningKey.h"
 #include "support/TinyHttpServer.h"
 

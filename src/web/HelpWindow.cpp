@@ -1,8 +1,8 @@
 #include "HelpWindow.h"
 
-#include "AppPath.h"
-#include "MessageBox.h"
-#include "Text.h"
+#include "core/AppPath.h"
+#include "ui/MessageBox.h"
+#include "core/Text.h"
 #include "ui/Lifetime.h"
 
 #include <glibmm/main.h>

@@ -1,6 +1,6 @@
 #include "CertificateError.h"
 
-#include "Text.h"
+#include "core/Text.h"
 
 #include <memory>
 #include <map>

@@ -2,9 +2,9 @@
 
 #include <pthread.h>
 
-#include "AppPath.h"
-#include "Text.h"
-#include "modDefenitions.h"
+#include "core/AppPath.h"
+#include "core/Text.h"
+#include "core/modDefenitions.h"
 
 #include <gdk/gdk.h>
 #include <glib.h>

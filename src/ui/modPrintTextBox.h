@@ -4,7 +4,7 @@
 // little at a time, so the window stays responsive.
 #pragma once
 
-#include "Rtf.h"
+#include "core/Rtf.h"
 
 #include <functional>
 #include <gtk/gtk.h>

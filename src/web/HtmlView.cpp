@@ -1,10 +1,10 @@
 #include "HtmlView.h"
 
-#include "AppPath.h"
+#include "core/AppPath.h"
 #include "CertificateError.h"
-#include "SiteAddress.h"
-#include "SitePermissions.h"
-#include "Text.h"
+#include "core/SiteAddress.h"
+#include "core/SitePermissions.h"
+#include "core/Text.h"
 
 #include <glibmm/main.h>
 #include <glibmm/wrap.h>

@@ -3,10 +3,10 @@
 // a memory limit and carry our web process extension.
 #include "HtmlView.h"
 
-#include "AppPath.h"
+#include "core/AppPath.h"
 #include "CertificateError.h"
-#include "SettingsValues.h"
-#include "WholeFile.h"
+#include "core/SettingsValues.h"
+#include "core/WholeFile.h"
 
 #include <algorithm>
 #include <cstdlib>
