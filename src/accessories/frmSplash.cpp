@@ -1,13 +1,12 @@
 #include "frmSplash.h"
 
 #include "core/AppPath.h"
-#include "browser/BrowserSession.h"
 #include "core/BuildSetting.h"
 #include "BuildSettings.h"
 #include "core/Twips.h"
 #include "core/VersionPage.h"
 #include "ui/X11Placement.h"
-#include "browser/frmTabs.h"
+#include "web/BrowserWindows.h"
 #include "core/modDefenitions.h"
 #include "ui/Lifetime.h"
 
@@ -244,19 +243,14 @@ void frmSplash::creditsTick()
 
 void frmSplash::OpenMakerSite()
 {
-    if (frmTabs *window = BrowserSession::instance().OpenWindow())
-        window->GoToMakerSite();
+    if (BrowserWindows *windows = BrowserWindows::get())
+        if (BrowserWindow *window = windows->openWindow())
+            window->GoToMakerSite();
     close();
 }
 
 void ShowFirstBrowserWindow()
 {
-    BrowserSession &session = BrowserSession::instance();
-    if (!session.application())
-        return; // not the program's own run (a test's windows)
-    if (frmTabs *first = session.FirstWindow()) {
-        first->present();
-        return;
-    }
-    session.OpenFirstWindow();
+    if (BrowserWindows *windows = BrowserWindows::get())
+        windows->showFirstWindow();
 }

@@ -306,6 +306,26 @@ void BrowserSession::openHandedOver(const std::vector<std::string> &arguments, c
     }
 }
 
+BrowserWindow *BrowserSession::firstWindow()
+{
+    return m_first;
+}
+
+BrowserWindow *BrowserSession::openWindow()
+{
+    return OpenWindow();
+}
+
+void BrowserSession::showFirstWindow()
+{
+    if (!m_app)
+        return; // not the program's own run (a test's windows)
+    if (m_first)
+        m_first->present();
+    else
+        OpenFirstWindow();
+}
+
 frmTabs *BrowserSession::OpenFirstWindow()
 {
     m_first = OpenWindow();

@@ -3,6 +3,7 @@
 
 #include "core/DownloadEntry.h"
 #include "core/SessionFile.h"
+#include "web/BrowserWindows.h"
 
 #include <gio/gio.h>
 #include <gtkmm/application.h>
@@ -16,9 +17,14 @@ class frmTabs;
 // Picks how GTK draws windows on this display; called before the first window is made.
 void ChooseRenderer();
 
-class BrowserSession {
+class BrowserSession : public BrowserWindows {
 public:
     static BrowserSession &instance();
+
+    BrowserWindow *firstWindow() override;
+    BrowserWindow *openWindow() override;
+    void showFirstWindow() override;
+    void closeAll() override { UnloadApplication(); }
 
     // Runs the program: one copy per installation and user; a later start hands its command
     // line to the running copy and ends with 0. Returns the exit status.
@@ -66,7 +72,7 @@ public:
     static std::string InstallationBusName();
 
 private:
-    BrowserSession() = default;
+    BrowserSession() { BrowserWindows::set(this); }
     // The windows of the last run: opened again (the setting), or offered after a crash.
     void offerLastSession(const SavedSession &last);
     void restoreWindows(const std::vector<SavedWindow> &windows);

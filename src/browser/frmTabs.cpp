@@ -40,11 +40,6 @@ std::string imageListFile(int position)
     return DataPath() + "/Images/ImageList/" + names[position - 1] + ".svg";
 }
 
-std::string themeFile(int theme, const char *name)
-{
-    return DataPath() + "/Themes/Theme" + std::to_string(theme) + "/" + name + ".svg";
-}
-
 
 void setAccessibleName(Gtk::Widget &widget, const std::string &name)
 {
@@ -398,26 +393,21 @@ void frmTabs::showTitle(bool withPage)
     set_title(title);
 }
 
-std::string frmTabs::ThemeFile(int theme, const char *name)
-{
-    return themeFile(std::clamp(theme, 0, 2), name);
-}
-
 void frmTabs::SetUpTheme(int16_t theme)
 {
     if (theme < 0 || theme > 2)
         theme = 0;
-    setPicture(picBack, themeFile(theme, "Back"));
-    setPicture(picRefresh, themeFile(theme, "Refresh"));
-    setPicture(picStop, themeFile(theme, "Stop"));
-    setPicture(picForward, themeFile(theme, "Forward"));
-    setPicture(picGo, themeFile(theme, "Go"));
+    setPicture(picBack, ThemeFile(theme, "Back"));
+    setPicture(picRefresh, ThemeFile(theme, "Refresh"));
+    setPicture(picStop, ThemeFile(theme, "Stop"));
+    setPicture(picForward, ThemeFile(theme, "Forward"));
+    setPicture(picGo, ThemeFile(theme, "Go"));
     // The background strip, tiled along the top band, over the band's dark grey.
     if (!m_themeCss) {
         m_themeCss = Gtk::CssProvider::create();
         frmBanner.get_style_context()->add_provider(m_themeCss, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     }
-    gchar *uri = g_filename_to_uri(themeFile(theme, "Background").c_str(), nullptr, nullptr);
+    gchar *uri = g_filename_to_uri(ThemeFile(theme, "Background").c_str(), nullptr, nullptr);
     m_themeCss->load_from_data(std::string(".kv-banner-band { background-color: #404040; background-image: url('")
                                + (uri ? uri : "") + "'); background-repeat: repeat-x; background-position: left top; }");
     g_free(uri);

@@ -1,6 +1,7 @@
 // A browser window: the page view with its toolbar, the tool tabs and the banner strip.
 #pragma once
 
+#include "web/BrowserWindows.h"
 #include "ui/Lifetime.h"
 #include "AddressCompletion.h"
 #include "BannerCheck.h"
@@ -32,7 +33,7 @@
 
 struct DownloadOffer;
 
-class frmTabs : public Gtk::ApplicationWindow {
+class frmTabs : public Gtk::ApplicationWindow, public BrowserWindow {
 public:
     // Runs the opening sequence: layout, blank views, the start address, one banner step.
     // A private window keeps nothing: its session lives in memory only, and it records no
@@ -43,15 +44,15 @@ public:
     ~frmTabs() override;
 
     void GoToAddress();
-    void GoToMakerSite();
+    void GoToMakerSite() override;
+    Gtk::Window &window() override { return *this; }
+    HtmlView &page() override { return WB; }
     // Records the place, saves the settings and the first window's download list, then
     // unloads this window.
     void CloseBrowserWindow();
 
     void BannerCycle();
-    void SetUpTheme(int16_t theme);
-    // A picture of a theme: "Back", "Refresh", "Stop", "Forward", "Go" or "Background".
-    static std::string ThemeFile(int theme, const char *name);
+    void SetUpTheme(int16_t theme) override;
     void OfflineBrowsing();
 
     // Menu commands.
@@ -73,7 +74,7 @@ public:
     void CustomRefresh();
     void GoHome();
     // Opens the address of a favorite, or says in the status bar why it does not.
-    void OpenShortcut(const std::string &address);
+    void OpenShortcut(const std::string &address) override;
     const RefreshCountdown &refreshCountdown() const { return m_refresh; }
     const std::string &refreshEntry() const { return m_refreshEntry; }
 

@@ -73,6 +73,13 @@ std::string DataPath()
     return IsFolder(installed + "/Themes") ? installed : app;
 }
 
+std::string ThemeFile(int theme, const char *name)
+{
+    if (theme < 0 || theme > 2)
+        theme = 0;
+    return DataPath() + "/Themes/Theme" + std::to_string(theme) + "/" + name + ".svg";
+}
+
 bool IsPackageManaged()
 {
     const std::string folder = canonical(AppPath());

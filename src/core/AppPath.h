@@ -9,6 +9,9 @@ std::string AppPath();
 // shared data folder of an installation, or the program's own folder in the build tree.
 std::string DataPath();
 
+// A picture of one of the three themes (a number outside them is the first): Back, Refresh...
+std::string ThemeFile(int theme, const char *name);
+
 // The program file itself, in the folder AppPath names.
 std::string ProgramFile();
 

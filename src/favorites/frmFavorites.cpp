@@ -7,7 +7,8 @@
 #include "core/Twips.h"
 #include "core/WholeFile.h"
 #include "ui/X11Placement.h"
-#include "browser/frmTabs.h"
+#include "web/BrowserWindows.h"
+#include "web/HtmlView.h"
 #include "ui/Lifetime.h"
 
 #include <glibmm/main.h>
@@ -55,12 +56,12 @@ frmFavorites *frmFavorites::Instance()
     return shared;
 }
 
-frmFavorites *frmFavorites::ShowFor(frmTabs &window)
+frmFavorites *frmFavorites::ShowFor(BrowserWindow &window)
 {
     if (!shared)
         shared = new frmFavorites;
     shared->WBFavorites = &window;
-    shared->set_transient_for(window);
+    shared->set_transient_for(window.window());
     shared->present();
     return shared;
 }
@@ -238,15 +239,15 @@ void frmFavorites::DeleteSelected()
 namespace {
 class AddFavoriteDialog : public Gtk::Window {
 public:
-    AddFavoriteDialog(frmTabs &window) : m_address(window.WB.LocationURL())
+    AddFavoriteDialog(BrowserWindow &window) : m_address(window.page().LocationURL())
     {
         set_name("addFavorite");
         set_title("Add Favorite");
-        set_transient_for(window);
+        set_transient_for(window.window());
         set_modal(true);
         set_hide_on_close(true);
         MakeFixedDialog(*this);
-        const std::string title = window.WB.LocationName();
+        const std::string title = window.page().LocationName();
         m_name.set_text(FavoriteFileName(title.empty() ? m_address : title));
         m_name.set_width_chars(48);
         m_name.set_activates_default(true);
@@ -368,7 +369,7 @@ private:
 };
 } // namespace
 
-void ShowAddFavorite(frmTabs &window)
+void ShowAddFavorite(BrowserWindow &window)
 {
     new AddFavoriteDialog(window);
 }

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-class frmTabs;
+class BrowserWindow;
 
 class frmFavorites : public Gtk::Window {
 public:
     // Shows the one Favorites window for this browser window: later opens go there.
-    static frmFavorites *ShowFor(frmTabs &window);
+    static frmFavorites *ShowFor(BrowserWindow &window);
     static frmFavorites *Instance();
     // Closes it when it is open (a browser window closes).
     static void CloseIfOpen();
@@ -31,7 +31,7 @@ public:
     void SetFolder(const std::string &path);
     const std::string &folderPath() const { return m_folder; }
 
-    frmTabs *WBFavorites = nullptr;
+    BrowserWindow *WBFavorites = nullptr;
     Gtk::ListBox Dir1;
     Gtk::Button cmdOpen{"Open Selected"};
     Gtk::Button cmdDelete{"Delete Selected"};
@@ -58,4 +58,4 @@ private:
 
 // The Add Favorite dialog for a browser window's page: name, folder, New Folder; writes the
 // shortcut, and an open Favorites window shows it at once.
-void ShowAddFavorite(frmTabs &window);
+void ShowAddFavorite(BrowserWindow &window);

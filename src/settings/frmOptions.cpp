@@ -6,7 +6,6 @@
 #include <glibmm/main.h>
 
 #include "core/AppPath.h"
-#include "browser/BrowserSession.h"
 #include "ui/CommonDialogs.h"
 #include "core/FileTypeTable.h"
 #include "web/HelpWindow.h"
@@ -15,7 +14,7 @@
 #include "core/Text.h"
 #include "core/Twips.h"
 #include "ui/X11Placement.h"
-#include "browser/frmTabs.h"
+#include "web/BrowserWindows.h"
 #include "core/modDefenitions.h"
 #include "core/modSaveSettings.h"
 
@@ -72,18 +71,18 @@ void name(Gtk::Widget &widget, const char *label)
 }
 } // namespace
 
-frmOptions *frmOptions::Show(frmTabs &owner)
+frmOptions *frmOptions::Show(BrowserWindow &owner)
 {
     auto *dialog = new frmOptions(owner);
     dialog->present();
     return dialog;
 }
 
-frmOptions::frmOptions(frmTabs &owner) : m_owner(owner)
+frmOptions::frmOptions(BrowserWindow &owner) : m_owner(owner)
 {
     set_name("frmOptions");
     set_title("Settings and Preferences");
-    set_transient_for(owner);
+    set_transient_for(owner.window());
     set_modal(true);
     set_hide_on_close(true);
     MakeFixedDialog(*this);
@@ -127,7 +126,7 @@ frmOptions::frmOptions(frmTabs &owner) : m_owner(owner)
             restoreSounds();
     });
     // A page may close the window the dialog belongs to: the dialog goes with it.
-    m_ownerGoes = owner.signal_hide().connect([this] { close(); });
+    m_ownerGoes = owner.window().signal_hide().connect([this] { close(); });
     for (size_t i = 0; i < std::size(SoundSwitches); ++i)
         m_soundsBefore[i] = ::State().*SoundSwitches[i];
     loadFromState();
@@ -243,11 +242,11 @@ Gtk::Widget &frmOptions::buildLaunchTab()
     }
     // Each writes the first window's outer place, in pixels.
     auto get = [this](Gtk::Entry &box, int OuterRect::*part) {
-        frmTabs *window = referenceWindow();
+        BrowserWindow *window = referenceWindow();
         if (!window)
             return;
-        OuterRect outer{0, 0, window->get_width(), window->get_height()};
-        if (const std::optional<OuterRect> framed = WindowOuterRect(*window))
+        OuterRect outer{0, 0, window->window().get_width(), window->window().get_height()};
+        if (const std::optional<OuterRect> framed = WindowOuterRect(window->window()))
             outer = *framed;
         box.set_text(std::to_string(outer.*part));
     };
@@ -358,10 +357,10 @@ Gtk::Widget &frmOptions::buildThemesTab()
     return page;
 }
 
-frmTabs *frmOptions::referenceWindow() const
+BrowserWindow *frmOptions::referenceWindow() const
 {
     // The first window while it is open, else the window the dialog belongs to.
-    if (frmTabs *first = BrowserSession::instance().FirstWindow())
+    if (BrowserWindow *first = BrowserWindows::get() ? BrowserWindows::get()->firstWindow() : nullptr)
         return first;
     return &m_owner;
 }
@@ -461,7 +460,7 @@ void frmOptions::showThemePreview()
     const int theme = std::max(0, m_themeChoice);
     const char *const files[] = {"Back", "Refresh", "Stop", "Forward", "Go", "Background"};
     for (size_t i = 0; i < preview.size(); ++i)
-        preview[i].set_filename(frmTabs::ThemeFile(theme, files[i]));
+        preview[i].set_filename(ThemeFile(theme, files[i]));
 }
 
 void frmOptions::AddFileType()
@@ -555,7 +554,7 @@ bool frmOptions::SaveSettingsFromDialog()
     const guint ctrlN = cmbCtrlN.get_selected();
     s.CtrlNAction = ctrlN == 1 || ctrlN == 2 ? CtrlNValues[ctrlN] : CtrlNValues[0];
     s.ThemeIndex = int16_t(std::max(0, m_themeChoice));
-    if (frmTabs *window = referenceWindow())
+    if (BrowserWindow *window = referenceWindow())
         window->SetUpTheme(s.ThemeIndex);
     s.LaunchSplashScreen = chkSplash.get_active();
     s.SoundsOn = chkSoundsOnOff.get_active();

@@ -23,12 +23,12 @@
 #include <string>
 #include <vector>
 
-class frmTabs;
+class BrowserWindow;
 
 class frmOptions : public Gtk::Window {
 public:
     // Opens the dialog over its browser window; it deletes itself when closed.
-    static frmOptions *Show(frmTabs &owner);
+    static frmOptions *Show(BrowserWindow &owner);
 
     void AddFileType();
     void DeleteFileType();
@@ -78,7 +78,7 @@ public:
     std::array<Gtk::Picture, 6> preview; // Back, Refresh, Stop, Forward, Go, BackGround
 
 private:
-    explicit frmOptions(frmTabs &owner);
+    explicit frmOptions(BrowserWindow &owner);
     ~frmOptions() override;
     Gtk::Widget &buildSystemTab();
     Gtk::Widget &buildPageSourceTab();
@@ -92,9 +92,9 @@ private:
     void showThemePreview();
     void setSample(int index, int32_t colour);
     void listFileTypes();
-    frmTabs *referenceWindow() const;
+    BrowserWindow *referenceWindow() const;
 
-    frmTabs &m_owner;
+    BrowserWindow &m_owner;
     sigc::connection m_ownerGoes;
     LifeGuard m_life; // for the answers of its dialogs
     std::array<int32_t, 2> m_colours{};

@@ -2,7 +2,7 @@
 
 #include "web/HelpWindow.h"
 #include "core/AppPath.h"
-#include "browser/BrowserSession.h"
+#include "web/BrowserWindows.h"
 #include "core/BuildSetting.h"
 #include "BuildSettings.h"
 #include "ui/MessageBox.h"
@@ -263,6 +263,7 @@ void frmCheckForUpdates::UpdateNow()
                      return;
                  }
                  close();
-                 BrowserSession::instance().UnloadApplication();
+                 if (BrowserWindows *windows = BrowserWindows::get())
+                     windows->closeAll();
              });
 }

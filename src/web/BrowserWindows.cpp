@@ -1,0 +1,15 @@
+#include "BrowserWindows.h"
+
+namespace {
+BrowserWindows *current = nullptr;
+}
+
+BrowserWindows *BrowserWindows::get()
+{
+    return current;
+}
+
+void BrowserWindows::set(BrowserWindows *windows)
+{
+    current = windows;
+}

@@ -1,0 +1,58 @@
+#!/usr/bin/python3
+# The shape of src/: each folder includes only its own files and those of the folders it
+# builds on (below), every include of another folder names it, and no source file passes
+# 600 lines. Usage: layers.py <src folder>
+import os
+import re
+import sys
+
+TOOLS = {"downloads", "source", "pagetools", "popups", "favorites", "settings", "accessories", "update"}
+BELOW = {
+    "core": set(),
+    "net": {"core"},
+    "ui": {"core"},
+    "web": {"core", "net", "ui"},
+    "browser": {"core", "net", "ui", "web"} | TOOLS,
+    "upgrader": {"core", "net", "ui"},
+    "webprocess": set(),
+}
+for tool in TOOLS:
+    BELOW[tool] = {"core", "net", "ui", "web"}
+MAX_LINES = 600
+GENERATED = {"BuildSettings.h"}
+
+src = sys.argv[1]
+faults = []
+for folder in sorted(os.listdir(src)):
+    path = os.path.join(src, folder)
+    if not os.path.isdir(path):
+        continue
+    if folder not in BELOW:
+        faults.append(f"{folder}/: a folder with no place among the layers")
+        continue
+    for name in sorted(os.listdir(path)):
+        if not name.endswith((".h", ".cpp")):
+            continue
+        file = os.path.join(path, name)
+        with open(file, encoding="utf-8") as f:
+            text = f.read()
+        lines = text.count("\n")
+        if lines > MAX_LINES:
+            faults.append(f"{folder}/{name}: {lines} lines (at most {MAX_LINES})")
+        for number, line in enumerate(text.split("\n"), 1):
+            m = re.match(r'\s*#\s*include\s+"([^"]+)"', line)
+            if not m or m.group(1) in GENERATED:
+                continue
+            included = m.group(1)
+            if "/" not in included:
+                if not os.path.exists(os.path.join(path, included)):
+                    faults.append(f"{folder}/{name}:{number}: \"{included}\" names no folder and is not one of {folder}/")
+                continue
+            other = included.split("/")[0]
+            if other != folder and other not in BELOW[folder]:
+                faults.append(f"{folder}/{name}:{number}: includes {included}, above {folder}/")
+for fault in faults:
+    print("FAIL:", fault)
+if not faults:
+    print("every folder builds only on those below it, and every file is at most", MAX_LINES, "lines")
+sys.exit(1 if faults else 0)
