@@ -467,7 +467,7 @@ void frmTabs::GoToAddress()
         WB.Navigate2(m_userTarget);
         return;
     }
-    m_userTarget = HtmlView::AddressFor(typed, folder);
+    m_userTarget = PageAddressFor(typed, folder);
     WB.Navigate2(m_userTarget);
 }
 
@@ -523,7 +523,7 @@ void frmTabs::BannerCycle()
 WebKitWebView *frmTabs::onBannerNewWindow(const std::string &uri)
 {
     // An advertisement's link opens in this window's main view, and only an http(s) one.
-    if (HtmlView::IsAllowedPageAddress(uri)) {
+    if (IsAllowedPageAddress(uri)) {
         txtURL.set_text(uri);
         GoToAddress();
     } else {
@@ -535,7 +535,7 @@ WebKitWebView *frmTabs::onBannerNewWindow(const std::string &uri)
 WebKitWebView *frmTabs::onNewWindowRequest(const std::string &uri, bool userGesture)
 {
     const bool blank = uri.empty() || uri == "about:blank";
-    if (!blank && !HtmlView::IsAllowedPageAddress(uri)) {
+    if (!blank && !IsAllowedPageAddress(uri)) {
         setStatus("A pop-up window was not opened: " + uri);
         return nullptr;
     }
@@ -589,7 +589,7 @@ void frmTabs::askForNewWindow(frmTabs *window, const std::string &requested)
 void frmTabs::openInNewWindow(const std::string &uri)
 {
     // The user's own choice in the page's menu: no question, but only a web address.
-    if (!HtmlView::IsAllowedPageAddress(uri)) {
+    if (!IsAllowedPageAddress(uri)) {
         setStatus("A link was not opened in a new window: " + uri);
         return;
     }

@@ -1,6 +1,7 @@
 // A browser window's downloads: the file types it queues instead of fetching, the files the
 // engine hands it, and the Download Manager's commands.
 #include "frmTabs.h"
+#include "core/TypedAddress.h"
 
 #include "BrowserSession.h"
 #include "downloads/DownloadDialog.h"
@@ -49,7 +50,7 @@ void frmTabs::addDownloadEntry(const std::string &priority, const std::string &u
 bool frmTabs::InterceptDownload(const std::string &uri, bool userInitiated)
 {
     // Only web addresses are queued: the list fetches nothing else.
-    if (!::State().DownloadQueue || !HtmlView::IsAllowedPageAddress(uri) || !MatchesFileType(uri))
+    if (!::State().DownloadQueue || !IsAllowedPageAddress(uri) || !MatchesFileType(uri))
         return false;
     if (!userInitiated && !m_requestGate->admit(m_pageOnScreen, false)) {
         setStatus(m_requestGate->refusedText());
@@ -92,7 +93,7 @@ void frmTabs::onFileDownload(WebKitDownload *download, const std::string &sugges
     const std::string uri = request ? webkit_uri_request_get_uri(request) : "";
     const char *method = request ? webkit_uri_request_get_http_method(request) : nullptr;
     // What only the engine can fetch again: anything but a plain GET of a web address.
-    const bool engineOnly = !HtmlView::IsAllowedPageAddress(uri) || (method && g_ascii_strcasecmp(method, "GET") != 0);
+    const bool engineOnly = !IsAllowedPageAddress(uri) || (method && g_ascii_strcasecmp(method, "GET") != 0);
     if (!userGesture && !m_requestGate->admit(m_pageOnScreen, false)) {
         webkit_download_cancel(download);
         setStatus(m_requestGate->refusedText());
@@ -130,7 +131,7 @@ void frmTabs::onFileDownload(WebKitDownload *download, const std::string &sugges
 
 void frmTabs::DownloadNow(const std::string &uri)
 {
-    if (!HtmlView::IsAllowedPageAddress(uri)) {
+    if (!IsAllowedPageAddress(uri)) {
         ShowMessage(this, "Only http and https addresses can be downloaded: " + uri, "Download a file");
         return;
     }
@@ -159,7 +160,7 @@ void frmTabs::DownloadManagerAction(int command)
             ShowMessage(this, "You must first select a file.", "Download a file");
         } else {
             DownloadNow(list[selected].URL);
-            if (HtmlView::IsAllowedPageAddress(list[selected].URL)) {
+            if (IsAllowedPageAddress(list[selected].URL)) {
                 list[selected].AttemptedAt = AttemptStamp(std::time(nullptr));
                 BrowserSession::instance().SettingsChanged();
                 m_downloadTab->Refresh();
@@ -172,7 +173,7 @@ void frmTabs::DownloadManagerAction(int command)
             if (alive.expired())
                 return;
             if (answer.result == "OK") {
-                if (HtmlView::IsAllowedPageAddress(answer.url))
+                if (IsAllowedPageAddress(answer.url))
                     addDownloadEntry(answer.priority, answer.url);
                 else
                     ShowMessage(this, "Only http and https addresses can be queued: " + answer.url, "Add a URL for download");

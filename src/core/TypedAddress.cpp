@@ -1,5 +1,6 @@
 #include "TypedAddress.h"
 
+#include "AppPath.h"
 #include "Text.h"
 
 #include <glib.h>
@@ -47,4 +48,53 @@ std::optional<std::string> SearchAddressFor(const std::string &words, const std:
     }
     g_free(escaped);
     return out;
+}
+
+namespace {
+bool hasScheme(const std::string &t)
+{
+    const size_t colon = t.find(':');
+    if (colon == std::string::npos || colon == 0)
+        return false;
+    for (size_t i = 0; i < colon; ++i) {
+        const char c = t[i];
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
+        if (!ok)
+            return false;
+    }
+    // "localhost:8080" is a host and port, not a scheme.
+    const std::string rest = t.substr(colon + 1);
+    return !(rest.size() && rest[0] >= '0' && rest[0] <= '9');
+}
+}
+
+std::string UriScheme(const std::string &uri)
+{
+    const size_t colon = uri.find(':');
+    return colon == std::string::npos ? std::string() : text::AsciiLower(uri.substr(0, colon));
+}
+
+std::string PageAddressFor(const std::string &typedIn, const std::string &workingFolder)
+{
+    const std::string typed = text::Trimmed(typedIn);
+    if (typed.empty())
+        return "about:blank";
+    if (typed[0] == '/' || (typed[0] == '.' && !workingFolder.empty())) {
+        const std::string path = typed[0] == '/' ? typed : workingFolder + "/" + typed;
+        gchar *uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+        std::string out = uri ? uri : typed;
+        g_free(uri);
+        return out;
+    }
+    if (!workingFolder.empty() && !hasScheme(typed) && IsFile(workingFolder + "/" + typed))
+        return PageAddressFor(workingFolder + "/" + typed);
+    if (hasScheme(typed))
+        return typed;
+    return "http://" + typed;
+}
+
+bool IsAllowedPageAddress(const std::string &uri)
+{
+    const std::string scheme = UriScheme(uri);
+    return scheme == "http" || scheme == "https";
 }

@@ -4,6 +4,15 @@
 #include <optional>
 #include <string>
 
+// What a typed or command line text becomes as an address: a path becomes a file address
+// (one in the working folder too), a text without a scheme an http one; the rest is left
+// as it is.
+std::string PageAddressFor(const std::string &typed, const std::string &workingFolder = std::string());
+// Whether a page may make the program open this address (banners, new windows, downloads).
+bool IsAllowedPageAddress(const std::string &uri);
+// The scheme of an address, in lower case ("" when it has none).
+std::string UriScheme(const std::string &uri);
+
 // What a new user's search address is: any https address with %s for the words.
 extern const char *const DefaultSearchAddress;
 

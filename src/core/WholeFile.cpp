@@ -1,5 +1,7 @@
 #include "WholeFile.h"
 
+#include <gio/gio.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -113,6 +115,35 @@ std::optional<std::string> ReadSmallFile(const std::string &path, size_t maxByte
     ::close(fd);
     out.resize(got);
     return out;
+}
+
+void ReadSmallFileAsync(const std::string &path, size_t maxBytes, std::function<void(FileRead)> done)
+{
+    struct Reading {
+        std::string path;
+        size_t maxBytes;
+        std::function<void(FileRead)> done;
+        FileRead result;
+    };
+    GTask *task = g_task_new(nullptr, nullptr, [](GObject *, GAsyncResult *result, gpointer) {
+        auto *reading = static_cast<Reading *>(g_task_get_task_data(G_TASK(result)));
+        reading->done(std::move(reading->result));
+    }, nullptr);
+    g_task_set_task_data(task, new Reading{path, maxBytes, std::move(done), {}}, [](gpointer r) { delete static_cast<Reading *>(r); });
+    g_task_run_in_thread(task, [](GTask *t, gpointer, gpointer data, GCancellable *) {
+        auto *reading = static_cast<Reading *>(data);
+        struct stat info {};
+        if (::stat(reading->path.c_str(), &info) != 0)
+            reading->result.why = std::strerror(errno);
+        else if (!S_ISREG(info.st_mode))
+            reading->result.why = "It is not a file.";
+        else if (size_t(info.st_size) > reading->maxBytes)
+            reading->result.why = "It is larger than " + std::to_string(reading->maxBytes >> 20) + " MB.";
+        else if (!(reading->result.bytes = ReadSmallFile(reading->path, reading->maxBytes)))
+            reading->result.why = "It could not be read.";
+        g_task_return_boolean(t, TRUE);
+    });
+    g_object_unref(task);
 }
 
 namespace {

@@ -18,6 +18,15 @@ std::optional<std::string> WriteWholeFile(const std::string &path, const std::st
 // than maxBytes (a FIFO or a device never blocks the reader).
 std::optional<std::string> ReadSmallFile(const std::string &path, size_t maxBytes);
 
+// The same, read on a worker thread so the caller's loop goes on meanwhile; done comes on
+// the thread's default main context with the bytes, or with why not ("It is not a file.",
+// "It is larger than 256 MB.", the system's reason).
+struct FileRead {
+    std::optional<std::string> bytes;
+    std::string why;
+};
+void ReadSmallFileAsync(const std::string &path, size_t maxBytes, std::function<void(FileRead)> done);
+
 // Makes the folder and its parents (0700 for new ones under the user's config).
 bool MakePath(const std::string &folder, mode_t mode = 0755);
 // Makes the folder if need be and lets only its owner in (0700), whatever it was before.

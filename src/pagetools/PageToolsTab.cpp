@@ -1,4 +1,5 @@
 #include "PageToolsTab.h"
+#include "core/TypedAddress.h"
 
 #include "core/AppPath.h"
 #include "ui/SoundCues.h"
@@ -203,7 +204,7 @@ PageToolsTab::PageToolsTab(HtmlView &pageView, std::function<void(const std::str
     });
     // The preview refuses a page's requests for new windows (it has no window of its own).
     WB2.BeforeNavigate2.connect([this](const std::string &uri, bool, bool &cancel) {
-        if (uri == "about:blank" || HtmlView::IsAllowedPageAddress(uri))
+        if (uri == "about:blank" || IsAllowedPageAddress(uri))
             return;
         cancel = true;
         m_status("Not opened in the preview: " + uri + " (only http and https addresses open there)");
@@ -323,7 +324,7 @@ void PageToolsTab::PreviewSelected()
         return;
     }
     const std::string address = Entry(row);
-    if (!HtmlView::IsAllowedPageAddress(address)) { // the page chose it: http and https only
+    if (!IsAllowedPageAddress(address)) { // the page chose it: http and https only
         m_status("Not opened in the preview: " + address + " (only http and https addresses open there)");
         return;
     }

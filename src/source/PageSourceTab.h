@@ -74,6 +74,9 @@ private:
     void beginWork(std::unique_ptr<Work> work, const std::string &caption);
     void endWork();
     void fetchSource();
+    // The work's text into the editor: its tags coloured as it goes, and the rest in the
+    // font colour (a fetched page's source) or in none (a file opened).
+    void startFill(Work &work, bool colour, bool fontColour);
     // Runs a step of the work under way once the next frame is drawn.
     void afterNextFrame(void (PageSourceTab::*then)());
     void finishWork();

@@ -5,6 +5,7 @@
 #include "core/SiteAddress.h"
 #include "core/SitePermissions.h"
 #include "core/Text.h"
+#include "core/TypedAddress.h"
 
 #include <glibmm/main.h>
 #include <glibmm/wrap.h>
@@ -17,28 +18,6 @@
 namespace {
 // Steps of the Text Size menu, from Mini to Large.
 const double zoomSteps[] = {0.75, 0.875, 1.0, 1.15, 1.3};
-
-bool hasScheme(const std::string &t)
-{
-    const size_t colon = t.find(':');
-    if (colon == std::string::npos || colon == 0)
-        return false;
-    for (size_t i = 0; i < colon; ++i) {
-        const char c = t[i];
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
-        if (!ok)
-            return false;
-    }
-    // "localhost:8080" is a host and port, not a scheme.
-    const std::string rest = t.substr(colon + 1);
-    return !(rest.size() && rest[0] >= '0' && rest[0] <= '9');
-}
-
-std::string schemeOf(const std::string &uri)
-{
-    const size_t colon = uri.find(':');
-    return colon == std::string::npos ? std::string() : text::AsciiLower(uri.substr(0, colon));
-}
 
 std::map<WebKitWebView *, HtmlView *> &views()
 {
@@ -183,35 +162,10 @@ HtmlView::~HtmlView()
     g_clear_object(&m_untrusted.certificate);
 }
 
-std::string HtmlView::AddressFor(const std::string &typedIn, const std::string &workingFolder)
-{
-    const std::string typed = text::Trimmed(typedIn);
-    if (typed.empty())
-        return "about:blank";
-    if (typed[0] == '/' || (typed[0] == '.' && !workingFolder.empty())) {
-        const std::string path = typed[0] == '/' ? typed : workingFolder + "/" + typed;
-        gchar *uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
-        std::string out = uri ? uri : typed;
-        g_free(uri);
-        return out;
-    }
-    if (!workingFolder.empty() && !hasScheme(typed) && IsFile(workingFolder + "/" + typed))
-        return AddressFor(workingFolder + "/" + typed);
-    if (hasScheme(typed))
-        return typed;
-    return "http://" + typed;
-}
-
-bool HtmlView::IsAllowedPageAddress(const std::string &uri)
-{
-    const std::string scheme = schemeOf(uri);
-    return scheme == "http" || scheme == "https";
-}
-
 void HtmlView::Navigate2(const std::string &address)
 {
     UserNavigates.emit();
-    m_programLoad = AddressFor(address);
+    m_programLoad = PageAddressFor(address);
     webkit_web_view_load_uri(m_view, m_programLoad.c_str());
 }
 
@@ -263,133 +217,6 @@ std::string HtmlView::LocationURL() const
     return m_documentUri;
 }
 
-void HtmlView::callInOwnWorld(const char *body, GVariant *arguments, std::function<void(JSCValue *)> done)
-{
-    struct Call {
-        std::weak_ptr<char> alive;
-        std::function<void(JSCValue *)> done;
-    };
-    auto *call = new Call{m_life.Token(), std::move(done)};
-    // In a world of our own: the page's script cannot see or replace what runs here.
-    webkit_web_view_call_async_javascript_function(
-        m_view, body, -1, arguments, "kestrova-vantorell", nullptr, nullptr,
-        [](GObject *source, GAsyncResult *result, gpointer data) {
-            std::unique_ptr<Call> call(static_cast<Call *>(data));
-            GError *error = nullptr;
-            JSCValue *value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
-            g_clear_error(&error);
-            if (!call->alive.expired())
-                call->done(value);
-            if (value)
-                g_object_unref(value);
-        },
-        call);
-}
-
-void HtmlView::RootInnerHtmlInPieces(int pieceChars, std::function<void(long)> begin,
-                                     std::function<void(const std::string &, bool)> piece)
-{
-    const int fetch = ++m_fetch;
-    GVariantDict arguments;
-    g_variant_dict_init(&arguments, nullptr);
-    g_variant_dict_insert(&arguments, "id", "i", fetch);
-    callInOwnWorld(R"(
-        const first = document.all[0];
-        if (!first) return -1;
-        let text = first.innerHTML;
-        if (!text) {
-            const second = document.all[1];
-            if (!second) return -1;
-            text = second.innerHTML || "";
-        }
-        globalThis.kvSource = {id: id, text: text, at: 0};
-        return text.length;)",
-                   g_variant_dict_end(&arguments), [this, fetch, pieceChars, begin, piece](JSCValue *value) {
-                       if (fetch != m_fetch)
-                           return; // a newer fetch took over
-                       const long total = value && jsc_value_is_number(value) ? long(jsc_value_to_double(value)) : -1;
-                       begin(total);
-                       if (total >= 0)
-                           requestPiece(fetch, pieceChars, piece);
-                   });
-}
-
-void HtmlView::requestPiece(int fetch, int pieceChars, std::function<void(const std::string &, bool)> piece)
-{
-    GVariantDict arguments;
-    g_variant_dict_init(&arguments, nullptr);
-    g_variant_dict_insert(&arguments, "id", "i", fetch);
-    g_variant_dict_insert(&arguments, "n", "i", pieceChars);
-    // Pieces end between the halves of no surrogate pair.
-    callInOwnWorld(R"(
-        const f = globalThis.kvSource;
-        if (!f || f.id !== id) return null;
-        let end = Math.min(f.text.length, f.at + n);
-        if (end < f.text.length && (f.text.charCodeAt(end - 1) & 0xFC00) === 0xD800) end--;
-        const piece = f.text.slice(f.at, end).replace(/\0/g, "\uFFFD");
-        f.at = end;
-        const last = end >= f.text.length;
-        if (last) globalThis.kvSource = null;
-        return [piece, last];)",
-                   g_variant_dict_end(&arguments), [this, fetch, pieceChars, piece](JSCValue *value) {
-                       if (fetch != m_fetch)
-                           return;
-                       if (!value || !jsc_value_is_array(value)) {
-                           piece(std::string(), true); // the page went: what came is what there is
-                           return;
-                       }
-                       JSCValue *text = jsc_value_object_get_property_at_index(value, 0);
-                       JSCValue *last = jsc_value_object_get_property_at_index(value, 1);
-                       gchar *utf8 = jsc_value_to_string(text);
-                       const bool done = jsc_value_to_boolean(last);
-                       const std::string got = utf8 ? utf8 : "";
-                       g_free(utf8);
-                       g_object_unref(text);
-                       g_object_unref(last);
-                       piece(got, done);
-                       if (!done)
-                           requestPiece(fetch, pieceChars, piece);
-                   });
-}
-
-void HtmlView::SetBodyInnerHtml(const std::string &text, std::function<void(bool)> done)
-{
-    GVariantDict arguments;
-    g_variant_dict_init(&arguments, nullptr);
-    g_variant_dict_insert(&arguments, "text", "s", text.c_str());
-    // A page of frames has a frameset where the body would be: it takes no markup.
-    callInOwnWorld("if (!document.body || document.body.localName !== 'body') return false; document.body.innerHTML = text; return true;",
-                   g_variant_dict_end(&arguments),
-                   [done](JSCValue *value) { done(value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value)); });
-}
-
-void HtmlView::SetBodyInnerText(const std::string &text, std::function<void(bool)> done)
-{
-    GVariantDict arguments;
-    g_variant_dict_init(&arguments, nullptr);
-    g_variant_dict_insert(&arguments, "text", "s", text.c_str());
-    // The text with its line breaks, as innerText shows it, in a preformatted block: cut at
-    // line ends into blocks the engine lays out only when they come into view, so that the
-    // markup of a whole large page shows at once.
-    callInOwnWorld(R"(
-        if (!document.body) return false;
-        const pre = document.createElement('pre');
-        for (let at = 0; at < text.length;) {
-            let end = text.indexOf('\n', Math.min(text.length, at + 32768));
-            end = end < 0 ? text.length : end + 1;
-            const block = document.createElement('div');
-            block.style.contentVisibility = 'auto';
-            block.style.containIntrinsicSize = 'auto 40em';
-            block.textContent = text.slice(at, end);
-            pre.appendChild(block);
-            at = end;
-        }
-        document.body.replaceChildren(pre);
-        return true;)",
-                   g_variant_dict_end(&arguments),
-                   [done](JSCValue *value) { done(value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value)); });
-}
-
 void HtmlView::LeaveFullScreen()
 {
     // In a world of our own: a page cannot replace the function that lets the user out.
@@ -437,23 +264,6 @@ void HtmlView::SetTextSize(int level)
     webkit_web_view_set_zoom_level(m_view, zoomSteps[level]);
 }
 
-bool HtmlView::recentInput() const
-{
-    // A click's navigation may come a little later than the press (a script's short timer).
-    return m_inputSerial > 0 && g_get_monotonic_time() - m_lastInputUs < InputGestureUs;
-}
-
-bool HtmlView::GestureFor(const std::string &uri)
-{
-    // Taken once: a later download of the same address by the page itself is the page's.
-    const auto found = m_gestures.find(uri);
-    if (found == m_gestures.end())
-        return false;
-    const bool gesture = found->second;
-    m_gestures.erase(found);
-    return gesture;
-}
-
 void HtmlView::SetPageZoom(double zoom)
 {
     if (zoom == 1.0) {
@@ -463,128 +273,6 @@ void HtmlView::SetPageZoom(double zoom)
     m_pageZoom = zoom;
     webkit_settings_set_zoom_text_only(webkit_web_view_get_settings(m_view), FALSE);
     webkit_web_view_set_zoom_level(m_view, zoom);
-}
-
-gboolean HtmlView::onDecidePolicy(WebKitWebView *, WebKitPolicyDecision *decision, WebKitPolicyDecisionType type,
-                                  gpointer data)
-{
-    auto *self = static_cast<HtmlView *>(data);
-    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-        // A file the view cannot show, or one the server sends as an attachment, becomes a
-        // download; the window holds it until the user answers (see FileDownload).
-        auto *response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-        bool attachment = false;
-        if (SoupMessageHeaders *headers = webkit_uri_response_get_http_headers(webkit_response_policy_decision_get_response(response))) {
-            char *disposition = nullptr;
-            if (soup_message_headers_get_content_disposition(headers, &disposition, nullptr)) {
-                attachment = g_ascii_strcasecmp(disposition, "attachment") == 0;
-                g_free(disposition);
-            }
-        }
-        if (attachment || !webkit_response_policy_decision_is_mime_type_supported(response)) {
-            webkit_policy_decision_download(decision);
-            return TRUE;
-        }
-        return FALSE;
-    }
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
-        return FALSE; // new windows go through create
-    if (self->m_holding) {
-        // A window waiting for the user's answer loads nothing yet.
-        self->m_held.push_back(WEBKIT_POLICY_DECISION(g_object_ref(decision)));
-        return TRUE;
-    }
-    self->decideNavigation(decision);
-    return TRUE;
-}
-
-void HtmlView::HoldNavigations()
-{
-    m_holding = true;
-}
-
-void HtmlView::ReleaseNavigations(bool go)
-{
-    m_holding = false;
-    std::vector<WebKitPolicyDecision *> held;
-    held.swap(m_held);
-    for (WebKitPolicyDecision *decision : held) {
-        if (go)
-            decideNavigation(decision);
-        else
-            webkit_policy_decision_ignore(decision);
-        g_object_unref(decision);
-    }
-}
-
-void HtmlView::decideNavigation(WebKitPolicyDecision *decision)
-{
-    HtmlView *self = this;
-    WebKitNavigationAction *action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    WebKitURIRequest *request = webkit_navigation_action_get_request(action);
-    const std::string uri = webkit_uri_request_get_uri(request);
-    const std::string scheme = schemeOf(uri);
-    if (!self->m_untrusted.proceedAddress.empty() && uri == self->m_untrusted.proceedAddress) {
-        // The link of our page about an untrusted certificate, and only when clicked.
-        webkit_policy_decision_ignore(decision);
-        if (webkit_navigation_action_is_user_gesture(action))
-            self->goOnDespiteCertificate();
-        return;
-    }
-    self->m_pendingUri = uri;
-    // Who started it, for a download it may become (a redirect goes with its start).
-    // Typed addresses, menu commands, Back, Forward and Reload are the user's own too.
-    const WebKitNavigationType navigationType = webkit_navigation_action_get_navigation_type(action);
-    const bool programLoad = !self->m_programLoad.empty() && (uri == self->m_programLoad || uri == self->m_programLoad + "/");
-    if (programLoad)
-        self->m_programLoad.clear();
-    // The engine's gesture is the gesture of any page that holds the view's document: an
-    // opener's click counts for the window it opened. Only the user's own press in this view
-    // makes the page's navigation the user's.
-    const bool gesture = webkit_navigation_action_is_redirect(action)
-        ? self->m_lastGesture
-        : ((webkit_navigation_action_is_user_gesture(action) && self->recentInput()) || programLoad
-           || navigationType == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD || navigationType == WEBKIT_NAVIGATION_TYPE_RELOAD);
-    self->m_lastGesture = gesture;
-    if (self->m_gestures.size() > 64)
-        self->m_gestures.clear();
-    self->m_gestures[uri] = gesture;
-    if (self->m_offline && (scheme == "http" || scheme == "https")) {
-        webkit_policy_decision_ignore(decision);
-        self->m_failed = true; // never "Document complete." for it
-        self->Notice.emit("Offline: " + uri + " was not loaded.");
-        self->LoadFailed.emit(uri, std::string());
-        return;
-    }
-    if ((scheme == "http" || scheme == "https") && IsRestrictedPort(uri)) {
-        webkit_policy_decision_ignore(decision);
-        self->m_failed = true;
-        const std::string reason = "web browsers do not connect to this port, which is kept for other services";
-        self->LoadFailed.emit(uri, reason);
-        self->showErrorPage(FailedLoadPage(uri, reason), uri);
-        return;
-    }
-    if (scheme == "https" && webkit_web_view_get_network_session(self->m_view)) {
-        // The engine would let this site's untrusted certificate through for an exception
-        // made in the other session: asked here first, before anything is sent.
-        const auto other = ExceptionOfAnotherSession(webkit_web_view_get_network_session(self->m_view), HostOf(uri));
-        if (other) {
-            webkit_policy_decision_ignore(decision);
-            onTlsErrors(self->m_view, const_cast<gchar *>(uri.c_str()), other->first, other->second, self);
-            return;
-        }
-    }
-    if (!webkit_navigation_action_is_redirect(action)) {
-        const bool byUser = gesture;
-        bool cancel = false;
-        self->BeforeNavigate2.emit(uri, byUser, cancel);
-        if (cancel) {
-            webkit_policy_decision_ignore(decision);
-            return;
-        }
-    }
-    webkit_policy_decision_use(decision);
 }
 
 void HtmlView::onLoadChanged(WebKitWebView *, WebKitLoadEvent event, gpointer data)
@@ -642,103 +330,6 @@ void HtmlView::onLoadChanged(WebKitWebView *, WebKitLoadEvent event, gpointer da
     }
 }
 
-gboolean HtmlView::onLoadFailed(WebKitWebView *, WebKitLoadEvent event, gchar *uri, GError *error, gpointer data)
-{
-    auto *self = static_cast<HtmlView *>(data);
-    // A load the user or the program stopped, or one given to a download, is no failure.
-    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)
-        || g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
-        return FALSE;
-    }
-    self->m_failed = true;
-    const std::string address = uri ? uri : "";
-    const std::string reason = error && error->message ? error->message : "unknown error";
-    self->LoadFailed.emit(address, reason);
-    if (event == WEBKIT_LOAD_COMMITTED)
-        return FALSE; // the page came in part; what came stays
-    self->showErrorPage(FailedLoadPage(address, reason), address);
-    return TRUE;
-}
-
-std::string HtmlView::FailedLoadPage(const std::string &address, const std::string &reason)
-{
-    // A page of our own that says why, in words, for the address that failed.
-    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Could not open this page</title></head>"
-           "<body style=\"font-family:sans-serif;margin:3em\"><h1>Could not open this page</h1><p><b>"
-        + text::HtmlEscaped(address) + "</b></p><p>" + text::HtmlEscaped(reason)
-        + ".</p><p>Check the address, or press F5 to try again.</p></body></html>";
-}
-
-void HtmlView::showErrorPage(const std::string &page, const std::string &uri)
-{
-    m_errorPagePending = true;
-    webkit_web_view_load_alternate_html(m_view, page.c_str(), uri.c_str(), nullptr);
-}
-
-gboolean HtmlView::onTlsErrors(WebKitWebView *, gchar *uri, GTlsCertificate *certificate, GTlsCertificateFlags errors,
-                               gpointer data)
-{
-    auto *self = static_cast<HtmlView *>(data);
-    self->m_failed = true;
-    g_set_object(&self->m_untrusted.certificate, certificate);
-    self->m_untrusted.uri = uri ? uri : "";
-    self->m_untrusted.errors = errors;
-    // A secret address for the page's "go on" link: no page can make it up and go on by itself.
-    unsigned char secret[16];
-    std::random_device device; // the system's random source
-    for (unsigned char &byte : secret)
-        byte = static_cast<unsigned char>(device());
-    std::string token;
-    for (unsigned char byte : secret) {
-        static const char hex[] = "0123456789abcdef";
-        token += hex[byte >> 4];
-        token += hex[byte & 15];
-    }
-    self->m_untrusted.proceedAddress = "kestrova-proceed:" + token;
-    self->LoadFailed.emit(self->m_untrusted.uri, "the site's certificate is not trusted. " + CertificateProblems(errors));
-    self->showCertificatePage(false);
-    // A site that asked to be reached only securely gets no way on: the page says so.
-    const std::string expected = self->m_untrusted.proceedAddress;
-    std::weak_ptr<char> alive = self->m_life.Token();
-    AskStrictTransport(webkit_web_view_get_network_session(self->m_view), HostOf(self->m_untrusted.uri), [self, alive, expected](bool strict) {
-        if (!strict || alive.expired() || self->m_untrusted.proceedAddress != expected)
-            return;
-        self->showCertificatePage(true);
-        self->Notice.emit(StrictTransportNotice(HostOf(self->m_untrusted.uri)));
-    });
-    return TRUE;
-}
-
-void HtmlView::showCertificatePage(bool strictTransport)
-{
-    showErrorPage(CertificateErrorPage(m_untrusted.uri, m_untrusted.certificate, m_untrusted.errors,
-                                       m_untrusted.proceedAddress, strictTransport),
-                  m_untrusted.uri);
-}
-
-void HtmlView::goOnDespiteCertificate()
-{
-    const std::string uri = m_untrusted.uri;
-    const std::string host = HostOf(uri);
-    const std::string expected = m_untrusted.proceedAddress;
-    if (host.empty() || !m_untrusted.certificate)
-        return;
-    // Asked again at the click: the answer may have come since the page was shown.
-    std::weak_ptr<char> alive = m_life.Token();
-    AskStrictTransport(webkit_web_view_get_network_session(m_view), host, [this, alive, uri, host, expected](bool strict) {
-        if (alive.expired() || m_untrusted.proceedAddress != expected)
-            return;
-        if (strict) {
-            showCertificatePage(true);
-            Notice.emit(StrictTransportNotice(host));
-            return;
-        }
-        AddCertificateException(webkit_web_view_get_network_session(m_view), m_untrusted.certificate, m_untrusted.errors, host);
-        m_untrusted.proceedAddress.clear();
-        webkit_web_view_load_uri(m_view, uri.c_str());
-    });
-}
-
 gboolean HtmlView::onContextMenu(WebKitWebView *view, WebKitContextMenu *menu, WebKitHitTestResult *hit, gpointer data)
 {
     // The engine's own "in New Window" entries would come to create like a page's request;
@@ -787,43 +378,6 @@ gboolean HtmlView::onContextMenu(WebKitWebView *view, WebKitContextMenu *menu, W
     if (open)
         g_object_unref(open);
     return FALSE; // the menu, as changed, is shown
-}
-
-GtkWidget *HtmlView::onCreate(WebKitWebView *, WebKitNavigationAction *action, gpointer data)
-{
-    auto *self = static_cast<HtmlView *>(data);
-    WebKitURIRequest *request = webkit_navigation_action_get_request(action);
-    const char *uri = webkit_uri_request_get_uri(request);
-    // One press of the user's gives a page one request with a gesture: the rest of a burst
-    // from the same click count as the page's own.
-    const bool gesture = webkit_navigation_action_is_user_gesture(action) && self->recentInput() && self->m_inputSerial != self->m_inputSerialUsed;
-    if (gesture)
-        self->m_inputSerialUsed = self->m_inputSerial;
-    WebKitWebView *target = self->NewWindow2.emit(uri ? uri : "", gesture);
-    return target ? GTK_WIDGET(target) : nullptr;
-}
-
-void HtmlView::onWebProcessTerminated(WebKitWebView *, WebKitWebProcessTerminationReason reason, gpointer data)
-{
-    auto *self = static_cast<HtmlView *>(data);
-    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
-        return;
-    // Shown once, and left until the user asks: a page that crashes its process every time
-    // does not get reloaded in a loop.
-    self->m_stoppedUri = self->LocationURL();
-    // Said on the terminal too (the address stays off it), for whoever looks into it.
-    g_warning("The web process of a page ended: %s", reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "too much memory" : "it crashed");
-    const std::string page =
-        "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>This page stopped working</title></head>"
-        "<body style=\"font-family:sans-serif;margin:3em\"><h1>This page stopped working</h1>"
-        "<p>The part of Kestrova Vantorell that showed this page ended unexpectedly"
-        + std::string(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? " (it used too much memory)" : "")
-        + ".</p><p>Press F5 or choose Action &gt; Refresh &gt; Now to load <b>" + text::HtmlEscaped(self->m_stoppedUri)
-        + "</b> again.</p></body></html>";
-    self->LoadFailed.emit(self->m_stoppedUri, reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
-                                                  ? "the page used too much memory and was stopped"
-                                                  : "the page stopped working");
-    self->showErrorPage(page, self->m_stoppedUri);
 }
 
 void HtmlView::onPermissionRequest(WebKitPermissionRequest *request)
@@ -875,32 +429,4 @@ bool HtmlView::onScriptDialog(WebKitScriptDialog *dialog)
             webkit_script_dialog_unref(dialog);
         });
     return TRUE;
-}
-
-bool HtmlView::untrustedWithoutException()
-{
-    // The engine let an untrusted certificate through for an exception the user made in the
-    // other session (it keeps them per host, for all): this session has none, so the page is
-    // stopped and the user is asked here, as if the engine had refused it.
-    GTlsCertificate *certificate = nullptr;
-    GTlsCertificateFlags errors = GTlsCertificateFlags(0);
-    const std::string uri = activeUri();
-    if (!webkit_web_view_get_tls_info(m_view, &certificate, &errors) || !certificate || errors == 0
-        || HasCertificateException(webkit_web_view_get_network_session(m_view), HostOf(uri)))
-        return false;
-    webkit_web_view_stop_loading(m_view);
-    onTlsErrors(m_view, const_cast<gchar *>(uri.c_str()), certificate, errors, this);
-    return true;
-}
-
-void HtmlView::reportSecurity()
-{
-    GTlsCertificate *certificate = nullptr;
-    GTlsCertificateFlags errors = GTlsCertificateFlags(0);
-    const bool tls = webkit_web_view_get_tls_info(m_view, &certificate, &errors);
-    // A site reached through an exception stays "not secure", whatever the engine says.
-    SetSecureLockIcon.emit(tls && certificate && errors == 0
-                                   && !HasCertificateException(webkit_web_view_get_network_session(m_view), HostOf(LocationURL()))
-                               ? 1
-                               : 0);
 }

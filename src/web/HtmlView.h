@@ -55,11 +55,6 @@ public:
     void SetOffline(bool offline) { m_offline = offline; }
     bool Offline() const { return m_offline; }
 
-    // What a typed or command line text becomes as an address: a path becomes a file
-    // address, a text without a scheme an http one; the rest is left as it is.
-    static std::string AddressFor(const std::string &typed, const std::string &workingFolder = std::string());
-    // Whether a page may make the program open this address (banners, new windows).
-    static bool IsAllowedPageAddress(const std::string &uri);
     // The view of that engine view, while it lives.
     static HtmlView *ViewOf(WebKitWebView *view);
     // The engine's processes of every page view: each page's memory is bounded.
