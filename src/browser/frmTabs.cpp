@@ -40,7 +40,6 @@ std::string imageListFile(int position)
     return DataPath() + "/Images/ImageList/" + names[position - 1] + ".svg";
 }
 
-
 void setAccessibleName(Gtk::Widget &widget, const std::string &name)
 {
     gtk_accessible_update_property(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, name.c_str(), -1);
@@ -322,25 +321,6 @@ void frmTabs::showHistory()
                 }));
 }
 
-void frmTabs::buildBanner()
-{
-    frmBanner.set_name("frmBanner");
-    frmBanner.set_hexpand(true);
-    frmBanner.set_halign(Gtk::Align::FILL);
-    frmBanner.get_style_context()->add_class("kv-banner-band");
-    // The banner page shows through a strip of fixed size, centred in the top band.
-    WBBanner.widget().set_name("WBBanner");
-    setAccessibleName(WBBanner.widget(), "Banner");
-    WBBanner.widget().set_size_request(TwipsToPixels(BannerWidth), TwipsToPixels(BannerHeight));
-    WBBanner.widget().set_hexpand(true);
-    WBBanner.widget().set_vexpand(false);
-    WBBanner.widget().set_halign(Gtk::Align::CENTER);
-    WBBanner.widget().set_margin_top(2);
-    WBBanner.widget().set_margin_bottom(2);
-    frmBanner.append(WBBanner.widget());
-    WBBanner.NewWindow2.connect([this](const std::string &uri, bool) { return onBannerNewWindow(uri); });
-}
-
 void frmTabs::InitBrowserWindow()
 {
     if (!::State().ToolBarOn) {
@@ -503,100 +483,6 @@ void frmTabs::OfflineBrowsing()
     picOnline.set_tooltip_text(tip);
     setAccessibleName(picOnline, tip);
     PlayCue(CueCategory::Other, offline ? "/goOffline.wav" : "/backOnline.wav");
-}
-
-void frmTabs::BannerCycle()
-{
-    if (!m_bannerCheck)
-        m_bannerCheck = std::make_unique<BannerCheck>();
-    m_bannerCheck->start(BuildSettingValue(BuildSetting::ReachabilityHost), [this](bool reachable) {
-        if (reachable) {
-            WBBanner.Navigate2(BuildSettingValue(BuildSetting::BannerPageURL));
-            return;
-        }
-        static std::mt19937 generator{std::random_device{}()};
-        const int n = std::uniform_int_distribution<int>(1, 2)(generator);
-        WBBanner.Navigate2(DataPath() + "/Kestrova_Banner" + std::to_string(n) + ".html");
-    });
-}
-
-WebKitWebView *frmTabs::onBannerNewWindow(const std::string &uri)
-{
-    // An advertisement's link opens in this window's main view, and only an http(s) one.
-    if (IsAllowedPageAddress(uri)) {
-        txtURL.set_text(uri);
-        GoToAddress();
-    } else {
-        setStatus("A link of the banner was not opened: " + uri);
-    }
-    return nullptr;
-}
-
-WebKitWebView *frmTabs::onNewWindowRequest(const std::string &uri, bool userGesture)
-{
-    const bool blank = uri.empty() || uri == "about:blank";
-    if (!blank && !IsAllowedPageAddress(uri)) {
-        setStatus("A pop-up window was not opened: " + uri);
-        return nullptr;
-    }
-    if (!::State().PopUpPrompt) {
-        // Pop-ups replace one another in this window, as the page's own navigation; posted
-        // data is not sent again.
-        if (!blank) {
-            std::weak_ptr<char> alive = m_life.Token();
-            Glib::signal_idle().connect_once([this, alive, uri] {
-                if (!alive.expired() && !m_unloading)
-                    WB.NavigateFromPage(uri);
-            });
-        }
-        return nullptr;
-    }
-    if (!m_requestGate->admit(m_pageOnScreen, userGesture)) {
-        setStatus(m_requestGate->refusedText());
-        return nullptr;
-    }
-    // The page gets its window at once (its script may hold it), but the window stays
-    // hidden and loads nothing until the user agrees.
-    frmTabs *window = BrowserSession::instance().OpenWindow(this, isPrivate(), &WB);
-    if (!window)
-        return nullptr;
-    askForNewWindow(window, blank ? std::string() : uri);
-    return window->WB.view();
-}
-
-void frmTabs::askForNewWindow(frmTabs *window, const std::string &requested)
-{
-    std::shared_ptr<void> token = m_requestGate->openPrompt();
-    std::weak_ptr<RequestGate> gate = m_requestGate;
-    std::weak_ptr<char> windowAlive = window->m_life.Token();
-    const std::string page = m_pageOnScreen;
-    frmNewWindow::Ask(*this, page, requested, [token, gate, windowAlive, window, page](const frmNewWindow::Answer &answer) {
-        if (answer.doNotAskAgain)
-            if (auto open = gate.lock())
-                open->silence(page);
-        if (windowAlive.expired() || window->m_unloading)
-            return; // the page closed it meanwhile
-        if (!answer.openNew) {
-            window->CloseBrowserWindow(); // the page's script keeps a closed window
-            return;
-        }
-        window->m_awaitingAnswer = false;
-        window->present();
-        window->WB.ReleaseNavigations(true);
-    });
-}
-
-void frmTabs::openInNewWindow(const std::string &uri)
-{
-    // The user's own choice in the page's menu: no question, but only a web address.
-    if (!IsAllowedPageAddress(uri)) {
-        setStatus("A link was not opened in a new window: " + uri);
-        return;
-    }
-    if (frmTabs *window = BrowserSession::instance().OpenWindow(this, isPrivate())) {
-        window->txtURL.set_text(uri);
-        window->GoToAddress();
-    }
 }
 
 bool frmTabs::on_close_request()
