@@ -83,6 +83,12 @@ frmSplash::frmSplash(Gtk::Window *parent)
     }();
     (void)looked;
 
+    buildLayout();
+    connectClosing();
+}
+
+void frmSplash::buildLayout()
+{
     // The drawn size is the smallest; a larger font makes the screen larger, and the
     // labels stand in rows of their own, so none covers another.
     m_background.set_filename(DataPath() + "/Images/PelmarDock.gif"); // a missing picture is no picture
@@ -151,7 +157,10 @@ frmSplash::frmSplash(Gtk::Window *parent)
     m_overlay.add_overlay(m_content);
     m_overlay.set_measure_overlay(m_content, true);
     set_child(m_overlay);
+}
 
+void frmSplash::connectClosing()
+{
     // Closing: any key, a press on the background or on the name, version or notice; the
     // logo shows the credits; the link opens the maker's site.
     auto keys = Gtk::EventControllerKey::create();

@@ -37,6 +37,8 @@ public:
     Gtk::Label lblCredits;
 
 private:
+    void buildLayout();
+    void connectClosing();
     explicit frmSplash(Gtk::Window *parent);
     ~frmSplash() override;
     void creditsTick();

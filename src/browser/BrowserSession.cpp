@@ -158,51 +158,43 @@ bool BrowserSession::handOver(GDBusConnection *bus, const std::vector<std::strin
     return true;
 }
 
-int BrowserSession::run(int argc, char **argv)
+void BrowserSession::makeApplication()
 {
-    for (int i = 1; i < argc; ++i)
-        m_arguments.emplace_back(argv[i]);
-    gchar *cwd = g_get_current_dir();
-    m_workingFolder = cwd;
-    g_free(cwd);
+    m_app = Gtk::Application::create(ApplicationId(), Gio::Application::Flags::NON_UNIQUE);
+    auto handOverAction = Gio::SimpleAction::create(HandOverAction, Glib::VariantType("(asxs)"));
+    handOverAction->signal_activate().connect([this](const Glib::VariantBase &value) {
+        GVariant *v = const_cast<GVariant *>(value.gobj());
+        GVariant *wordsVariant = nullptr;
+        gint64 sent = 0;
+        const gchar *folder = nullptr;
+        g_variant_get(v, "(@asx&s)", &wordsVariant, &sent, &folder);
+        std::vector<std::string> words;
+        gsize count = 0;
+        const gchar **strv = g_variant_get_strv(wordsVariant, &count);
+        for (gsize i = 0; i < count; ++i)
+            words.emplace_back(strv[i]);
+        g_free(strv);
+        g_variant_unref(wordsVariant);
+        if (g_get_monotonic_time() - sent > HandOverMaxAgeUs)
+            return; // its sender gave up waiting and opened it itself
+        openHandedOver(words, folder ? folder : "");
+    });
+    m_app->add_action(handOverAction);
+    m_app->signal_activate().connect([this] { Main(m_arguments, m_workingFolder); });
+    m_app->property_register_session() = true; // read at start-up: the logout's question comes to us
+    m_app->signal_startup().connect([this] {
+        ShowProgramIdentity();
+        watchDisplay();
+        FollowDesktopColorScheme(g_application_get_dbus_connection(G_APPLICATION(m_app->gobj())));
+    });
+}
 
-    auto makeApplication = [this](Gio::Application::Flags flags) {
-        m_app = Gtk::Application::create(ApplicationId(), flags);
-        auto handOverAction = Gio::SimpleAction::create(HandOverAction, Glib::VariantType("(asxs)"));
-        handOverAction->signal_activate().connect([this](const Glib::VariantBase &value) {
-            GVariant *v = const_cast<GVariant *>(value.gobj());
-            GVariant *wordsVariant = nullptr;
-            gint64 sent = 0;
-            const gchar *folder = nullptr;
-            g_variant_get(v, "(@asx&s)", &wordsVariant, &sent, &folder);
-            std::vector<std::string> words;
-            gsize count = 0;
-            const gchar **strv = g_variant_get_strv(wordsVariant, &count);
-            for (gsize i = 0; i < count; ++i)
-                words.emplace_back(strv[i]);
-            g_free(strv);
-            g_variant_unref(wordsVariant);
-            if (g_get_monotonic_time() - sent > HandOverMaxAgeUs)
-                return; // its sender gave up waiting and opened it itself
-            openHandedOver(words, folder ? folder : "");
-        });
-        m_app->add_action(handOverAction);
-        m_app->signal_activate().connect([this] { Main(m_arguments, m_workingFolder); });
-        m_app->property_register_session() = true; // read at start-up: the logout's question comes to us
-        m_app->signal_startup().connect([this] {
-            ShowProgramIdentity();
-            watchDisplay();
-            FollowDesktopColorScheme(g_application_get_dbus_connection(G_APPLICATION(m_app->gobj())));
-        });
-    };
-
+BrowserSession::Start BrowserSession::findRunningCopy()
+{
     // A copy already runs when this installation's name is taken on the session bus. Only the
     // bus itself is asked that, so a copy that hangs cannot hang this start too; the copy is
     // then given the command line, and has two seconds to take it. The application itself is
     // never unique by its id: every installation's windows carry the same one.
-    NameProgram("Kestrova Vantorell");
-    bool listenOnSocket = false;
-    bool takeName = false;
     if (GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
         GVariant *owned = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                                                       "NameHasOwner", g_variant_new("(s)", InstallationBusName().c_str()),
@@ -215,22 +207,37 @@ int BrowserSession::run(int argc, char **argv)
         const bool handedOver = running && handOver(bus, m_arguments);
         g_object_unref(bus);
         if (handedOver)
-            return 0;
-        takeName = !running; // a running copy that is stuck keeps its name: a window of our own rather than none
+            return Start::HandedOver;
+        // A running copy that is stuck keeps its name: a window of our own rather than none.
+        return running ? Start::BesideAStuckCopy : Start::TakeTheName;
     } else {
         // No session bus: a socket of this user's stands in for it.
         if (HandOverThroughSocket(m_arguments, m_workingFolder, HandOverTimeoutMs))
-            return 0;
-        listenOnSocket = true;
+            return Start::HandedOver;
+        return Start::ListenOnSocket;
     }
-    makeApplication(Gio::Application::Flags::NON_UNIQUE);
-    if (listenOnSocket)
+}
+
+int BrowserSession::run(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i)
+        m_arguments.emplace_back(argv[i]);
+    gchar *cwd = g_get_current_dir();
+    m_workingFolder = cwd;
+    g_free(cwd);
+
+    NameProgram("Kestrova Vantorell");
+    const Start start = findRunningCopy();
+    if (start == Start::HandedOver)
+        return 0;
+    makeApplication();
+    if (start == Start::ListenOnSocket)
         m_app->signal_startup().connect([this] {
             ListenForLaterStarts([this](const std::vector<std::string> &words, const std::string &folder) {
                 openHandedOver(words, folder);
             });
         });
-    if (takeName) {
+    if (start == Start::TakeTheName) {
         // Registered first, so that the hand-over action is there when the name is.
         GError *error = nullptr;
         if (!g_application_register(G_APPLICATION(m_app->gobj()), nullptr, &error)) {

@@ -93,6 +93,11 @@ private:
     sigc::connection m_sessionSoon;
     void openHandedOver(const std::vector<std::string> &arguments, const std::string &workingFolder);
     bool handOver(GDBusConnection *bus, const std::vector<std::string> &arguments);
+    // How this start goes on: its command line handed to the running copy, or a copy of its
+    // own that takes the installation's name (on the bus, or a socket without one).
+    enum class Start { HandedOver, TakeTheName, BesideAStuckCopy, ListenOnSocket };
+    Start findRunningCopy();
+    void makeApplication();
     // Whether this copy now owns the installation's name on the bus.
     bool takeInstallationName(GDBusConnection *bus);
 

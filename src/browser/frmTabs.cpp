@@ -59,9 +59,7 @@ Gtk::Button &pictureButton(Gtk::Button &button, const char *name, const char *ti
 }
 
 frmTabs::frmTabs(bool privateWindow, HtmlView *opener)
-    : WB(opener, privateWindow),
-      m_pageDialogs(*this, [this](const std::string &text) { setStatus(text); },
-                    [this](std::function<void()> closed) { PrintPage(*this, WB.view(), std::move(closed)); })
+    : currentPage(*this, opener, privateWindow, [this](const std::string &text) { setStatus(text); })
 {
     set_name("frmTabs");
     m_pageCommandHelper = std::make_unique<PageCommandHelper>(*this, WB.view());
@@ -126,7 +124,17 @@ void frmTabs::buildControls()
     // The menu bar is made by buildMenus; it goes first.
     buildBanner();
     client->append(frmBanner);
+    buildToolBar();
+    buildToolTabs(buildPageTab());
+    client->append(TB);
+    client->append(buildStatusBar());
 
+    // Never smaller than the window has always been; above that, the controls and the font decide.
+    set_size_request(TwipsToPixels(MinimumWidth), TwipsToPixels(MinimumClientHeight));
+}
+
+void frmTabs::buildToolBar()
+{
     // The toolbar of the Web Browser tab, left to right as it always was.
     frmToolBar.set_name("frmToolBar");
     frmToolBar.set_spacing(4);
@@ -155,80 +163,6 @@ void frmTabs::buildControls()
     frmToolBar.append(txtURL);
     frmToolBar.append(pictureButton(picGo, "picGo", "Go to the URL Specified"));
 
-    auto *webBrowserTab = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
-    webBrowserTab->append(frmToolBar);
-    permissionBar.SetRemembering(!WB.IsPrivate());
-    webBrowserTab->append(permissionBar);
-    WB.widget().set_name("WB");
-    setAccessibleName(WB.widget(), "Web page");
-    pageArea.set_child(WB.widget());
-    webBrowserTab->append(pageArea);
-    m_fullScreenNotice.set_name("fullScreenNotice");
-    m_fullScreenNotice.set_halign(Gtk::Align::CENTER);
-    m_fullScreenNotice.set_valign(Gtk::Align::START);
-    m_fullScreenNotice.set_margin_top(24);
-    auto noticeLook = Gtk::CssProvider::create();
-    noticeLook->load_from_data("label { padding: 10px 18px; border-radius: 8px; background-color: rgba(0, 0, 0, 0.8); color: white; }");
-    m_fullScreenNotice.get_style_context()->add_provider(noticeLook, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    m_fullScreenNotice.set_can_target(false);
-    m_fullScreenNotice.set_visible(false);
-    pageArea.add_overlay(m_fullScreenNotice);
-    webBrowserTab->append(findBar);
-
-    TB.set_name("TB");
-    setAccessibleName(TB, "Tool tabs");
-    TB.set_vexpand(true);
-    TB.set_hexpand(true);
-    for (int tab = 0; tab < 4; ++tab) {
-        auto *caption = Gtk::make_managed<Gtk::Label>(TabCaptions[tab]);
-        if (tab == 0) {
-            TB.append_page(*webBrowserTab, *caption);
-            continue;
-        }
-        if (tab == 1) {
-            pageSourceTab = Gtk::make_managed<PageSourceTab>(*this, WB);
-            TB.append_page(*pageSourceTab, *caption);
-            continue;
-        }
-        if (tab == 2) {
-            m_downloadTab = Gtk::make_managed<DownloadManagerTab>([this]() -> DownloadEntries & { return downloads(); });
-            m_downloadTab->Command.connect([this](int command) { DownloadManagerAction(command); });
-            TB.append_page(*m_downloadTab, *caption);
-            continue;
-        }
-        pageToolsTab = Gtk::make_managed<PageToolsTab>(WB, [this](const std::string &text) { setStatus(text); });
-        TB.append_page(*pageToolsTab, *caption);
-    }
-    TB.signal_switch_page().connect([this](Gtk::Widget *, guint) {
-        if (get_visible())
-            PlayCue(CueCategory::Tabs, "/tabSwitch.wav");
-    });
-    client->append(TB);
-
-    SB.set_name("SB");
-    SB.set_xalign(0);
-    SB.set_ellipsize(Pango::EllipsizeMode::END);
-    SB.set_margin_start(6);
-    SB.set_margin_end(6);
-    SB.set_margin_top(2);
-    SB.set_margin_bottom(2);
-    SB.set_single_line_mode(true);
-    // Reached with Tab like every control, so that a screen reader can read it again.
-    SB.set_selectable(true);
-    gtk_accessible_update_property(GTK_ACCESSIBLE(SB.gobj()), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, "Status", -1);
-    SB.set_hexpand(true);
-    auto *statusBar = m_statusBar = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
-    statusBar->append(SB);
-    if (WB.IsPrivate()) {
-        privateMark.set_name("privateMark");
-        privateMark.set_text("Private window: nothing is kept");
-        privateMark.set_margin_end(6);
-        statusBar->append(privateMark);
-    }
-    client->append(*statusBar);
-
-    // Never smaller than the window has always been; above that, the controls and the font decide.
-    set_size_request(TwipsToPixels(MinimumWidth), TwipsToPixels(MinimumClientHeight));
 
     txtURL.signal_activate().connect([this] { GoToAddress(); });
     picGo.signal_clicked().connect([this] { GoToAddress(); });
@@ -252,6 +186,86 @@ void frmTabs::buildControls()
     m_completion = std::make_unique<AddressCompletion>(
         txtURL, pageArea, History::Stored(), [this] { return addressBarHasFocus() && txtURL.get_text().raw() != m_shownAddress; },
         [this](const std::string &) { GoToAddress(); });
+}
+
+Gtk::Box &frmTabs::buildPageTab()
+{
+    auto *webBrowserTab = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL);
+    webBrowserTab->append(frmToolBar);
+    webBrowserTab->append(currentPage.permissionBar);
+    WB.widget().set_name("WB");
+    setAccessibleName(WB.widget(), "Web page");
+    pageArea.set_child(WB.widget());
+    webBrowserTab->append(pageArea);
+    m_fullScreenNotice.set_name("fullScreenNotice");
+    m_fullScreenNotice.set_halign(Gtk::Align::CENTER);
+    m_fullScreenNotice.set_valign(Gtk::Align::START);
+    m_fullScreenNotice.set_margin_top(24);
+    auto noticeLook = Gtk::CssProvider::create();
+    noticeLook->load_from_data("label { padding: 10px 18px; border-radius: 8px; background-color: rgba(0, 0, 0, 0.8); color: white; }");
+    m_fullScreenNotice.get_style_context()->add_provider(noticeLook, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    m_fullScreenNotice.set_can_target(false);
+    m_fullScreenNotice.set_visible(false);
+    pageArea.add_overlay(m_fullScreenNotice);
+    webBrowserTab->append(currentPage.findBar);
+    return *webBrowserTab;
+}
+
+void frmTabs::buildToolTabs(Gtk::Box &webBrowserTab)
+{
+    TB.set_name("TB");
+    setAccessibleName(TB, "Tool tabs");
+    TB.set_vexpand(true);
+    TB.set_hexpand(true);
+    for (int tab = 0; tab < 4; ++tab) {
+        auto *caption = Gtk::make_managed<Gtk::Label>(TabCaptions[tab]);
+        if (tab == 0) {
+            TB.append_page(webBrowserTab, *caption);
+            continue;
+        }
+        if (tab == 1) {
+            pageSourceTab = Gtk::make_managed<PageSourceTab>(*this, WB);
+            TB.append_page(*pageSourceTab, *caption);
+            continue;
+        }
+        if (tab == 2) {
+            m_downloadTab = Gtk::make_managed<DownloadManagerTab>([this]() -> DownloadEntries & { return downloads(); });
+            m_downloadTab->Command.connect([this](int command) { DownloadManagerAction(command); });
+            TB.append_page(*m_downloadTab, *caption);
+            continue;
+        }
+        pageToolsTab = Gtk::make_managed<PageToolsTab>(WB, [this](const std::string &text) { setStatus(text); });
+        TB.append_page(*pageToolsTab, *caption);
+    }
+    TB.signal_switch_page().connect([this](Gtk::Widget *, guint) {
+        if (get_visible())
+            PlayCue(CueCategory::Tabs, "/tabSwitch.wav");
+    });
+}
+
+Gtk::Box &frmTabs::buildStatusBar()
+{
+    SB.set_name("SB");
+    SB.set_xalign(0);
+    SB.set_ellipsize(Pango::EllipsizeMode::END);
+    SB.set_margin_start(6);
+    SB.set_margin_end(6);
+    SB.set_margin_top(2);
+    SB.set_margin_bottom(2);
+    SB.set_single_line_mode(true);
+    // Reached with Tab like every control, so that a screen reader can read it again.
+    SB.set_selectable(true);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(SB.gobj()), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, "Status", -1);
+    SB.set_hexpand(true);
+    auto *statusBar = m_statusBar = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL);
+    statusBar->append(SB);
+    if (WB.IsPrivate()) {
+        privateMark.set_name("privateMark");
+        privateMark.set_text("Private window: nothing is kept");
+        privateMark.set_margin_end(6);
+        statusBar->append(privateMark);
+    }
+    return *statusBar;
 }
 
 bool frmTabs::addressBarHasFocus() const
@@ -285,7 +299,7 @@ void frmTabs::fullScreen(bool entering)
     if (entering) {
         // Only the page: everything around it goes until the user leaves.
         m_shownBeforeFullScreen.clear();
-        Gtk::Widget *around[] = {menuBar, &frmBanner, &frmToolBar, &permissionBar, &findBar, m_statusBar};
+        Gtk::Widget *around[] = {menuBar, &frmBanner, &frmToolBar, &currentPage.permissionBar, &currentPage.findBar, m_statusBar};
         for (Gtk::Widget *widget : around)
             if (widget) {
                 m_shownBeforeFullScreen.emplace_back(widget, widget->get_visible());
@@ -514,7 +528,7 @@ void frmTabs::CloseBrowserWindow()
         frmFavorites::CloseIfOpen();
         frmSplash::CloseForBrowser();
     }
-    m_pageDialogs.UserNavigates(); // a dialog of the page goes with its window, answered no
+    currentPage.dialogs.UserNavigates(); // a dialog of the page goes with its window, answered no
     m_bannerTimer.disconnect();
     m_firstBannerTimer.disconnect();
     m_refreshTimer.disconnect();

@@ -6,12 +6,13 @@
 #include "AddressCompletion.h"
 #include "BannerCheck.h"
 #include "core/DownloadEntry.h"
+#include "BrowserPage.h"
 #include "FindBar.h"
 #include "web/HtmlView.h"
 #include "MenuFocus.h"
 #include "web/PageDialogs.h"
 #include "PermissionBar.h"
-#include "popups/RequestGate.h"
+#include "core/RequestGate.h"
 #include "core/RefreshCountdown.h"
 #include "core/SessionFile.h"
 
@@ -98,8 +99,9 @@ public:
     // Puts the window at that outer rectangle (or maximised), now or once it is framed.
     void PlaceAt(int x, int y, int width, int height, bool maximised);
 
-    // Controls other parts of the program reach.
-    HtmlView WB;
+    // Controls other parts of the program reach. The page the window shows, and its view.
+    BrowserPage currentPage;
+    HtmlView &WB = currentPage.view;
     HtmlView WBBanner{&WB}; // in the page's own web process
     class PageSourceTab *pageSourceTab = nullptr;
     class PageToolsTab *pageToolsTab = nullptr;
@@ -108,8 +110,6 @@ public:
     Gtk::Label privateMark; // at the end of the status bar of a private window
     Gtk::Notebook TB;
     Gtk::Box frmToolBar{Gtk::Orientation::HORIZONTAL};
-    PermissionBar permissionBar;
-    FindBar findBar{WB.view()};
     Gtk::Overlay pageArea; // the page, with the address bar's list of visited pages over it
     Gtk::Box frmBanner{Gtk::Orientation::HORIZONTAL};
     Gtk::PopoverMenuBar *menuBar = nullptr;
@@ -126,10 +126,19 @@ protected:
 
 private:
     void buildControls();
+    void buildToolBar();
+    Gtk::Box &buildPageTab();
+    void buildToolTabs(Gtk::Box &webBrowserTab);
+    Gtk::Box &buildStatusBar();
     void buildBanner();
     void buildMenus();
+    void addMenuActions();
     void buildKeys();
+    void watchTabKey();
     void connectViewEvents();
+    void connectStatusEvents();
+    void connectPageRequests();
+    void connectAddressEvents();
     void InitBrowserWindow();
     void applyLaunchPlacement();
     void meetStoredPlace();
@@ -161,7 +170,6 @@ private:
     DownloadOffer offerFor(const std::string &uri) const;
     Glib::RefPtr<Gio::SimpleAction> action(const char *name) const;
 
-    std::shared_ptr<RequestGate> m_requestGate = std::make_shared<RequestGate>();
     class DownloadManagerTab *m_downloadTab = nullptr;
     LifeGuard m_life; // for answers that come later
     std::unique_ptr<BannerCheck> m_bannerCheck;
@@ -177,7 +185,6 @@ private:
     Gtk::Widget *m_focusBefore = nullptr; // compared only, never used
     sigc::connection m_focusWatch;
     MenuFocus m_menuFocus{*this};
-    PageDialogs m_pageDialogs; // the page's alerts, questions and prints
     sigc::connection m_visitToRecord;
     std::vector<std::pair<Gtk::Widget *, bool>> m_shownBeforeFullScreen;
     std::unique_ptr<class PageCommandHelper> m_pageCommandHelper;

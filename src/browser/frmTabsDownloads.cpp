@@ -52,8 +52,8 @@ bool frmTabs::InterceptDownload(const std::string &uri, bool userInitiated)
     // Only web addresses are queued: the list fetches nothing else.
     if (!::State().DownloadQueue || !IsAllowedPageAddress(uri) || !MatchesFileType(uri))
         return false;
-    if (!userInitiated && !m_requestGate->admit(m_pageOnScreen, false)) {
-        setStatus(m_requestGate->refusedText());
+    if (!userInitiated && !currentPage.requestGate->admit(m_pageOnScreen, false)) {
+        setStatus(currentPage.requestGate->refusedText());
         return true;
     }
     askToQueue(uri, userInitiated);
@@ -68,7 +68,7 @@ void frmTabs::askToQueue(const std::string &uri, bool userInitiated)
         PlayCue(CueCategory::Downloads, "/requestDownload.wav");
         return;
     }
-    std::shared_ptr<void> token = m_requestGate->openPrompt();
+    std::shared_ptr<void> token = currentPage.requestGate->openPrompt();
     std::weak_ptr<char> alive = m_life.Token();
     const std::string page = m_pageOnScreen;
     frmPrompForQueue::Ask(*this, uri, false, !userInitiated, [this, alive, token, uri, page](const frmPrompForQueue::Answer &answer) mutable {
@@ -76,7 +76,7 @@ void frmTabs::askToQueue(const std::string &uri, bool userInitiated)
         if (alive.expired())
             return;
         if (answer.doNotAskAgain)
-            m_requestGate->silence(page);
+            currentPage.requestGate->silence(page);
         if (answer.result == "OK") {
             addDownloadEntry(answer.priority, uri);
             setStatus("Queued in the Download Manager: " + uri);
@@ -94,9 +94,9 @@ void frmTabs::onFileDownload(WebKitDownload *download, const std::string &sugges
     const char *method = request ? webkit_uri_request_get_http_method(request) : nullptr;
     // What only the engine can fetch again: anything but a plain GET of a web address.
     const bool engineOnly = !IsAllowedPageAddress(uri) || (method && g_ascii_strcasecmp(method, "GET") != 0);
-    if (!userGesture && !m_requestGate->admit(m_pageOnScreen, false)) {
+    if (!userGesture && !currentPage.requestGate->admit(m_pageOnScreen, false)) {
         webkit_download_cancel(download);
-        setStatus(m_requestGate->refusedText());
+        setStatus(currentPage.requestGate->refusedText());
         return;
     }
     if (::State().DownloadQueue && !engineOnly && IsQueuedFileType(uri, suggested)) {
@@ -113,8 +113,8 @@ void frmTabs::onFileDownload(WebKitDownload *download, const std::string &sugges
     }
     offer.pageStarted = !userGesture;
     if (!userGesture) {
-        offer.gateToken = m_requestGate->openPrompt();
-        std::weak_ptr<RequestGate> gate = m_requestGate;
+        offer.gateToken = currentPage.requestGate->openPrompt();
+        std::weak_ptr<RequestGate> gate = currentPage.requestGate;
         const std::string page = m_pageOnScreen;
         offer.doNotAskAgain = [gate, page] {
             if (auto open = gate.lock())

@@ -1,5 +1,6 @@
 // The window's menu bar, its keys and the commands they run.
 #include "frmTabs.h"
+#include "MenuBar.h"
 
 #include "ClearDataDialog.h"
 #include "update/frmCheckForUpdates.h"
@@ -33,48 +34,6 @@ namespace {
 const char *const RefreshRange = "The value of the number of seconds between each refresh must be between 1 and 3600 seconds.";
 const char *const CannotPerform = "Cannot perform this action at the moment.";
 
-// "&File" becomes "_File": the access key is marked the toolkit's way.
-Glib::ustring mnemonic(const char *caption)
-{
-    std::string out;
-    for (const char *c = caption; *c; ++c) {
-        if (*c == '_')
-            out += "__";
-        else if (*c == '&')
-            out += '_';
-        else
-            out += *c;
-    }
-    return out;
-}
-
-Glib::RefPtr<Gio::MenuItem> item(const char *caption, const std::string &action, const char *accel = nullptr)
-{
-    auto entry = Gio::MenuItem::create(mnemonic(caption), "win." + action);
-    if (accel)
-        entry->set_attribute_value("accel", Glib::Variant<Glib::ustring>::create(accel));
-    return entry;
-}
-
-template <typename T>
-Glib::RefPtr<Gio::MenuItem> targeted(const char *caption, const std::string &action, const T &target)
-{
-    auto entry = Gio::MenuItem::create(mnemonic(caption), "win." + action);
-    entry->set_action_and_target("win." + action, Glib::Variant<T>::create(target));
-    return entry;
-}
-
-struct RefreshPeriod {
-    const char *target;
-    const char *caption;
-    int tickMs;
-    int ticks;
-};
-const RefreshPeriod refreshPeriods[] = {{"5Seconds", "Every 5 &Seconds", 5000, 1},
-                                        {"15Seconds", "Every 1&5 Seconds", 15000, 1},
-                                        {"30Seconds", "Every &30 Seconds", 30000, 1},
-                                        {"1Minute", "Every &1 Minute", 60000, 1},
-                                        {"2Minutes", "Every &2 Minutes", 60000, 3}};
 }
 
 Glib::RefPtr<Gio::SimpleAction> frmTabs::action(const char *name) const
@@ -82,7 +41,7 @@ Glib::RefPtr<Gio::SimpleAction> frmTabs::action(const char *name) const
     return std::dynamic_pointer_cast<Gio::SimpleAction>(const_cast<frmTabs *>(this)->lookup_action(name));
 }
 
-void frmTabs::buildMenus()
+void frmTabs::addMenuActions()
 {
     auto plain = [this](const char *name, std::function<void()> run) {
         add_action(name, [run] { run(); });
@@ -106,9 +65,9 @@ void frmTabs::buildMenus()
     plain("mnuFilePrintPreview", [this] { ShowPrintPreview(*this, WB.view(), [this](const std::string &t) { setStatus(t); }); });
     plain("mnuFilePageProperties", [this] { ShowPageProperties(*this, WB.view()); });
     plain("mnuFileCloseWindow", [this] { CloseBrowserWindow(); });
-    plain("mnuEditFind", [this] { findBar.Open(); });
-    plain("findNext", [this] { findBar.Next(); });
-    plain("findPrevious", [this] { findBar.Previous(); });
+    plain("mnuEditFind", [this] { currentPage.findBar.Open(); });
+    plain("findNext", [this] { currentPage.findBar.Next(); });
+    plain("findPrevious", [this] { currentPage.findBar.Previous(); });
     plain("mnuEditPageSourceNotePad", [this] { m_pageCommandHelper->ShowPageSource(); });
     plain("mnuOptionsInternetOptions", [this] { m_pageCommandHelper->ShowInternetOptions(); });
     plain("mnuOptionsSitePermissions", [this] { ShowSitePermissions(*this); });
@@ -150,7 +109,7 @@ void frmTabs::buildMenus()
             CustomRefresh();
             return;
         }
-        for (const RefreshPeriod &period : refreshPeriods)
+        for (const RefreshPeriod &period : RefreshPeriods)
             if (target == period.target) {
                 RefreshCountdown countdown;
                 countdown.choose(period.tickMs, period.ticks);
@@ -159,134 +118,12 @@ void frmTabs::buildMenus()
     }, "NotAutomaticly");
     plain("mnuVisitKestrova", [this] { GoToMakerSite(); });
 
-    auto bar = Gio::Menu::create();
-    auto file = Gio::Menu::create();
-    auto fileNew = Gio::Menu::create();
-    fileNew->append_item(item("Open New &Blank Page in New Window", "mnuFileNewBlank"));
-    fileNew->append_item(item("Open New &Web Site in New Window...", "mnuFileNewWebSite"));
-    fileNew->append_item(item("Open &Current Page in New Window", "mnuFileNewCurrent"));
-    auto section = Gio::Menu::create();
-    section->append_submenu(mnemonic("&New Browser"), fileNew);
-    section->append_item(item("New Pr&ivate Window", "mnuFileNewPrivate", "<Control><Shift>p"));
-    section->append_item(item("&Open...", "mnuFileOpen", "<Control>o"));
-    section->append_item(item("&Save", "mnuFileSave", "<Control>s"));
-    section->append_item(item("Save &As...", "mnuFileSaveAs"));
-    file->append_section(section);
-    section = Gio::Menu::create();
-    section->append_item(item("Page S&etup...", "mnuFilePageSetUp"));
-    section->append_item(item("&Print...", "mnuFilePrint", "<Control>p"));
-    section->append_item(item("Print Pre&view", "mnuFilePrintPreview"));
-    file->append_section(section);
-    section = Gio::Menu::create();
-    section->append_item(item("Page P&roperties...", "mnuFilePageProperties"));
-    section->append_item(item("Offline &Browsing", "mnuFileWorkOffline"));
-    file->append_section(section);
-    section = Gio::Menu::create();
-    section->append_item(item("&Close Window", "mnuFileCloseWindow", "<Control>q"));
-    section->append_item(item("Close A&ll Open Browsers", "mnuFileCloseAll"));
-    file->append_section(section);
-    bar->append_submenu(mnemonic("&File"), file);
+}
 
-    auto edit = Gio::Menu::create();
-    section = Gio::Menu::create();
-    section->append_item(item("C&ut", "mnuEditCut", "<Control>x"));
-    section->append_item(item("&Copy", "mnuEditCopy", "<Control>c"));
-    section->append_item(item("&Paste", "mnuEditPaste", "<Control>v"));
-    edit->append_section(section);
-    section = Gio::Menu::create();
-    section->append_item(item("Select &All", "mnuEditSelectAll", "<Control>a"));
-    edit->append_section(section);
-    section = Gio::Menu::create();
-    section->append_item(item("&Find on This Page...", "mnuEditFind", "<Control>f"));
-    edit->append_section(section);
-    section = Gio::Menu::create();
-    section->append_item(item("Page Source with &NotePad", "mnuEditPageSourceNotePad"));
-    edit->append_section(section);
-    bar->append_submenu(mnemonic("&Edit"), edit);
-
-    auto view = Gio::Menu::create();
-    auto textSize = Gio::Menu::create();
-    const struct {
-        const char *caption;
-        int level;
-    } sizes[] = {{"&Large", 4}, {"&Medium", 3}, {"&Standard", 2}, {"Sm&all", 1}, {"M&ini", 0}};
-    for (const auto &size : sizes)
-        textSize->append_item(targeted<int>(size.caption, "textSize", size.level));
-    section = Gio::Menu::create();
-    section->append_submenu(mnemonic("&Text Size"), textSize);
-    section->append_item(item("Zoom &In", "zoomIn", "<Control>plus"));
-    section->append_item(item("Zoom O&ut", "zoomOut", "<Control>minus"));
-    section->append_item(item("Actual Si&ze", "zoomReset", "<Control>0"));
-    view->append_section(section);
-    section = Gio::Menu::create();
-    const char *const tabCaptions[] = {"&Web Browser", "&Page Source", "&Download Manager", "Pa&ge Tools"};
-    const char *const tabKeys[] = {"<Control>F1", "<Control>F2", "<Control>F3", "<Control>F4"};
-    for (int tab = 0; tab < 4; ++tab)
-        section->append_item(item(tabCaptions[tab], "tab" + std::to_string(tab), tabKeys[tab]));
-    view->append_section(section);
-    section = Gio::Menu::create();
-    section->append_item(item("T&oolBar On", "mnuViewToolBarOn", "<Control>t"));
-    view->append_section(section);
-    bar->append_submenu(mnemonic("&View"), view);
-
-    auto actionMenu = Gio::Menu::create();
-    section = Gio::Menu::create();
-    section->append_item(item("&Back", "mnuActionBack", "<Alt>Left"));
-    section->append_item(item("&Forward", "mnuActionForward", "<Alt>Right"));
-    section->append_item(item("&Home", "mnuActionHome", "<Alt>h"));
-    section->append_item(item("&Stop", "mnuActionStop", "Escape"));
-    auto refresh = Gio::Menu::create();
-    auto now = Gio::Menu::create();
-    now->append_item(item("&Now", "mnuActionRefreshNow", "F5"));
-    refresh->append_section(now);
-    auto periods = Gio::Menu::create();
-    periods->append_item(targeted<Glib::ustring>("Not &Automaticly", "refresh", "NotAutomaticly"));
-    for (const RefreshPeriod &period : refreshPeriods)
-        periods->append_item(targeted<Glib::ustring>(period.caption, "refresh", period.target));
-    periods->append_item(targeted<Glib::ustring>("Every - &Custom Time...", "refresh", "Custom"));
-    refresh->append_section(periods);
-    section->append_submenu(mnemonic("&Refresh"), refresh);
-    actionMenu->append_section(section);
-    section = Gio::Menu::create();
-    section->append_item(item("H&istory...", "mnuActionHistory", "<Control>h"));
-    actionMenu->append_section(section);
-    bar->append_submenu(mnemonic("&Action"), actionMenu);
-
-    auto favorites = Gio::Menu::create();
-    section = Gio::Menu::create();
-    section->append_item(item("&Add Site to Favorites...", "mnuFavoritesAdd", "<Control>d"));
-    favorites->append_section(section);
-    section = Gio::Menu::create();
-    section->append_item(item("View &Favorites", "mnuFavoritesViewFavorites", "<Control>e"));
-    favorites->append_section(section);
-    bar->append_submenu(mnemonic("Favo&rites"), favorites); // Alt+F is the File menu
-
-    auto options = Gio::Menu::create();
-    section = Gio::Menu::create();
-    section->append_item(item("&Internet Options...", "mnuOptionsInternetOptions", "<Control>i"));
-    section->append_item(item("&Settings and Preferences...", "mnuOptionsSettAndPref", "<Control>b"));
-    section->append_item(item("Site &Permissions...", "mnuOptionsSitePermissions"));
-    section->append_item(item("&Clear Browsing Data...", "mnuOptionsClearData", "<Control><Shift>Delete"));
-    options->append_section(section);
-    section = Gio::Menu::create();
-    section->append_item(item("&Activate Snow Screen Saver", "mnuOptionsSSS", "<Control>r"));
-    options->append_section(section);
-    bar->append_submenu(mnemonic("&Options"), options);
-
-    auto help = Gio::Menu::create();
-    section = Gio::Menu::create();
-    section->append_item(item("&Contents...", "mnuHelpContents"));
-    section->append_item(item("&Index...", "mnuHelpIndex"));
-    help->append_section(section);
-    section = Gio::Menu::create();
-    section->append_item(item("&Visit the Kestrova Web Site", "mnuVisitKestrova"));
-    section->append_item(item("Version &Updater...", "mnuHelpVersionUpdate", "<Control>u"));
-    help->append_section(section);
-    section = Gio::Menu::create();
-    section->append_item(item("About Kestrova Vantorell...", "mnuAbout"));
-    help->append_section(section);
-    bar->append_submenu(mnemonic("Hel&p"), help); // Alt+H goes home
-
+void frmTabs::buildMenus()
+{
+    addMenuActions();
+    auto bar = MenuBarModel();
     menuBar = Gtk::make_managed<Gtk::PopoverMenuBar>(bar);
     menuBar->set_name("menuBar");
     auto *client = dynamic_cast<Gtk::Box *>(get_child());
@@ -343,25 +180,9 @@ void frmTabs::buildKeys()
     for (const char *trigger : {"<Alt>a", "<Alt>d", "<Alt>r"})
         keys->add_shortcut(Gtk::Shortcut::create(Gtk::ShortcutTrigger::parse_string(trigger),
                                                  Gtk::CallbackAction::create([this, trigger](Gtk::Widget &, const Glib::VariantBase &) {
-                                                     return permissionBar.AccessKey(trigger[5]);
+                                                     return currentPage.permissionBar.AccessKey(trigger[5]);
                                                  })));
-    // Which way Tab goes, for the focus that leaves a page. The engine answers a key
-    // later: when the page had nothing more to focus, it moves the focus on by itself and
-    // then hands the same key back, which would move it a second time.
-    auto tabKeys = Gtk::EventControllerKey::create();
-    tabKeys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
-    tabKeys->signal_key_pressed().connect([this, controller = tabKeys.get()](guint key, guint, Gdk::ModifierType) {
-        if (key != GDK_KEY_Tab && key != GDK_KEY_ISO_Left_Tab && key != GDK_KEY_KP_Tab)
-            return false;
-        const guint32 time = controller->get_current_event_time();
-        if (time != 0 && time == m_tabTime)
-            return get_focus() != m_tabFocus; // handed back: moved already, or not
-        m_tabTime = time;
-        m_tabFocus = get_focus();
-        m_tabBackward = key == GDK_KEY_ISO_Left_Tab;
-        return false;
-    }, false);
-    add_controller(tabKeys);
+    watchTabKey();
     // Esc is ours only while a page loads or fills the screen; otherwise it goes to the page
     // and the controls.
     keys->add_shortcut(Gtk::Shortcut::create(Gtk::ShortcutTrigger::parse_string("Escape"),
@@ -383,6 +204,27 @@ void frmTabs::buildKeys()
         return std::string(tab >= 0 && tab < 4 ? topics[tab] : "index.html");
     });
     add_controller(keys);
+}
+
+void frmTabs::watchTabKey()
+{
+    // Which way Tab goes, for the focus that leaves a page. The engine answers a key
+    // later: when the page had nothing more to focus, it moves the focus on by itself and
+    // then hands the same key back, which would move it a second time.
+    auto tabKeys = Gtk::EventControllerKey::create();
+    tabKeys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+    tabKeys->signal_key_pressed().connect([this, controller = tabKeys.get()](guint key, guint, Gdk::ModifierType) {
+        if (key != GDK_KEY_Tab && key != GDK_KEY_ISO_Left_Tab && key != GDK_KEY_KP_Tab)
+            return false;
+        const guint32 time = controller->get_current_event_time();
+        if (time != 0 && time == m_tabTime)
+            return get_focus() != m_tabFocus; // handed back: moved already, or not
+        m_tabTime = time;
+        m_tabFocus = get_focus();
+        m_tabBackward = key == GDK_KEY_ISO_Left_Tab;
+        return false;
+    }, false);
+    add_controller(tabKeys);
 }
 
 void frmTabs::savePage()

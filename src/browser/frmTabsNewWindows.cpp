@@ -96,8 +96,8 @@ WebKitWebView *frmTabs::onNewWindowRequest(const std::string &uri, bool userGest
         }
         return nullptr;
     }
-    if (!m_requestGate->admit(m_pageOnScreen, userGesture)) {
-        setStatus(m_requestGate->refusedText());
+    if (!currentPage.requestGate->admit(m_pageOnScreen, userGesture)) {
+        setStatus(currentPage.requestGate->refusedText());
         return nullptr;
     }
     // The page gets its window at once (its script may hold it), but the window stays
@@ -111,8 +111,8 @@ WebKitWebView *frmTabs::onNewWindowRequest(const std::string &uri, bool userGest
 
 void frmTabs::askForNewWindow(frmTabs *window, const std::string &requested)
 {
-    std::shared_ptr<void> token = m_requestGate->openPrompt();
-    std::weak_ptr<RequestGate> gate = m_requestGate;
+    std::shared_ptr<void> token = currentPage.requestGate->openPrompt();
+    std::weak_ptr<RequestGate> gate = currentPage.requestGate;
     std::weak_ptr<char> windowAlive = window->m_life.Token();
     const std::string page = m_pageOnScreen;
     frmNewWindow::Ask(*this, page, requested, [token, gate, windowAlive, window, page](const frmNewWindow::Answer &answer) {

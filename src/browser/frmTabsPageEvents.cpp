@@ -12,6 +12,14 @@
 
 void frmTabs::connectViewEvents()
 {
+    connectStatusEvents();
+    connectPageRequests();
+    connectAddressEvents();
+}
+
+// What the status bar and the title say of the page.
+void frmTabs::connectStatusEvents()
+{
     // A link's address while the mouse is on it; what the page's load said before, after.
     WB.StatusTextChange.connect([this](const std::string &t) { SB.set_text(t.empty() ? m_loadStatus : t); });
     WB.Notice.connect([this](const std::string &t) { setStatus(t); });
@@ -43,23 +51,33 @@ void frmTabs::connectViewEvents()
         if (!m_recordedAddress.empty() && m_recordedAddress == WB.LocationURL())
             History::Stored().SetTitle(m_recordedAddress, WB.LocationName());
     });
+}
+
+// What the page asks of the window: permissions, logins, windows, dialogs, downloads.
+void frmTabs::connectPageRequests()
+{
     WB.SetSecureLockIcon.connect([this](int icon) { showSecureState(icon); });
     WB.WindowClosing.connect([this] { CloseBrowserWindow(); });
     WB.FullScreenChange.connect([this](bool entering) { fullScreen(entering); });
     WB.PermissionRequest.connect([this](WebKitPermissionRequest *request, const std::string &origin) {
-        permissionBar.Ask(request, WB.LocationURL(), origin);
+        currentPage.permissionBar.Ask(request, WB.LocationURL(), origin);
     });
-    permissionBar.Notice.connect([this](const std::string &t) { setStatus(t); });
-    WB.DownloadBegin.connect([this] { permissionBar.DenyAll(); }); // questions of the page that is left
+    currentPage.permissionBar.Notice.connect([this](const std::string &t) { setStatus(t); });
+    WB.DownloadBegin.connect([this] { currentPage.permissionBar.DenyAll(); }); // questions of the page that is left
     WB.Authenticate.connect([this](WebKitAuthenticationRequest *request) { AskLogin(*this, request, WB.IsPrivate()); });
     WB.NewWindow2.connect([this](const std::string &uri, bool gesture) { return onNewWindowRequest(uri, gesture); });
-    WB.ScriptDialog.connect([this](WebKitScriptDialog *dialog, const std::string &origin) { m_pageDialogs.Show(dialog, origin); });
-    WB.PrintRequest.connect([this](const std::string &origin) { m_pageDialogs.Print(origin); });
-    WB.UserNavigates.connect([this] { m_pageDialogs.UserNavigates(); });
+    WB.ScriptDialog.connect([this](WebKitScriptDialog *dialog, const std::string &origin) { currentPage.dialogs.Show(dialog, origin); });
+    WB.PrintRequest.connect([this](const std::string &origin) { currentPage.dialogs.Print(origin); });
+    WB.UserNavigates.connect([this] { currentPage.dialogs.UserNavigates(); });
     WB.OpenInNewWindow.connect([this](const std::string &uri) { openInNewWindow(uri); });
     WB.FileDownload.connect([this](WebKitDownload *download, const std::string &suggested, bool gesture) {
         onFileDownload(download, suggested, gesture);
     });
+}
+
+// Which address the bar shows, and which page counts as on screen.
+void frmTabs::connectAddressEvents()
+{
     WB.BeforeNavigate2.connect([this](const std::string &uri, bool userInitiated, bool &cancel) {
         if (InterceptDownload(uri, userInitiated)) {
             cancel = true;
@@ -79,7 +97,7 @@ void frmTabs::connectViewEvents()
     });
     WB.NavigateComplete2.connect([this](const std::string &uri) {
         if (uri != m_pageOnScreen)
-            m_requestGate->newPage();
+            currentPage.requestGate->newPage();
         m_pageOnScreen = uri;
         recordVisit(uri);
         showTitle(true); // a page without a title (a PDF, an image) is named by its address

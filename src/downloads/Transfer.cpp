@@ -89,7 +89,7 @@ void Transfer::Start()
     }
     HttpFetch::Handlers handlers;
     handlers.answered = [this](SoupMessage *message) { return takeResponse(message); };
-    handlers.piece = [this](const char *bytes, size_t n, std::function<void()> readOn) { takePiece(bytes, n, std::move(readOn)); };
+    handlers.piece = [this](const HttpFetch::Buffer &bytes, size_t n, std::function<void()> release) { takePiece(bytes, n, std::move(release)); };
     handlers.ended = [this] {
         if (m_total >= 0 && m_received < m_total)
             fail("The connection failed: the server closed it before the whole file arrived.");
@@ -108,25 +108,29 @@ void Transfer::Start()
         fail("The address cannot be fetched: " + m_request.uri);
 }
 
-void Transfer::takePiece(const char *bytes, size_t n, std::function<void()> readOn)
+void Transfer::takePiece(const HttpFetch::Buffer &bytes, size_t n, std::function<void()> release)
 {
-    m_writer->Write(bytes, n, [this, n, readOn = std::move(readOn)](int error) {
-        if (m_startWhenWritten) { // a new start was waiting for this piece to be on disk
+    // Counted once it is on disk; the fetch reads on meanwhile into its other buffers.
+    m_writer->Write(bytes, n, [this, n, release = std::move(release)](int error) {
+        const bool going = m_state == State::Running && m_fetch && m_fetch->running();
+        if (error)
+            m_writeFailed = true; // nothing after it is counted: the file has a gap
+        else if (m_state != State::Cancelled && !m_writeFailed) {
+            // What arrived is on disk, counted even when the transfer stopped meanwhile: a
+            // retry goes on after it.
+            m_received += int64_t(n);
+            Progress.emit();
+        }
+        if (m_startWhenWritten && !m_writer->busy()) { // a new start was waiting for the file to be written
             m_startWhenWritten = false;
             m_state = State::Idle;
             Start();
             return;
         }
-        if (m_state != State::Running || !m_fetch || !m_fetch->running())
-            return; // paused, cancelled or failed while it was written: the bytes are not counted
-        if (error) {
+        if (error && going)
             fail(std::string("The file could not be written: ") + std::strerror(error) + ".");
-            return;
-        }
-        m_received += int64_t(n);
-        Progress.emit();
-        if (m_state == State::Running)
-            readOn();
+        else if (going && !error)
+            release();
     });
 }
 
@@ -145,6 +149,7 @@ bool Transfer::openPartial(bool fromStart)
         return false;
     }
     m_writer = std::make_unique<FileWriter>(fd);
+    m_writeFailed = false;
     if (!m_record)
         m_record = std::make_unique<PartialRecord>(m_partial);
     struct stat info {};

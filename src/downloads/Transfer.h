@@ -3,7 +3,7 @@
 // where it stopped (Range, with the server's ETag or Last-Modified so that a file changed
 // on the server is fetched again from its start and never spliced), and it is bounded by
 // the time without a byte. It never goes through the engine's cache, and the window never
-// waits on the disk: each piece is written on a worker thread before the next is read.
+// waits on the disk: pieces are written in order on a worker thread while the next are read.
 #pragma once
 
 #include "core/PartialFiles.h"
@@ -57,7 +57,7 @@ public:
 
 private:
     bool takeResponse(SoupMessage *message);
-    void takePiece(const char *bytes, size_t n, std::function<void()> readOn);
+    void takePiece(const HttpFetch::Buffer &bytes, size_t n, std::function<void()> release);
     bool openPartial(bool fromStart);
     void fail(const std::string &reason);
     void finish();
@@ -71,6 +71,7 @@ private:
     std::unique_ptr<HttpFetch> m_fetch;
     std::unique_ptr<FileWriter> m_writer;
     bool m_startWhenWritten = false; // a start waits for the last write of the one before
+    bool m_writeFailed = false;      // a piece could not be written: none after it counts
     State m_state = State::Idle;
     int64_t m_received = 0;
     int64_t m_total = -1;

@@ -26,12 +26,15 @@ struct HttpFetch::Attempt {
     GCancellable *cancellable = g_cancellable_new();
     SoupMessage *message = nullptr;
     GInputStream *body = nullptr;
-    std::unique_ptr<char[]> buffer;
     unsigned serial;
-    bool waiting = false;   // a piece is with its taker
-    bool withTaker = false; // the taker is being told of it now
-    bool readOnNow = false; // its taker asked for the next one before returning
-    Attempt(HttpFetch *o, size_t bytes, unsigned n) : owner(o), buffer(new char[bytes]), serial(n) {}
+    std::vector<Buffer> idle;  // buffers free to read into
+    int made = 0;              // buffers made so far
+    int held = 0;              // pieces with the taker
+    Buffer reading;            // the buffer an asynchronous read fills, while one is under way
+    bool withTaker = false;    // the taker is being told of a piece now
+    bool waitingForRoom = false; // every buffer is held: reading goes on at a release
+    bool atEnd = false;        // the body has ended; told once every piece is released
+    Attempt(HttpFetch *o, unsigned n) : owner(o), serial(n) {}
     ~Attempt()
     {
         if (body)
@@ -72,8 +75,8 @@ void HttpFetch::stop()
     Attempt *attempt = std::exchange(m_attempt, nullptr);
     attempt->owner = nullptr;
     g_cancellable_cancel(attempt->cancellable);
-    if (attempt->waiting && !attempt->withTaker)
-        delete attempt; // with its taker, no call of ours is pending (one being told is freed by it)
+    if (!attempt->reading && !attempt->withTaker && attempt->body)
+        delete attempt; // no call of ours is pending (one being told is freed by it)
 }
 
 bool HttpFetch::Start()
@@ -92,7 +95,7 @@ bool HttpFetch::Start()
         if (!m_request.ifRange.empty())
             soup_message_headers_replace(headers, "If-Range", m_request.ifRange.c_str());
     }
-    m_attempt = new Attempt(this, m_limits.chunkBytes, ++m_serial);
+    m_attempt = new Attempt(this, ++m_serial);
     m_attempt->message = message;
     armQuietWatch();
     soup_session_send_async(TransferSession(), message, G_PRIORITY_DEFAULT, m_attempt->cancellable, onSent, m_attempt);
@@ -150,14 +153,15 @@ void HttpFetch::onSent(GObject *source, GAsyncResult *result, gpointer data)
     }
     attempt->body = body;
     auto answered = self->m_handlers.answered;
+    attempt->withTaker = true;
     const bool goOn = !answered || answered(attempt->message);
+    attempt->withTaker = false;
     if (!attempt->owner) { // ended or restarted while it was told
         delete attempt;
         return;
     }
     if (!goOn) {
-        self->stop();
-        delete attempt;
+        self->stop(); // frees the attempt: no call of ours is pending
         return;
     }
     self->readNext();
@@ -170,22 +174,44 @@ void HttpFetch::readNext()
         const size_t room = m_handlers.room ? m_handlers.room() : m_limits.chunkBytes;
         return std::max<size_t>(1, std::min(room, m_limits.chunkBytes));
     };
+    auto freeBuffer = [this, attempt]() -> Buffer {
+        if (!attempt->idle.empty()) {
+            Buffer buffer = std::move(attempt->idle.back());
+            attempt->idle.pop_back();
+            return buffer;
+        }
+        if (attempt->made >= std::max(1, m_limits.buffers))
+            return nullptr;
+        ++attempt->made;
+        return std::make_shared<std::vector<char>>(m_limits.chunkBytes);
+    };
     // What has arrived already is taken at once, without a turn of the main loop for each
     // piece; a bounded number of pieces at a time, so the window still gets its turns.
     auto *pollable = G_IS_POLLABLE_INPUT_STREAM(attempt->body) ? G_POLLABLE_INPUT_STREAM(attempt->body) : nullptr;
-    if (pollable && g_pollable_input_stream_can_poll(pollable)) {
-        for (int piece = 0; piece < 64; ++piece) {
-            GError *error = nullptr;
-            const gssize n = g_pollable_input_stream_read_nonblocking(pollable, attempt->buffer.get(), asked(), attempt->cancellable, &error);
-            if (n < 0 && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK)) {
-                g_clear_error(&error);
-                break;
-            }
-            if (!took(n, error))
-                return;
+    const bool canPoll = pollable && g_pollable_input_stream_can_poll(pollable);
+    for (int piece = 0; canPoll && piece < 64; ++piece) {
+        Buffer buffer = freeBuffer();
+        if (!buffer) {
+            attempt->waitingForRoom = true;
+            return;
         }
+        GError *error = nullptr;
+        const gssize n = g_pollable_input_stream_read_nonblocking(pollable, buffer->data(), asked(), attempt->cancellable, &error);
+        if (n < 0 && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK)) {
+            g_clear_error(&error);
+            attempt->idle.push_back(std::move(buffer));
+            break;
+        }
+        if (!took(buffer, n, error))
+            return;
     }
-    g_input_stream_read_async(attempt->body, attempt->buffer.get(), asked(), G_PRIORITY_DEFAULT, attempt->cancellable, onRead, attempt);
+    Buffer buffer = freeBuffer();
+    if (!buffer) {
+        attempt->waitingForRoom = true;
+        return;
+    }
+    attempt->reading = buffer;
+    g_input_stream_read_async(attempt->body, buffer->data(), asked(), G_PRIORITY_DEFAULT, attempt->cancellable, onRead, attempt);
 }
 
 void HttpFetch::onRead(GObject *source, GAsyncResult *result, gpointer data)
@@ -193,57 +219,74 @@ void HttpFetch::onRead(GObject *source, GAsyncResult *result, gpointer data)
     auto *attempt = static_cast<Attempt *>(data);
     GError *error = nullptr;
     const gssize n = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &error);
+    const Buffer buffer = std::move(attempt->reading);
+    attempt->reading = nullptr;
     HttpFetch *self = attempt->owner;
     if (!self) {
         g_clear_error(&error);
         delete attempt;
         return;
     }
-    if (self->took(n, error))
+    if (self->took(buffer, n, error))
         self->readNext();
 }
 
-bool HttpFetch::took(gssize n, GError *error)
+bool HttpFetch::took(const Buffer &buffer, gssize n, GError *error)
 {
     Attempt *attempt = m_attempt;
     if (n < 0) {
         const bool cutShort = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_PARTIAL_INPUT);
         const std::string reason = error ? error->message : "read error";
         g_clear_error(&error);
-        stop();
-        delete attempt;
+        stop(); // frees the attempt: no call of ours is pending
         if (auto failed = m_handlers.failed)
             failed(reason, cutShort);
         return false;
     }
     g_clear_error(&error);
     if (n == 0) {
-        stop();
-        delete attempt;
-        if (auto ended = m_handlers.ended)
-            ended();
+        attempt->idle.push_back(buffer);
+        attempt->atEnd = true;
+        if (attempt->held == 0) {
+            stop();
+            if (auto ended = m_handlers.ended)
+                ended();
+        }
         return false;
     }
     armQuietWatch();
-    attempt->waiting = true;
-    attempt->readOnNow = false;
+    ++attempt->held;
     attempt->withTaker = true;
-    // The go-ahead does nothing once the fetch has stopped, restarted or gone.
-    auto readOn = [this, life = std::weak_ptr<char>(m_life), serial = attempt->serial] {
-        if (life.expired() || !m_attempt || m_attempt->serial != serial || !m_attempt->waiting)
-            return;
-        m_attempt->waiting = false;
-        if (m_attempt->withTaker)
-            m_attempt->readOnNow = true; // asked for before the taker returned: the loop reads on
-        else
-            readNext();
+    // The release does nothing once the fetch has stopped, restarted or gone.
+    auto release = [this, life = std::weak_ptr<char>(m_life), serial = attempt->serial, buffer] {
+        if (!life.expired() && m_attempt && m_attempt->serial == serial)
+            released(buffer);
     };
     auto piece = m_handlers.piece;
-    piece(attempt->buffer.get(), size_t(n), readOn);
+    piece(buffer, size_t(n), release);
     if (!attempt->owner) { // stopped, restarted or destroyed while it was told
         delete attempt;
         return false;
     }
     attempt->withTaker = false;
-    return attempt->readOnNow;
+    return !attempt->atEnd;
+}
+
+void HttpFetch::released(const Buffer &buffer)
+{
+    Attempt *attempt = m_attempt;
+    --attempt->held;
+    attempt->idle.push_back(buffer);
+    if (attempt->atEnd) {
+        if (attempt->held == 0 && !attempt->withTaker) {
+            stop();
+            if (auto ended = m_handlers.ended)
+                ended();
+        }
+        return;
+    }
+    if (attempt->waitingForRoom && !attempt->withTaker) {
+        attempt->waitingForRoom = false;
+        readNext();
+    }
 }

@@ -1,9 +1,10 @@
 // One GET for the program's own transfers (downloads, the upgrade) on libsoup 3: bytes
 // exactly as the server sends them (no decoding, no cache), read in bounded pieces into a
-// buffer of its own. Each piece waits for its taker's go-ahead before the next is read, so
-// a taker that writes asynchronously writes in order and holds one piece at a time. A
-// connection that goes quiet is told after a while and ended after a longer one. Cancelled
-// or destroyed, it stops at once: none of its handlers is called after that.
+// few buffers of its own. A taker holds a piece until it releases it (a write on a worker
+// thread, say); reading goes on meanwhile into another buffer, and waits when the taker
+// holds them all, so memory stays bounded however slow the taker. A connection that goes
+// quiet is told after a while and ended after a longer one. Cancelled or destroyed, it stops
+// at once: none of its handlers is called after that.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +18,7 @@
 
 class HttpFetch {
 public:
+    using Buffer = std::shared_ptr<std::vector<char>>;
     struct Request {
         std::string uri;
         std::vector<std::pair<std::string, std::string>> headers;
@@ -26,10 +28,10 @@ public:
     struct Handlers {
         // The answer's status and headers have come; false ends the fetch there.
         std::function<bool(SoupMessage *message)> answered;
-        // A piece of the body. readOn() asks for the next one, now or once the piece is dealt
-        // with; never called, the fetch waits (and a piece's bytes stay valid until then).
-        std::function<void(const char *bytes, size_t n, std::function<void()> readOn)> piece;
-        // The body's end.
+        // A piece of the body: its first n bytes. release() gives the buffer back, now or once
+        // the piece is dealt with; the buffer itself lives as long as anyone holds it.
+        std::function<void(const Buffer &bytes, size_t n, std::function<void()> release)> piece;
+        // The body's end, once every piece has been released.
         std::function<void()> ended;
         // No answer, or the connection broke (cutShort: the server closed it early).
         std::function<void(const std::string &reason, bool cutShort)> failed;
@@ -44,6 +46,7 @@ public:
         int quietNoticeMs = 0; // 0: never told
         int quietLimitMs = 0;  // 0: never ended for it
         size_t chunkBytes = 1 << 20;
+        int buffers = 8; // pieces read ahead of a taker that still holds some
     };
 
     // Our own session for such transfers: no decoding (a range continues the server's very
@@ -68,8 +71,9 @@ private:
     static void onSent(GObject *, GAsyncResult *, gpointer attempt);
     static void onRead(GObject *, GAsyncResult *, gpointer attempt);
     void readNext();
-    // What a read gave: false when the fetch is over or waits for its taker.
-    bool took(gssize n, GError *error);
+    // What a read into that buffer gave: false when the fetch is over.
+    bool took(const Buffer &buffer, gssize n, GError *error);
+    void released(const Buffer &buffer);
     void armQuietWatch();
     void stop();
 

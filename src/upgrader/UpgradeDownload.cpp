@@ -96,9 +96,9 @@ void UpgradeDownload::fetch(Stage stage)
     // Never more than one byte past the limit is asked for, so a body that goes on is seen
     // to go on without being held.
     handlers.room = [this] { return size_t(std::max<int64_t>(1, limitOf(m_stage) - int64_t(bufferOf(m_stage).size()) + 1)); };
-    handlers.piece = [this](const char *bytes, size_t n, std::function<void()> readOn) {
-        if (chunkArrived(bytes, n))
-            readOn();
+    handlers.piece = [this](const HttpFetch::Buffer &bytes, size_t n, std::function<void()> release) {
+        if (chunkArrived(bytes->data(), n))
+            release();
     };
     handlers.ended = [this] { stageDone(); };
     handlers.failed = [this](const std::string &reason, bool cutShort) {

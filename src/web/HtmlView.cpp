@@ -68,7 +68,13 @@ HtmlView::HtmlView(HtmlView *related, bool privateSession)
         return false;
     }, false);
     m_widget->add_controller(input);
+    connectEngineSignals();
+    connectPageRequests();
+}
 
+// What the engine tells of loads and the view's navigation, to the view's own handlers.
+void HtmlView::connectEngineSignals()
+{
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
     g_signal_connect(m_view, "load-changed", G_CALLBACK(onLoadChanged), this);
     g_signal_connect(m_view, "load-failed", G_CALLBACK(onLoadFailed), this);
@@ -98,6 +104,11 @@ HtmlView::HtmlView(HtmlView *related, bool privateSession)
                          static_cast<HtmlView *>(self)->m_origins.Report(webkit_user_message_get_parameters(message));
                          return TRUE;
                      }), this);
+}
+
+// What the page asks for and how it changes, told to the window through the view's signals.
+void HtmlView::connectPageRequests()
+{
     g_signal_connect(m_view, "authenticate", G_CALLBACK(+[](WebKitWebView *, WebKitAuthenticationRequest *request, gpointer self) -> gboolean {
                          auto *view = static_cast<HtmlView *>(self);
                          if (view->Authenticate.empty()) // a view nobody answers for (the banner) logs in nowhere

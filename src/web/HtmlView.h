@@ -156,6 +156,8 @@ public:
     sigc::signal<void(WebKitPermissionRequest *, const std::string &origin)> PermissionRequest;
 
 private:
+    void connectEngineSignals();
+    void connectPageRequests();
     static gboolean onDecidePolicy(WebKitWebView *, WebKitPolicyDecision *, WebKitPolicyDecisionType, gpointer self);
     void decideNavigation(WebKitPolicyDecision *decision);
     // Runs a function body in the program's own script world; done gets its value (null

@@ -21,7 +21,7 @@ if [ "${KV_DESKTOP_INNER:-}" != 1 ]; then
   bus=()
   if command -v dbus-run-session >/dev/null; then bus=(dbus-run-session --); fi
   HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
-    XDG_RUNTIME_DIR="$home/runtime" KV_DESKTOP_INNER=1 sh "$(dirname "$0")/../support/isolate.sh" "${bus[@]}" "$0" "$@"
+    XDG_RUNTIME_DIR="$home/runtime" KV_DESKTOP_INNER=1 sh "$(dirname "${BASH_SOURCE[0]}")/../support/isolate.sh" "${bus[@]}" "$0" "$@"
   exit $?
 fi
 
@@ -154,7 +154,7 @@ outer_geometry() { # x y width height of the window with its frame, as the X ser
 }
 # serve NAME ROOT [server options]: a page server on 127.0.0.1 (page-server.py); its port
 # in $port, its log of requests in $XDG_CACHE_HOME/NAME.log.
-here=$(cd "$(dirname "$0")" && pwd)
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 serve() {
   local name=$1 root=$2; shift 2
   python3 -u "$here/page-server.py" "$root" "$@" >"$XDG_CACHE_HOME/$name.log" 2>&1 &

@@ -85,7 +85,8 @@ file-menu-opens-saves-tells-sets-up-and-prints-the-page)
 a-window-closed-while-its-dialogs-wait-takes-them-along)
   # What waits on a window goes with it when it closes (through the window manager, as its
   # close button does), and what comes back later finds nothing to speak to: Save As, Clear
-  # Browsing Data (modal) and a print preview on its way. The other window goes on.
+  # Browsing Data (modal), a print preview and a page's source on their way. The other
+  # window goes on, and the program ends well.
   start_on two.html "Page two"
   other=$w
   open_first() {
@@ -134,6 +135,18 @@ HTML
   menu f v || fail "the File menu did not open (or close)"
   close_first "Print Preview"
   holds $((took * 3 + 3)) no_dialog "Print Preview" || fail "a preview showed for a window that had closed"
+  # A page's source on its way into the editor when its window closes (24 MB: seconds of
+  # work in slices).
+  /usr/bin/python3 -c 'import sys; open(sys.argv[1], "w").write("<html><head><title>Big</title></head><body>" + "<p class=a>words and more words</p>\n" * 600000 + "</body></html>")' "$site/big.html"
+  "$program" "$base/big.html" >/dev/null 2>&1
+  first=$(wait_window "Big" 60) || fail "no window for the big page"
+  xdotool windowactivate --sync "$first" 2>/dev/null
+  within 10 active "Kestrova Vantorell - Big" || fail "the big page's window did not get the focus"
+  xdotool key ctrl+F2
+  within 10 env KV_A11Y_WINDOW="Kestrova Vantorell - Big" /usr/bin/python3 "$here/a11y.py" ready "push button" "Get the source code" \
+    || fail "Ctrl+F2 did not show the Page Source tab"
+  within 10 click_named "Kestrova Vantorell - Big" "push button" "Get the source code" || fail "Get the source code could not be clicked"
+  close_first "the page's source"
   ! closed "$other" || fail "the other window went too"
   xdotool windowactivate --sync "$other" 2>/dev/null; xdotool key ctrl+q
   within 30 program_ended || fail "Ctrl+Q did not end the program"

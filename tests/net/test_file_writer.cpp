@@ -9,7 +9,9 @@
 #include <fcntl.h>
 #include <functional>
 #include <glib.h>
+#include <memory>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -37,14 +39,14 @@ TEST(FileWriter, TheMainLoopGoesOnWhileAWriteWaitsAndPiecesLandInOrder)
 {
     int ends[2];
     ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
-    const std::string first(1 << 20, 'a'), second(1000, 'b'); // far more than a pipe holds
+    const auto first = std::make_shared<std::vector<char>>(1 << 20, 'a'); // far more than a pipe holds
+    const auto second = std::make_shared<std::vector<char>>(1000, 'b');
     std::string told;
     {
         FileWriter writer(ends[1]);
-        writer.Write(first.data(), first.size(), [&](int error) {
-            told += "1:" + std::to_string(error) + " ";
-            writer.Write(second.data(), second.size(), [&](int e) { told += "2:" + std::to_string(e); });
-        });
+        // Asked for at once: the second waits for the first.
+        writer.Write(first, first->size(), [&](int error) { told += "1:" + std::to_string(error) + " "; });
+        writer.Write(second, second->size(), [&](int e) { told += "2:" + std::to_string(e); });
         // Nobody reads yet: the write is stuck, and the loop still turns.
         int turns = 0;
         guint timer = g_timeout_add(5, [](gpointer n) -> gboolean { ++*static_cast<int *>(n); return G_SOURCE_CONTINUE; }, &turns);
@@ -58,7 +60,7 @@ TEST(FileWriter, TheMainLoopGoesOnWhileAWriteWaitsAndPiecesLandInOrder)
         EXPECT_TRUE(spinUntil([&] { return told == "1:0 2:0"; })) << told;
         EXPECT_EQ(writer.Close(), 0);
         auto *got = static_cast<std::string *>(g_thread_join(reader));
-        EXPECT_EQ(*got, first + second);
+        EXPECT_EQ(*got, std::string(first->begin(), first->end()) + std::string(second->begin(), second->end()));
         delete got;
     }
     ::close(ends[0]);
@@ -68,11 +70,12 @@ TEST(FileWriter, AWriterThatGoesDuringAWriteTellsNobodyAndClosesTheFileAfterIt)
 {
     int ends[2];
     ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
-    const std::string piece(1 << 20, 'c');
+    auto piece = std::make_shared<std::vector<char>>(1 << 20, 'c');
     bool told = false;
     {
         FileWriter writer(ends[1]);
-        writer.Write(piece.data(), piece.size(), [&](int) { told = true; });
+        writer.Write(piece, piece->size(), [&](int) { told = true; });
+        piece.reset(); // the writer holds the bytes while it writes them
     } // gone while the write waits for a reader
     struct Reader {
         int fd;
@@ -88,7 +91,7 @@ TEST(FileWriter, AWriterThatGoesDuringAWriteTellsNobodyAndClosesTheFileAfterIt)
     // The reader sees the end once the write is over and its file closed after it.
     EXPECT_TRUE(spinUntil([&] { return reader.done.load(); })) << "the file was never closed";
     g_thread_join(thread);
-    EXPECT_EQ(reader.got.size(), piece.size()) << "the write under way was cut short";
+    EXPECT_EQ(reader.got.size(), size_t(1 << 20)) << "the write under way was cut short";
     spinUntil([] { return !g_main_context_pending(nullptr); }, 1000);
     EXPECT_FALSE(told);
     ::close(ends[0]);
