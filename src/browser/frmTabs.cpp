@@ -529,6 +529,9 @@ void frmTabs::CloseBrowserWindow()
         frmSplash::CloseForBrowser();
     }
     currentPage.dialogs.UserNavigates(); // a dialog of the page goes with its window, answered no
+    // What waits on the window (a chooser, a preview on its way) ends now, not only once
+    // the window is destroyed a turn later.
+    GuardOf(*this).End();
     m_bannerTimer.disconnect();
     m_firstBannerTimer.disconnect();
     m_refreshTimer.disconnect();

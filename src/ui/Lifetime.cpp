@@ -84,7 +84,7 @@ void AskForFile(Gtk::Window &owner, const Glib::RefPtr<Gtk::FileChooserNative> &
     GuardOf(owner).OnEnd([weak] {
         if (const std::shared_ptr<Asking> a = weak.lock(); a && !a->over) {
             finish(*a);
-            a->chooser->hide();
+            gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(a->chooser->gobj())); // its window with it
         }
     });
     chooser->show();

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # The shape of src/: each folder includes only its own files and those of the folders it
-# builds on (below), every include of another folder names it, and no source file passes
-# 600 lines. Usage: layers.py <src folder>
+# builds on (below), every include of another folder names it, no source file passes 600
+# lines and no function (one defined at the start of a line, its body closed at the start
+# of one) passes 80. Usage: layers.py <src folder>
 import os
 import re
 import sys
@@ -19,6 +20,7 @@ BELOW = {
 for tool in TOOLS:
     BELOW[tool] = {"core", "net", "ui", "web"}
 MAX_LINES = 600
+MAX_FUNCTION_LINES = 80
 GENERATED = {"BuildSettings.h"}
 
 src = sys.argv[1]
@@ -39,7 +41,16 @@ for folder in sorted(os.listdir(src)):
         lines = text.count("\n")
         if lines > MAX_LINES:
             faults.append(f"{folder}/{name}: {lines} lines (at most {MAX_LINES})")
-        for number, line in enumerate(text.split("\n"), 1):
+        lines_of = text.split("\n")
+        if name.endswith(".cpp"):
+            for start, line in enumerate(lines_of):
+                if re.match(r"^[A-Za-z].*\)\s*(const)?\s*(override)?\s*$", line) and start + 1 < len(lines_of) and lines_of[start + 1] == "{":
+                    end = start + 1
+                    while end < len(lines_of) and lines_of[end] != "}":
+                        end += 1
+                    if end - start > MAX_FUNCTION_LINES:
+                        faults.append(f"{folder}/{name}:{start + 1}: {line.strip()[:60]}... is {end - start} lines (at most {MAX_FUNCTION_LINES})")
+        for number, line in enumerate(lines_of, 1):
             m = re.match(r'\s*#\s*include\s+"([^"]+)"', line)
             if not m or m.group(1) in GENERATED:
                 continue
@@ -54,5 +65,5 @@ for folder in sorted(os.listdir(src)):
 for fault in faults:
     print("FAIL:", fault)
 if not faults:
-    print("every folder builds only on those below it, and every file is at most", MAX_LINES, "lines")
+    print(f"every folder builds only on those below it, every file is at most {MAX_LINES} lines and every function {MAX_FUNCTION_LINES}")
 sys.exit(1 if faults else 0)
