@@ -58,21 +58,28 @@ FindBar::FindBar(WebKitWebView *view)
     m_next.signal_clicked().connect([this] { Next(); });
     m_close.signal_clicked().connect([this] { Close(); });
     auto keys = Gtk::EventControllerKey::create();
-    keys->signal_key_pressed().connect([this](guint key, guint, Gdk::ModifierType state) {
+    keys->signal_key_pressed().connect([this](guint key, guint, Gdk::ModifierType) {
         if (key == GDK_KEY_Escape) {
             Close();
-            return true;
-        }
-        if (key == GDK_KEY_Return || key == GDK_KEY_KP_Enter) {
-            if ((state & Gdk::ModifierType::SHIFT_MASK) == Gdk::ModifierType::SHIFT_MASK)
-                Previous();
-            else
-                Next();
             return true;
         }
         return false;
     }, false);
     add_controller(keys);
+    // Enter in the box goes on to the next match and Shift+Enter back, before the box takes
+    // Enter for itself.
+    auto enter = Gtk::EventControllerKey::create();
+    enter->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+    enter->signal_key_pressed().connect([this](guint key, guint, Gdk::ModifierType state) {
+        if (key != GDK_KEY_Return && key != GDK_KEY_KP_Enter && key != GDK_KEY_ISO_Enter)
+            return false;
+        if ((state & Gdk::ModifierType::SHIFT_MASK) == Gdk::ModifierType::SHIFT_MASK)
+            Previous();
+        else
+            Next();
+        return true;
+    }, false);
+    m_text.add_controller(enter);
 
     g_signal_connect(m_find, "found-text", G_CALLBACK(+[](WebKitFindController *, guint, gpointer self) {
                          auto *bar = static_cast<FindBar *>(self);

@@ -207,6 +207,7 @@ public:
         gchar *uri = g_filename_to_uri(pdf.c_str(), nullptr, nullptr);
         webkit_web_view_load_uri(m_view, uri);
         g_free(uri);
+        CloseOnEscape(*this);
         DeleteWhenHidden(*this, [this] { ::unlink(m_pdf.c_str()); }); // the preview's file goes with it
         GuardOf(parent).OnEnd(GuardOf(*this).Guard([this] { close(); })); // and the preview with its window
     }

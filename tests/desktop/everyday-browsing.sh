@@ -211,6 +211,11 @@ PAGE
   within 10 shows "3 of 12" || fail "F3 twice did not reach 3 of 12"
   xdotool key shift+F3
   within 10 shows "2 of 12" || fail "Shift+F3 did not go back to 2 of 12"
+  # Enter in the box goes on to the next match, Shift+Enter back, as in every find bar.
+  xdotool key Return
+  within 10 shows "3 of 12" || fail "Enter did not go on to 3 of 12: $(a11y dump | grep -E ' of ')"
+  xdotool key shift+Return
+  within 10 shows "2 of 12" || fail "Shift+Enter did not go back to 2 of 12"
   xdotool key alt+m
   within 10 shows "1 of 9" || fail "Match case did not count 9: $(a11y dump | grep -E " of |Not found")"
   xdotool key alt+m Escape

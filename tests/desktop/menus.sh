@@ -121,15 +121,16 @@ HTML
   echo now > "$site/close-now.txt"
   within 20 closed "$first" || fail "the page did not close its window"
   within 10 no_dialog "Clear Browsing Data" || fail "Clear Browsing Data stayed after its window closed"
-  # A preview takes a moment to make: over the other window it shows, and is closed again.
+  # A preview takes a moment to make: over the other window it shows, and Esc closes it.
   xdotool windowactivate --sync "$other" 2>/dev/null
   within 10 active "Kestrova Vantorell - Page two" || fail "the other window did not get the focus"
   started=$SECONDS
   menu f v || fail "the File menu did not open (or close)"
   within 60 has_dialog "Print Preview" || fail "Print Preview showed nothing"
   took=$((SECONDS - started + 1))
-  /usr/bin/python3 "$here/close-window.py" "$(dialog_id "Print Preview")"
-  within 10 no_dialog "Print Preview" || fail "the preview did not close"
+  within 10 active "Print Preview" || fail "the preview did not get the focus"
+  xdotool key Escape
+  within 10 no_dialog "Print Preview" || fail "Esc did not close the preview"
   # Asked for over a window that closes at once, it never shows.
   open_first
   menu f v || fail "the File menu did not open (or close)"
