@@ -4,6 +4,7 @@
 //   bench_history_completion [pages]
 #include "core/History.h"
 #include "browser/AddressCompletion.h"
+#include "core/HistoryService.h"
 #include "browser/BrowserSession.h"
 
 #include <algorithm>
@@ -81,23 +82,26 @@ int main(int argc, char *argv[])
             while (!window->get_mapped() || Glib::MainContext::get_default()->pending())
                 Glib::MainContext::get_default()->iteration(true);
             static const bool off = std::getenv("KV_BENCH_NO_LIST") != nullptr;
-            auto completion = std::make_shared<AddressCompletion>(*entry, *page, history, [] { return !off; }, [](const std::string &) {});
-            // The index is read while the window is idle; the longest slice is how long the
-            // window is held up by it.
+            HistoryService service(history);
+            auto completion = std::make_shared<AddressCompletion>(*entry, *page, service, [] { return !off; }, [](const std::string &) {});
+            // The index is read on the history's own thread; the longest turn of the window's
+            // main loop meanwhile is how long the window is held up by it.
             double longestSlice = 0;
             const auto indexStart = std::chrono::steady_clock::now();
+            const guint tick = g_timeout_add(1, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
             while (!history.IndexComplete()) {
                 const auto s0 = std::chrono::steady_clock::now();
                 Glib::MainContext::get_default()->iteration(true);
                 longestSlice = std::max(longestSlice, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s0).count());
             }
+            g_source_remove(tick);
             // A person starts typing a moment after the window opened: the main loop runs
             // on for half a second first.
             const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
             while (std::chrono::steady_clock::now() < settle)
                 if (!Glib::MainContext::get_default()->iteration(false))
                     g_usleep(1000);
-            std::printf("index: %.1f MB, read in %.0f ms in slices of %zu pages, the longest slice %.2f ms\n", history.IndexBytes() / 1048576.0,
+            std::printf("index: %.1f MB, read in %.0f ms in slices of %zu pages on the history's thread; the window's longest turn meanwhile %.2f ms\n", history.IndexBytes() / 1048576.0,
                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - indexStart).count(),
                         AddressCompletion::IndexSlice, longestSlice);
             // What people type: a host, a word of a title, a full address, and text that
@@ -118,7 +122,7 @@ int main(int argc, char *argv[])
                     perKey.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
                     if (std::getenv("KV_BENCH_VERBOSE")) {
                         const auto q0 = std::chrono::steady_clock::now();
-                        const size_t found = history.Complete(entry->get_text(), AddressCompletion::MaxOffered).size();
+                        const size_t found = history.CompleteFromIndex(entry->get_text(), AddressCompletion::MaxOffered).size();
                         std::printf("  %-20s %7.2f ms (query alone %6.2f ms, %zu found)\n", std::string(entry->get_text()).c_str(), perKey.back(),
                                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - q0).count(), found);
                     }

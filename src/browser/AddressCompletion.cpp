@@ -1,6 +1,9 @@
 #include "AddressCompletion.h"
 
 #include "core/History.h"
+#include "core/HistoryService.h"
+
+#include <set>
 
 #include <glibmm/main.h>
 #include <algorithm>
@@ -9,7 +12,7 @@
 #include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/label.h>
 
-AddressCompletion::AddressCompletion(Gtk::Entry &entry, Gtk::Overlay &below, History &history, std::function<bool()> isTyping,
+AddressCompletion::AddressCompletion(Gtk::Entry &entry, Gtk::Overlay &below, HistoryService &history, std::function<bool()> isTyping,
                                      std::function<void(const std::string &)> chosen)
     : m_entry(entry), m_history(history), m_isTyping(std::move(isTyping)), m_chosen(std::move(chosen)), m_below(below)
 {
@@ -68,14 +71,17 @@ void AddressCompletion::makeRows(size_t count)
     }
 }
 
-void AddressCompletion::StartIndexing(History &history)
+void AddressCompletion::StartIndexing(HistoryService &history)
 {
-    static bool started = false;
-    if (started)
+    static std::set<const HistoryService *> started;
+    if (!started.insert(&history).second)
         return;
-    started = true;
-    // A slice of rows at a time while nothing else is to be done: a few milliseconds each.
-    Glib::signal_idle().connect([&history] { return !history.LoadIndexStep(IndexSlice); }, Glib::PRIORITY_LOW);
+    // A slice of rows at a time, each put into the index under its lock: a key press waits
+    // at most for one slice to go in.
+    history.Post([](History &h) {
+        while (!h.LoadIndexStep(IndexSlice)) {
+        }
+    });
 }
 
 size_t AddressCompletion::Update()
@@ -85,7 +91,7 @@ size_t AddressCompletion::Update()
         Hide();
         return 0;
     }
-    const auto pages = m_history.Complete(m_entry.get_text(), MaxOffered);
+    const auto pages = m_history.history().CompleteFromIndex(m_entry.get_text(), MaxOffered);
     makeRows(pages.size());
     m_offered.clear();
     m_list.unselect_all();

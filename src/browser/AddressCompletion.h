@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-class History;
+class HistoryService;
 
 class AddressCompletion : public sigc::trackable {
 public:
     // isTyping says whether the entry's text is the user's own typing (not an address the
     // window put there); chosen gets the address picked from the list.
-    AddressCompletion(Gtk::Entry &entry, Gtk::Overlay &below, History &history, std::function<bool()> isTyping,
+    AddressCompletion(Gtk::Entry &entry, Gtk::Overlay &below, HistoryService &history, std::function<bool()> isTyping,
                       std::function<void(const std::string &)> chosen);
     ~AddressCompletion();
     // Fills the list for the entry's text now; how many pages it offers.
@@ -32,7 +32,8 @@ public:
     static constexpr size_t IndexSlice = 500;
     // Reads the history's index for the address bar in slices while the program is idle
     // (once per run).
-    static void StartIndexing(History &history);
+    // The address bar's index of the history, read on the history's own thread.
+    static void StartIndexing(HistoryService &history);
 
 private:
     bool onKey(guint key);
@@ -40,7 +41,7 @@ private:
     void makeRows(size_t count);
 
     Gtk::Entry &m_entry;
-    History &m_history;
+    HistoryService &m_history;
     std::function<bool()> m_isTyping;
     std::function<void(const std::string &)> m_chosen;
     Gtk::Overlay &m_below;

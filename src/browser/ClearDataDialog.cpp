@@ -1,6 +1,7 @@
 #include "ClearDataDialog.h"
 
 #include "core/History.h"
+#include "core/HistoryService.h"
 #include "web/HtmlView.h"
 #include "LoginDialog.h"
 #include "ui/MessageBox.h"
@@ -116,19 +117,45 @@ private:
         question->present();
     }
 
+    // What the history says and loses, from its own thread.
+    struct HistoryPart {
+        std::vector<std::string> hosts; // the sites visited in the time range
+        int64_t pages = 0;              // pages forgotten, -1 when it failed
+        std::string error;
+    };
+
     void clear()
     {
         const Range &chosen = range();
         const int64_t since = chosen.seconds ? History::Now() - chosen.seconds * 1000000 : 0;
-        auto job = std::make_shared<Job>();
-        job->heading = chosen.seconds ? "Deleted from " + std::string(chosen.words) + ":" : "Deleted:";
+        const bool history = m_history.get_active();
+        set_sensitive(false);
         // The engine keeps no time with a cookie: over a time range, the cookies and site
         // data of the sites visited in it go (read before the history goes).
-        const std::vector<std::string> hosts = History::Stored().HostsSince(since);
-        if (m_history.get_active()) {
-            const int64_t pages = History::Stored().ClearSince(since);
+        HistoryService::Stored().Ask<HistoryPart>(
+            [since, history](History &h) {
+                HistoryPart part;
+                part.hosts = h.HostsSince(since);
+                if (history) {
+                    part.pages = h.ClearSince(since);
+                    if (part.pages < 0)
+                        part.error = h.error();
+                }
+                return part;
+            },
+            GuardOf(*this).Guard([this, history](HistoryPart part) { clearTheRest(history, part); }));
+    }
+
+    void clearTheRest(bool history, const HistoryPart &part)
+    {
+        const Range &chosen = range();
+        auto job = std::make_shared<Job>();
+        job->heading = chosen.seconds ? "Deleted from " + std::string(chosen.words) + ":" : "Deleted:";
+        const std::vector<std::string> &hosts = part.hosts;
+        if (history) {
+            const int64_t pages = part.pages;
             if (pages < 0)
-                job->failed.push_back("the history (" + History::Stored().error() + ")");
+                job->failed.push_back("the history (" + part.error + ")");
             else
                 job->done.push_back(pages == 1 ? "1 page of history" : std::to_string(pages) + " pages of history");
         }
@@ -143,7 +170,6 @@ private:
             const size_t names = ForgetLoginNames();
             job->done.push_back(std::to_string(names) + (names == 1 ? " login name" : " login names"));
         }
-        set_sensitive(false);
         // Told over the window only while both it and this dialog are open.
         job->finished = [this, alive = GuardOf(*this).Token(), parentAlive = GuardOf(m_parent).Token(), job = job.get()] { // each call holds the job
             if (alive.expired() || parentAlive.expired() || --job->waiting > 0)

@@ -1,6 +1,7 @@
 #include "HistoryWindow.h"
 
 #include "core/History.h"
+#include "core/HistoryService.h"
 #include "ui/MessageBox.h"
 #include "ui/Lifetime.h"
 
@@ -98,18 +99,50 @@ public:
     }
 
 private:
+    // What the list shows, read on the history's own thread: the window takes keys while
+    // the database is slow or held by another program.
+    struct Listing {
+        bool ok = false;
+        std::string error;
+        std::vector<History::Page> pages;
+        int64_t all = 0;
+    };
+
     void fill()
     {
-        History &history = History::Stored();
         m_filledFor = m_search.get_text();
+        const unsigned asked = ++m_asked;
+        if (m_list.get_row_at_index(0) == nullptr)
+            m_count.set_text("Reading the history...");
+        const std::string text = m_search.get_text();
+        HistoryService::Stored().Ask<Listing>(
+            [text](History &history) {
+                Listing listing;
+                listing.ok = history.ok();
+                if (!listing.ok) {
+                    listing.error = "The history could not be read from " + history.path() + ": " + history.error();
+                    return listing;
+                }
+                listing.pages = history.Search(text, MaxShown + 1);
+                listing.all = history.Count();
+                return listing;
+            },
+            m_life.Guard([this, asked](Listing listing) {
+                if (asked == m_asked) // an answer to a newer search is on its way
+                    show(listing);
+            }));
+    }
+
+    void show(const Listing &listing)
+    {
         while (Gtk::Widget *row = m_list.get_row_at_index(0))
             m_list.remove(*row);
         m_shown.clear();
-        if (!history.ok()) {
-            m_count.set_text("The history could not be read from " + history.path() + ": " + history.error());
+        if (!listing.ok) {
+            m_count.set_text(listing.error);
             return;
         }
-        const auto pages = history.Search(m_search.get_text(), MaxShown + 1);
+        const auto &pages = listing.pages;
         for (size_t i = 0; i < pages.size() && i < MaxShown; ++i) {
             const History::Page &page = pages[i];
             auto *line = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 12);
@@ -134,7 +167,7 @@ private:
             m_list.append(*line);
             m_shown.push_back(page.address);
         }
-        const int64_t all = history.Count();
+        const int64_t all = listing.all;
         if (pages.empty())
             m_count.set_text(all == 0 ? "No pages are in the history." : "No page matches.");
         else if (pages.size() > MaxShown)
@@ -158,9 +191,13 @@ private:
         const auto chosen = selected();
         if (chosen.empty())
             return;
-        if (!History::Stored().Remove(chosen))
-            ShowMessage(this, "The pages could not be deleted from the history: " + History::Stored().error(), "History");
-        fill();
+        HistoryService::Stored().Ask<std::string>(
+            [chosen](History &history) { return history.Remove(chosen) ? std::string() : history.error(); },
+            m_life.Guard([this](std::string error) {
+                if (!error.empty())
+                    ShowMessage(this, "The pages could not be deleted from the history: " + error, "History");
+                fill();
+            }));
     }
 
     sigc::slot<void(const std::string &)> m_open;
@@ -169,6 +206,8 @@ private:
     std::vector<std::string> m_shown; // the addresses of the list's rows
     Glib::ustring m_filledFor;        // the search the list shows
     Gtk::Label m_count;
+    unsigned m_asked = 0; // the searches asked for
+    LifeGuard m_life;     // for the history's answers
 };
 }
 

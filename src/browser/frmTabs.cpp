@@ -14,6 +14,7 @@
 #include "PageCommandHelper.h"
 #include "core/CommandLine.h"
 #include "core/History.h"
+#include "core/HistoryService.h"
 #include "HistoryWindow.h"
 #include "LoginDialog.h"
 #include "core/SettingsStore.h"
@@ -184,7 +185,7 @@ void frmTabs::buildToolBar()
     txtURL.add_controller(focus);
     // Visited pages that match what is typed; one chosen opens at once.
     m_completion = std::make_unique<AddressCompletion>(
-        txtURL, pageArea, History::Stored(), [this] { return addressBarHasFocus() && txtURL.get_text().raw() != m_shownAddress; },
+        txtURL, pageArea, HistoryService::Stored(), [this] { return addressBarHasFocus() && txtURL.get_text().raw() != m_shownAddress; },
         [this](const std::string &) { GoToAddress(); });
 }
 
@@ -285,8 +286,10 @@ void frmTabs::recordVisit(const std::string &uri)
     m_visitToRecord.disconnect();
     m_visitToRecord = Glib::signal_idle().connect([this, uri] {
         const std::string title = WB.LocationURL() == uri && webkit_web_view_get_title(WB.view()) ? webkit_web_view_get_title(WB.view()) : "";
-        if (History::Stored().Visit(uri, title))
-            m_recordedAddress = uri;
+        // On the history's own thread: a database another program holds, or a slow disk,
+        // holds up nothing here.
+        HistoryService::Stored().Post([uri, title](History &history) { history.Visit(uri, title); });
+        m_recordedAddress = uri;
         return false;
     }, Glib::PRIORITY_LOW);
 }

@@ -4,6 +4,7 @@
 
 #include "BrowserSession.h"
 #include "core/History.h"
+#include "core/HistoryService.h"
 #include "LoginDialog.h"
 #include "source/PageSourceTab.h"
 #include "core/SiteAddress.h"
@@ -49,7 +50,9 @@ void frmTabs::connectStatusEvents()
         }
         showTitle(true);
         if (!m_recordedAddress.empty() && m_recordedAddress == WB.LocationURL())
-            History::Stored().SetTitle(m_recordedAddress, WB.LocationName());
+            HistoryService::Stored().Post([address = m_recordedAddress, title = WB.LocationName()](History &history) {
+                history.SetTitle(address, title);
+            });
     });
 }
 

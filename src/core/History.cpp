@@ -177,7 +177,11 @@ bool History::openNow()
         && run("CREATE INDEX IF NOT EXISTS pages_by_time ON pages(last_visit)")
         && run("CREATE INDEX IF NOT EXISTS pages_by_visits ON pages(visits)");
     if (!made) {
-        // Not a database of ours (or not one at all): it is left untouched.
+        // Not a database of ours (or not one at all): it is left untouched. One that another
+        // program held is tried again at the next use.
+        const int code = sqlite3_errcode(m_db);
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            m_tried = false;
         sqlite3_close(m_db);
         m_db = nullptr;
     }
@@ -303,34 +307,8 @@ std::vector<History::Page> History::Complete(const std::string &typed, size_t li
     // or the title holds it. Most visited first; at equal visits an address match first,
     // then the newest.
     if (m_indexComplete) {
-        struct Found {
-            const Indexed *page;
-            bool byAddress;
-        };
-        std::vector<Found> found;
-        const char *text = m_indexText.data();
-        for (const Indexed &page : m_index) {
-            if (page.gone)
-                continue;
-            const char *address = text + page.from;
-            const bool byAddress = startsWithNoCase(address + page.bare, page.addressLength - page.bare, bare)
-                || startsWithNoCase(address + page.rest, page.addressLength - page.rest, noScheme);
-            if (byAddress || containsNoCase(address + page.addressLength, page.titleLength, bare))
-                found.push_back({&page, byAddress});
-        }
-        const auto before = [](const Found &x, const Found &y) {
-            if (x.page->visits != y.page->visits)
-                return x.page->visits > y.page->visits;
-            if (x.byAddress != y.byAddress)
-                return x.byAddress;
-            return x.page->lastVisit > y.page->lastVisit;
-        };
-        const size_t kept = std::min(limit, found.size());
-        std::partial_sort(found.begin(), found.begin() + long(kept), found.end(), before);
-        std::vector<Page> pages;
-        for (size_t i = 0; i < kept; ++i)
-            pages.push_back({indexedAddress(*found[i].page), indexedTitle(*found[i].page), found[i].page->lastVisit, found[i].page->visits});
-        return pages;
+        const std::lock_guard<std::mutex> hold(m_indexLock);
+        return completeFromIndex(typed, limit);
     }
     Statement query(m_db, "SELECT address, title, last_visit, visits, (bare LIKE ?1 ESCAPE '\\' OR address LIKE ?4 ESCAPE '\\') AS by_address"
                           " FROM pages WHERE by_address OR title LIKE ?2 ESCAPE '\\'"
@@ -344,6 +322,48 @@ std::vector<History::Page> History::Complete(const std::string &typed, size_t li
     return query.pages();
 }
 
+std::vector<History::Page> History::CompleteFromIndex(const std::string &typed, size_t limit) const
+{
+    const std::lock_guard<std::mutex> hold(m_indexLock);
+    return completeFromIndex(typed, limit);
+}
+
+std::vector<History::Page> History::completeFromIndex(const std::string &typed, size_t limit) const
+{
+    const std::string noScheme = afterScheme(text::Trimmed(typed));
+    const std::string bare = bareAddress(noScheme);
+    if (bare.empty() || limit == 0)
+        return {};
+    struct Found {
+        const Indexed *page;
+        bool byAddress;
+    };
+    std::vector<Found> found;
+    const char *text = m_indexText.data();
+    for (const Indexed &page : m_index) {
+        if (page.gone)
+            continue;
+        const char *address = text + page.from;
+        const bool byAddress = startsWithNoCase(address + page.bare, page.addressLength - page.bare, bare)
+            || startsWithNoCase(address + page.rest, page.addressLength - page.rest, noScheme);
+        if (byAddress || containsNoCase(address + page.addressLength, page.titleLength, bare))
+            found.push_back({&page, byAddress});
+    }
+    const auto before = [](const Found &x, const Found &y) {
+        if (x.page->visits != y.page->visits)
+            return x.page->visits > y.page->visits;
+        if (x.byAddress != y.byAddress)
+            return x.byAddress;
+        return x.page->lastVisit > y.page->lastVisit;
+    };
+    const size_t kept = std::min(limit, found.size());
+    std::partial_sort(found.begin(), found.begin() + long(kept), found.end(), before);
+    std::vector<Page> pages;
+    for (size_t i = 0; i < kept; ++i)
+        pages.push_back({indexedAddress(*found[i].page), indexedTitle(*found[i].page), found[i].page->lastVisit, found[i].page->visits});
+    return pages;
+}
+
 bool History::LoadIndexStep(size_t rows)
 {
     if (m_indexComplete || !open())
@@ -353,13 +373,15 @@ bool History::LoadIndexStep(size_t rows)
         return false;
     slice.bind(1, m_indexedRowid);
     slice.bind(2, int64_t(rows));
-    size_t read = 0;
-    while (slice.step() == SQLITE_ROW) {
-        ++read;
-        m_indexedRowid = slice.number(0);
-        indexAppend(slice.text(1), slice.text(2), slice.number(3), slice.number(4));
+    std::vector<std::pair<int64_t, Page>> read;
+    while (slice.step() == SQLITE_ROW)
+        read.push_back({slice.number(0), {slice.text(1), slice.text(2), slice.number(3), slice.number(4)}});
+    const std::lock_guard<std::mutex> hold(m_indexLock);
+    for (const auto &[rowid, page] : read) {
+        m_indexedRowid = rowid;
+        indexAppend(page.address, page.title, page.lastVisit, page.visits);
     }
-    if (read < rows)
+    if (read.size() < rows)
         m_indexComplete = true;
     return m_indexComplete;
 }
@@ -381,12 +403,16 @@ void History::indexAppend(const std::string &address, const std::string &title, 
 
 void History::indexPage(const std::string &address)
 {
+    // Only this thread changes the index: it reads it without the lock, and takes the lock
+    // for each change.
     if (m_indexedRowid == 0 && !m_indexComplete)
         return; // no index yet: the load reads it from the database
     const auto known = std::find_if(m_index.begin(), m_index.end(), [&](const Indexed &p) {
         return !p.gone && p.addressLength == address.size() && m_indexText.compare(p.from, p.addressLength, address) == 0;
     });
-    if (known != m_index.end()) {
+    const bool wasKnown = known != m_index.end();
+    if (wasKnown) {
+        const std::lock_guard<std::mutex> hold(m_indexLock);
         known->gone = true; // its new state is added below
         m_indexGoneBytes += known->addressLength + known->titleLength;
     }
@@ -395,8 +421,10 @@ void History::indexPage(const std::string &address)
         return;
     row.bind(1, address);
     // A page the load has not reached yet (a new one has the highest row) is read then.
-    if (row.step() == SQLITE_ROW && (known != m_index.end() || m_indexComplete))
+    if (row.step() == SQLITE_ROW && (wasKnown || m_indexComplete)) {
+        const std::lock_guard<std::mutex> hold(m_indexLock);
         indexAppend(address, row.text(0), row.number(1), row.number(2));
+    }
     if (m_indexGoneBytes > m_indexText.size() / 2 && m_indexComplete) {
         // Mostly pages that changed since: the index is read again.
         dropIndex();
@@ -407,6 +435,7 @@ void History::indexPage(const std::string &address)
 
 void History::dropIndex()
 {
+    const std::lock_guard<std::mutex> hold(m_indexLock);
     m_index.clear();
     m_index.shrink_to_fit();
     m_indexText.clear();

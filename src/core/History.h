@@ -1,9 +1,12 @@
 // The pages a person visited: address, title, time and visit count, in an SQLite database
 // of the user's data folder. The History window lists and deletes them; the address bar
-// completes from them.
+// completes from them. In the program the database is used on one thread (HistoryService's
+// worker); the address bar's index alone is also read from another (CompleteFromIndex).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -50,7 +53,14 @@ public:
     // database.
     bool LoadIndexStep(size_t rows);
     bool IndexComplete() const { return m_indexComplete; }
-    size_t IndexBytes() const { return m_indexText.capacity() + m_index.capacity() * sizeof(Indexed); }
+    size_t IndexBytes() const
+    {
+        const std::lock_guard<std::mutex> hold(m_indexLock);
+        return m_indexText.capacity() + m_index.capacity() * sizeof(Indexed);
+    }
+    // As Complete, from the index alone (what of it is read so far): safe beside the thread
+    // that uses the database, and never waits for the database.
+    std::vector<Page> CompleteFromIndex(const std::string &typed, size_t limit) const;
     // Forgets the visits made since that time (0: all of them); pages with no visit left
     // go. Returns how many pages were forgotten entirely, or -1 when it failed.
     int64_t ClearSince(int64_t since);
@@ -74,6 +84,7 @@ private:
         int64_t lastVisit = 0, visits = 0;
     };
     void indexAppend(const std::string &address, const std::string &title, int64_t lastVisit, int64_t visits);
+    std::vector<Page> completeFromIndex(const std::string &typed, size_t limit) const; // with the lock held
     std::string indexedAddress(const Indexed &page) const { return m_indexText.substr(page.from, page.addressLength); }
     std::string indexedTitle(const Indexed &page) const { return m_indexText.substr(page.from + page.addressLength, page.titleLength); }
     bool run(const char *sql);
@@ -86,7 +97,9 @@ private:
     std::string m_indexText;
     size_t m_indexGoneBytes = 0;
     int64_t m_indexedRowid = 0; // the rows up to this one are in the index
-    bool m_indexComplete = false;
+    std::atomic<bool> m_indexComplete{false};
+    // Held while the index changes, and while a reader on another thread reads it.
+    mutable std::mutex m_indexLock;
     std::string m_path;
     std::string m_error;
     sqlite3 *m_db = nullptr;

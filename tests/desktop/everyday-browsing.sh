@@ -376,7 +376,7 @@ history-records-completes-and-forgets)
   # Ctrl+H: search, delete, open.
   xdotool key ctrl+h
   within 20 sh -c 'xdotool search --onlyvisible --name "^History$" >/dev/null' || fail "Ctrl+H showed no History window"
-  shows "Good recipes" || fail "the History window does not list the recipes"
+  within 10 shows "Good recipes" || fail "the History window does not list the recipes"
   xdotool type --delay 20 "news"; xdotool key Return
   within 10 hidden "Good recipes" || fail "searching for news still lists the recipes"
   xdotool key Delete
@@ -390,6 +390,58 @@ history-records-completes-and-forgets)
   kill -9 "$program_pid"
   within 20 program_ended || fail "the program did not end"
   [ "$(visits recipes.html)" = 3 ] || fail "the history after a crash: $(sqlite3 "$database" 'SELECT * FROM pages' 2>&1)"
+  ;;
+a-history-another-program-holds-keeps-the-window-going)
+  # The history database held by another program (a second copy, a backup tool) holds up
+  # nothing: the program waits for it on the history's own thread, never on the window's
+  # (read from outside: the system call each thread is in, sampled), and once the database
+  # is free the visits are written again.
+  for name in recipes news soup; do
+    printf '<html><head><title>Page %s</title></head><body>%s</body></html>' "$name" "$name" > "$site/$name.html"
+  done
+  serve site "$site"
+  database="$XDG_DATA_HOME/kestrova-vantorell/History.sqlite"
+  store_options "Maximized=False"
+  start_program "http://127.0.0.1:$port/recipes.html"
+  w=$(wait_window "Page recipes" 90) || fail "the page did not open"
+  within 20 sh -c "sqlite3 '$database' 'SELECT title FROM pages' 2>/dev/null | grep -q 'Page recipes'" || fail "the visit was not recorded"
+  xdotool windowactivate --sync "$w" 2>/dev/null; xdotool key ctrl+q
+  within 30 program_ended || fail "Ctrl+Q did not end the program"
+  # Held whole (no reader gets in either) before the program starts again.
+  /usr/bin/python3 - "$database" "$XDG_CACHE_HOME/holder" <<'PY' &
+import os, sqlite3, sys, time
+db = sqlite3.connect(sys.argv[1], isolation_level=None)
+db.execute("PRAGMA locking_mode=EXCLUSIVE")
+db.execute("BEGIN EXCLUSIVE")
+db.execute("UPDATE pages SET visits = visits")
+open(sys.argv[2] + ".locked", "w").close()
+while not os.path.exists(sys.argv[2] + ".release"):
+    time.sleep(0.05)
+db.execute("COMMIT")
+db.close()
+PY
+  pids+=($!)
+  within 20 test -e "$XDG_CACHE_HOME/holder.locked" || fail "the database could not be held"
+  start_program "http://127.0.0.1:$port/news.html"
+  # x86_64: nanosleep 35, clock_nanosleep 230, where SQLite waits for a lock.
+  sleeping() { read -r call _ < "/proc/$program_pid/task/$1/syscall" 2>/dev/null && { [ "$call" = 35 ] || [ "$call" = 230 ]; }; }
+  # From the start: the program first reads the history as its window opens. Six seconds,
+  # longer than the two SQLite waits for a lock.
+  waited=0
+  for sample in $(seq 1 60); do
+    ! sleeping "$program_pid" || fail "the window's thread waited for the history database"
+    history_thread=$(grep -lx kv-history /proc/$program_pid/task/*/comm 2>/dev/null | head -1 | cut -d/ -f5)
+    [ -n "$history_thread" ] && sleeping "$history_thread" && waited=1
+    sleep 0.1
+  done
+  w=$(wait_window "Page news" 90) || fail "the second run did not open its page"
+  [ $waited = 1 ] || fail "the history's thread never waited: the database was not held"
+  touch "$XDG_CACHE_HOME/holder.release"
+  xdotool windowactivate --sync "$w" 2>/dev/null; click_page "$w"
+  xdotool key ctrl+l; xdotool type --delay 10 "http://127.0.0.1:$port/soup.html"; xdotool key Return
+  wait_window "Page soup" 30 >/dev/null || fail "the third page did not open"
+  within 20 sh -c "sqlite3 '$database' 'SELECT title FROM pages' 2>/dev/null | grep -q 'Page soup'" \
+    || fail "no visit was written once the database was free"
   ;;
 clear-browsing-data-over-the-last-hour)
   # Ctrl+Shift+Delete: history of the last hour and cookies go, after a question; an older
