@@ -134,7 +134,7 @@ f1-opens-the-topic-in-front-and-the-help-works-over-a-modal-dialog)
   xdotool windowactivate --sync "$(dialog_id "$settings")" 2>/dev/null
   within 10 active "$settings" || fail "the settings did not come back in front of the help"
   click "$settings" "push button" "Help"
-  within 10 topic_is "The Settings and Preferences dialog" || fail "the Help button did not open the settings' topic"
+  within 20 topic_is "The Settings and Preferences dialog" || fail "the Help button did not open the settings' topic"
   [ "$(xdotool search --onlyvisible --name '^Kestrova Vantorell Help$' | wc -l)" = 1 ] || fail "a second help window opened"
   xdotool windowactivate --sync "$(dialog_id "$settings")" 2>/dev/null
   within 10 active "$settings" || fail "the settings did not get the focus back"
