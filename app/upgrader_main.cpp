@@ -1,6 +1,6 @@
 #include "BuildSettings.h"
-#include "core/AppPath.h"
-#include "core/UpgradeArguments.h"
+#include "core/desktop/AppPath.h"
+#include "core/upgrade/UpgradeArguments.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgramIdentity.h"
 #include "upgrader/frmDownloadUpgrade.h"

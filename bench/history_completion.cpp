@@ -2,9 +2,9 @@
 // key typed into a real GTK entry, the list below it filled from the database, and the main
 // loop let through until the list is drawn. Prints the time per key press (median, slowest).
 //   bench_history_completion [pages]
-#include "core/History.h"
+#include "core/history/History.h"
 #include "browser/AddressCompletion.h"
-#include "core/HistoryService.h"
+#include "core/history/HistoryService.h"
 #include "browser/BrowserSession.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "browser/BrowserSession.h"
 #include "web/HtmlView.h"
 #include "source/PageSourceTab.h"
-#include "core/modDefenitions.h"
+#include "core/settings/modDefenitions.h"
 
 #include <algorithm>
 #include <chrono>

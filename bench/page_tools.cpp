@@ -5,7 +5,7 @@
 // preview holding the whole markup), through the real tab and the real engine, with the
 // page settled first as it is by the time anybody clicks.
 // Usage: bench_page_tools (on a display; bench/page-tools.sh gives it one)
-#include "core/AppPath.h"
+#include "core/desktop/AppPath.h"
 #include "web/HtmlView.h"
 #include "pagetools/PageToolsTab.h"
 

@@ -2,8 +2,8 @@
 // its banner, menus and placement), reporting the first window's document-complete for the
 // file given. With a window count above one, that many windows open the file; with --stay
 // it waits to be measured and ended.
-#include "core/AppPath.h"
-#include "core/BuildSetting.h"
+#include "core/desktop/AppPath.h"
+#include "core/settings/BuildSetting.h"
 #include "browser/BrowserSession.h"
 #include "browser/frmTabs.h"
 

@@ -2,7 +2,7 @@
 // transfer, the signature check and the synced write over the program file, with the
 // window, its progress and its rate line live. Exits 0 once the file was replaced.
 // Usage: bench_upgrade <url> <size in KB> <public key hex> <target file>
-#include "core/UpgradeLogic.h"
+#include "core/upgrade/UpgradeLogic.h"
 #include "upgrader/frmDownloadUpgrade.h"
 
 #include <chrono>

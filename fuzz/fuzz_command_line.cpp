@@ -1,7 +1,7 @@
 // The browser's command line: splitting, the rebuilt argument text, the start address.
 #include "FuzzRequire.h"
-#include "core/CommandLine.h"
-#include "core/Text.h"
+#include "core/desktop/CommandLine.h"
+#include "core/text/Text.h"
 
 #include <algorithm>
 #include <sstream>

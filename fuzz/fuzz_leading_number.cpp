@@ -1,6 +1,6 @@
 // Typed answers: the leading number and the custom refresh period taken from it.
 #include "FuzzRequire.h"
-#include "core/LeadingNumber.h"
+#include "core/text/LeadingNumber.h"
 
 #include <cmath>
 

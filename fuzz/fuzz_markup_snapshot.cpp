@@ -1,7 +1,7 @@
 // A page's serialised markup as the page tools read it back, and the marked form: any text
 // either gives element ranges inside the text or nothing.
 #include "FuzzRequire.h"
-#include "core/MarkupSnapshot.h"
+#include "core/text/MarkupSnapshot.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

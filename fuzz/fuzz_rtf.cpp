@@ -1,5 +1,5 @@
 // RTF files opened in the page-source editor: read, written and read back.
-#include "core/Rtf.h"
+#include "core/text/Rtf.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,11 +1,11 @@
 // Whole settings files as a damaged disk or another program may leave them: loading never
 // fails, every value lands in range, and what is saved afterwards reads back the same.
 #include "FuzzRequire.h"
-#include "core/AppPath.h"
-#include "core/SettingsStore.h"
-#include "core/Text.h"
-#include "core/modDefenitions.h"
-#include "core/modSaveSettings.h"
+#include "core/desktop/AppPath.h"
+#include "core/settings/SettingsStore.h"
+#include "core/text/Text.h"
+#include "core/settings/modDefenitions.h"
+#include "core/settings/modSaveSettings.h"
 
 #include <glib.h>
 

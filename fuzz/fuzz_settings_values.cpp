@@ -1,8 +1,8 @@
 // The text forms of stored values: numbers, booleans, escaped section, key and value texts.
 #include "FuzzRequire.h"
-#include "core/IniFile.h"
-#include "core/SettingsValues.h"
-#include "core/Text.h"
+#include "core/settings/IniFile.h"
+#include "core/settings/SettingsValues.h"
+#include "core/text/Text.h"
 
 #include <cmath>
 

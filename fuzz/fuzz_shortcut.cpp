@@ -1,7 +1,7 @@
 // Internet shortcut files from the Favorites folder, which any program may have written,
 // and the page titles favorites are named after.
 #include "FuzzRequire.h"
-#include "core/Favorites.h"
+#include "core/desktop/Favorites.h"
 
 #include <glib.h>
 

@@ -1,6 +1,6 @@
 // The colour-coding pass over any text: every span it colours lies inside the
 // text, after the one before, from a "<" to a ">".
-#include "core/TagScanner.h"
+#include "core/text/TagScanner.h"
 
 #include <cstdlib>
 #include <string_view>

@@ -1,8 +1,8 @@
 // The upgrade downloader's own command line and the size word in it, and its rate meter.
 #include "FuzzRequire.h"
-#include "core/CommandLine.h"
-#include "core/UpgradeArguments.h"
-#include "core/UpgradeLogic.h"
+#include "core/desktop/CommandLine.h"
+#include "core/upgrade/UpgradeArguments.h"
+#include "core/upgrade/UpgradeLogic.h"
 
 #include <glib.h>
 

@@ -1,7 +1,7 @@
 // The maker's version page: TITLE and META values as the page gives them, one element per
 // line of "tag|name|content".
 #include "FuzzRequire.h"
-#include "core/VersionPage.h"
+#include "core/upgrade/VersionPage.h"
 
 #include <sstream>
 #include <stdexcept>

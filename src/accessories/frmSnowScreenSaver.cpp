@@ -1,6 +1,6 @@
 #include "frmSnowScreenSaver.h"
 
-#include "core/Twips.h"
+#include "core/settings/Twips.h"
 #include "ui/Lifetime.h"
 
 #include <gdkmm/cursor.h>

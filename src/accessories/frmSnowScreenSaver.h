@@ -2,7 +2,7 @@
 // snow building up at the bottom; any click or key ends it.
 #pragma once
 
-#include "core/SnowModel.h"
+#include "core/desktop/SnowModel.h"
 
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>

@@ -1,13 +1,13 @@
 #include "frmSplash.h"
 
-#include "core/AppPath.h"
-#include "core/BuildSetting.h"
+#include "core/desktop/AppPath.h"
+#include "core/settings/BuildSetting.h"
 #include "BuildSettings.h"
-#include "core/Twips.h"
-#include "core/VersionPage.h"
+#include "core/settings/Twips.h"
+#include "core/upgrade/VersionPage.h"
 #include "ui/X11Placement.h"
 #include "web/BrowserWindows.h"
-#include "core/modDefenitions.h"
+#include "core/settings/modDefenitions.h"
 #include "ui/Lifetime.h"
 
 #include <glibmm/main.h>

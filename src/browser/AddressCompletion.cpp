@@ -1,7 +1,7 @@
 #include "AddressCompletion.h"
 
-#include "core/History.h"
-#include "core/HistoryService.h"
+#include "core/history/History.h"
+#include "core/history/HistoryService.h"
 
 #include <set>
 

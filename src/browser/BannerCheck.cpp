@@ -1,6 +1,6 @@
 #include "BannerCheck.h"
 
-#include "core/modIPUtilities.h"
+#include "core/desktop/modIPUtilities.h"
 
 #include <atomic>
 #include <glib.h>

@@ -6,7 +6,7 @@
 
 #include "FindBar.h"
 #include "PermissionBar.h"
-#include "core/RequestGate.h"
+#include "core/text/RequestGate.h"
 #include "web/HtmlView.h"
 #include "web/PageDialogs.h"
 

@@ -1,8 +1,8 @@
 // The running program: its windows, start-up, hand-over from later starts, and shutdown.
 #pragma once
 
-#include "core/DownloadEntry.h"
-#include "core/SessionFile.h"
+#include "core/downloads/DownloadEntry.h"
+#include "core/history/SessionFile.h"
 #include "web/BrowserWindows.h"
 
 #include <gio/gio.h>

@@ -2,10 +2,10 @@
 // the settings written soon after they change, so that such an end loses nothing.
 #include "BrowserSession.h"
 
-#include "core/SettingsStore.h"
+#include "core/settings/SettingsStore.h"
 #include "frmTabs.h"
-#include "core/modDefenitions.h"
-#include "core/modSaveSettings.h"
+#include "core/settings/modDefenitions.h"
+#include "core/settings/modSaveSettings.h"
 
 #include <csignal>
 #include <cstdlib>

@@ -1,11 +1,11 @@
 #include "ClearDataDialog.h"
 
-#include "core/History.h"
-#include "core/HistoryService.h"
+#include "core/history/History.h"
+#include "core/history/HistoryService.h"
 #include "web/HtmlView.h"
 #include "LoginDialog.h"
 #include "ui/MessageBox.h"
-#include "core/SitePermissions.h"
+#include "core/settings/SitePermissions.h"
 #include "ui/Lifetime.h"
 
 #include <glibmm/main.h>

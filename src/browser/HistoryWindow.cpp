@@ -1,7 +1,7 @@
 #include "HistoryWindow.h"
 
-#include "core/History.h"
-#include "core/HistoryService.h"
+#include "core/history/History.h"
+#include "core/history/HistoryService.h"
 #include "ui/MessageBox.h"
 #include "ui/Lifetime.h"
 

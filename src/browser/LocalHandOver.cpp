@@ -1,6 +1,6 @@
 #include "LocalHandOver.h"
 
-#include "core/AppPath.h"
+#include "core/desktop/AppPath.h"
 
 #include <cerrno>
 #include <cstring>

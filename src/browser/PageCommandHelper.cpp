@@ -1,15 +1,15 @@
 #include "PageCommandHelper.h"
 
 #include "web/HelpWindow.h"
-#include "core/AppPath.h"
+#include "core/desktop/AppPath.h"
 #include "ClearDataDialog.h"
-#include "core/IniFile.h"
+#include "core/settings/IniFile.h"
 #include "ui/MessageBox.h"
-#include "core/TypedAddress.h"
-#include "core/Text.h"
-#include "core/WholeFile.h"
-#include "core/modDefenitions.h"
-#include "core/modSaveSettings.h"
+#include "core/text/TypedAddress.h"
+#include "core/text/Text.h"
+#include "core/desktop/WholeFile.h"
+#include "core/settings/modDefenitions.h"
+#include "core/settings/modSaveSettings.h"
 #include "ui/Lifetime.h"
 
 #include <glibmm/main.h>

@@ -2,10 +2,10 @@
 
 #include "ui/MessageBox.h"
 #include "ui/Lifetime.h"
-#include "core/Text.h"
-#include "core/WholeFile.h"
-#include "core/AppPath.h"
-#include "core/modDefenitions.h"
+#include "core/text/Text.h"
+#include "core/desktop/WholeFile.h"
+#include "core/desktop/AppPath.h"
+#include "core/settings/modDefenitions.h"
 #include "ui/modPrintTextBox.h"
 
 #include <gtkmm/dialog.h>

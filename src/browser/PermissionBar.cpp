@@ -1,6 +1,6 @@
 #include "PermissionBar.h"
 
-#include "core/SitePermissions.h"
+#include "core/settings/SitePermissions.h"
 
 PermissionBar::PermissionBar() : Gtk::Box(Gtk::Orientation::HORIZONTAL, 8)
 {

@@ -1,7 +1,7 @@
 #include "SitePermissionsWindow.h"
 
 #include "ui/MessageBox.h"
-#include "core/SitePermissions.h"
+#include "core/settings/SitePermissions.h"
 #include "ui/Lifetime.h"
 
 #include <glibmm/main.h>

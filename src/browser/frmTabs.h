@@ -5,16 +5,16 @@
 #include "ui/Lifetime.h"
 #include "AddressCompletion.h"
 #include "BannerCheck.h"
-#include "core/DownloadEntry.h"
+#include "core/downloads/DownloadEntry.h"
 #include "BrowserPage.h"
 #include "FindBar.h"
 #include "web/HtmlView.h"
 #include "MenuFocus.h"
 #include "web/PageDialogs.h"
 #include "PermissionBar.h"
-#include "core/RequestGate.h"
-#include "core/RefreshCountdown.h"
-#include "core/SessionFile.h"
+#include "core/text/RequestGate.h"
+#include "core/settings/RefreshCountdown.h"
+#include "core/history/SessionFile.h"
 
 #include <giomm/simpleaction.h>
 #include <gtkmm/applicationwindow.h>

@@ -1,18 +1,18 @@
 // A browser window's downloads: the file types it queues instead of fetching, the files the
 // engine hands it, and the Download Manager's commands.
 #include "frmTabs.h"
-#include "core/TypedAddress.h"
+#include "core/text/TypedAddress.h"
 
 #include "BrowserSession.h"
 #include "downloads/DownloadDialog.h"
 #include "downloads/DownloadManagerTab.h"
-#include "core/DownloadName.h"
-#include "core/DownloadStamps.h"
-#include "core/FileTypeTable.h"
+#include "core/downloads/DownloadName.h"
+#include "core/downloads/DownloadStamps.h"
+#include "core/downloads/FileTypeTable.h"
 #include "ui/MessageBox.h"
 #include "ui/SoundCues.h"
 #include "downloads/frmPrompForQueue.h"
-#include "core/modDefenitions.h"
+#include "core/settings/modDefenitions.h"
 
 namespace {
 // The name the server itself gives (Content-Disposition), as it gave it: our own rules make

@@ -13,14 +13,14 @@
 #include "pagetools/PageToolsTab.h"
 
 #include "BrowserSession.h"
-#include "core/LeadingNumber.h"
+#include "core/text/LeadingNumber.h"
 #include "ui/MessageBox.h"
 #include "OpenDialog.h"
 #include "PageCommandHelper.h"
 #include "PageCommands.h"
-#include "core/SitePermissions.h"
+#include "core/settings/SitePermissions.h"
 #include "SitePermissionsWindow.h"
-#include "core/modDefenitions.h"
+#include "core/settings/modDefenitions.h"
 
 #include <giomm/menu.h>
 #include <glibmm/main.h>

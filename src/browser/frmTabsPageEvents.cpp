@@ -3,13 +3,13 @@
 #include "frmTabs.h"
 
 #include "BrowserSession.h"
-#include "core/History.h"
-#include "core/HistoryService.h"
+#include "core/history/History.h"
+#include "core/history/HistoryService.h"
 #include "LoginDialog.h"
 #include "source/PageSourceTab.h"
-#include "core/SiteAddress.h"
+#include "core/text/SiteAddress.h"
 #include "ui/SoundCues.h"
-#include "core/modDefenitions.h"
+#include "core/settings/modDefenitions.h"
 
 void frmTabs::connectViewEvents()
 {

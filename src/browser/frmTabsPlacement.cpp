@@ -2,9 +2,9 @@
 // on a screen and met once the window manager has framed the window.
 #include "frmTabs.h"
 
-#include "core/Twips.h"
+#include "core/settings/Twips.h"
 #include "ui/X11Placement.h"
-#include "core/modDefenitions.h"
+#include "core/settings/modDefenitions.h"
 
 #include <algorithm>
 #include <glibmm/main.h>

@@ -1,10 +1,10 @@
 #include "DownloadDialog.h"
 
 #include "web/HelpWindow.h"
-#include "core/DownloadName.h"
+#include "core/downloads/DownloadName.h"
 #include "ui/MessageBox.h"
-#include "core/PartialFiles.h"
-#include "core/modDefenitions.h"
+#include "core/downloads/PartialFiles.h"
+#include "core/settings/modDefenitions.h"
 #include "ui/Lifetime.h"
 
 #include <cstdio>

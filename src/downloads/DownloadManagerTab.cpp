@@ -1,6 +1,6 @@
 #include "DownloadManagerTab.h"
 
-#include "core/AppPath.h"
+#include "core/desktop/AppPath.h"
 
 #include <glibmm/markup.h>
 #include <gtkmm/image.h>

@@ -2,7 +2,7 @@
 // of the four commands (download, add, delete, delete all).
 #pragma once
 
-#include "core/DownloadEntry.h"
+#include "core/downloads/DownloadEntry.h"
 
 #include <functional>
 #include <gtkmm/box.h>

@@ -1,6 +1,6 @@
 #include "Transfer.h"
 
-#include "core/SettingsValues.h"
+#include "core/settings/SettingsValues.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 // waits on the disk: pieces are written in order on a worker thread while the next are read.
 #pragma once
 
-#include "core/PartialFiles.h"
+#include "core/downloads/PartialFiles.h"
 #include "net/FileWriter.h"
 #include "net/HttpFetch.h"
 

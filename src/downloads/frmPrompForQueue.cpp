@@ -2,7 +2,7 @@
 
 #include "web/HelpWindow.h"
 #include "ui/MessageBox.h"
-#include "core/modDefenitions.h"
+#include "core/settings/modDefenitions.h"
 #include "ui/Lifetime.h"
 
 #include <glibmm/main.h>

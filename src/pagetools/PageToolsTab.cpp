@@ -1,10 +1,10 @@
 #include "PageToolsTab.h"
-#include "core/TypedAddress.h"
+#include "core/text/TypedAddress.h"
 
-#include "core/AppPath.h"
+#include "core/desktop/AppPath.h"
 #include "ui/SoundCues.h"
-#include "core/Text.h"
-#include "core/modDefenitions.h"
+#include "core/text/Text.h"
+#include "core/settings/modDefenitions.h"
 
 #include <glibmm/main.h>
 #include <gtkmm/image.h>

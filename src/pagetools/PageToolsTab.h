@@ -5,7 +5,7 @@
 #pragma once
 
 #include "web/HtmlView.h"
-#include "core/MarkupSnapshot.h"
+#include "core/text/MarkupSnapshot.h"
 
 #include <array>
 #include <functional>

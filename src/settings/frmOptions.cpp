@@ -5,18 +5,18 @@
 #include <gtkmm/eventcontrollerlegacy.h>
 #include <glibmm/main.h>
 
-#include "core/AppPath.h"
+#include "core/desktop/AppPath.h"
 #include "ui/CommonDialogs.h"
-#include "core/FileTypeTable.h"
+#include "core/downloads/FileTypeTable.h"
 #include "web/HelpWindow.h"
 #include "ui/MessageBox.h"
-#include "core/SettingsStore.h"
-#include "core/Text.h"
-#include "core/Twips.h"
+#include "core/settings/SettingsStore.h"
+#include "core/text/Text.h"
+#include "core/settings/Twips.h"
 #include "ui/X11Placement.h"
 #include "web/BrowserWindows.h"
-#include "core/modDefenitions.h"
-#include "core/modSaveSettings.h"
+#include "core/settings/modDefenitions.h"
+#include "core/settings/modSaveSettings.h"
 
 #include <glibmm/main.h>
 #include <gtkmm/frame.h>

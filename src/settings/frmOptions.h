@@ -4,7 +4,7 @@
 #pragma once
 
 #include "ui/Lifetime.h"
-#include "core/modDefenitions.h"
+#include "core/settings/modDefenitions.h"
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "PageSourceTab.h"
-#include "core/TagScanner.h"
+#include "core/text/TagScanner.h"
 #include "ui/CommonDialogs.h"
 
 #include <chrono>

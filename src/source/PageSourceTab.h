@@ -6,8 +6,8 @@
 
 #include "ui/Lifetime.h"
 #include "web/HtmlView.h"
-#include "core/Rtf.h"
-#include "core/TagScanner.h"
+#include "core/text/Rtf.h"
+#include "core/text/TagScanner.h"
 
 #include <chrono>
 #include <functional>

@@ -3,12 +3,12 @@
 #include "PageSourceParts.h"
 
 #include "PageSourceParts.h"
-#include "core/AppPath.h"
+#include "core/desktop/AppPath.h"
 #include "ui/CommonDialogs.h"
 #include "ui/MessageBox.h"
 #include "ui/SoundCues.h"
-#include "core/WholeFile.h"
-#include "core/modDefenitions.h"
+#include "core/desktop/WholeFile.h"
+#include "core/settings/modDefenitions.h"
 #include "ui/modPrintTextBox.h"
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "ProgramIdentity.h"
 
-#include "core/AppPath.h"
+#include "core/desktop/AppPath.h"
 #include "BuildSettings.h"
 
 #include <gdk/x11/gdkx.h>

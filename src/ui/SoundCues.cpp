@@ -2,9 +2,9 @@
 
 #include <pthread.h>
 
-#include "core/AppPath.h"
-#include "core/Text.h"
-#include "core/modDefenitions.h"
+#include "core/desktop/AppPath.h"
+#include "core/text/Text.h"
+#include "core/settings/modDefenitions.h"
 
 #include <gdk/gdk.h>
 #include <glib.h>

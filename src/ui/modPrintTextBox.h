@@ -4,7 +4,7 @@
 // little at a time, so the window stays responsive.
 #pragma once
 
-#include "core/Rtf.h"
+#include "core/text/Rtf.h"
 
 #include <functional>
 #include <gtk/gtk.h>

@@ -1,13 +1,13 @@
 #include "frmCheckForUpdates.h"
 
 #include "web/HelpWindow.h"
-#include "core/AppPath.h"
+#include "core/desktop/AppPath.h"
 #include "web/BrowserWindows.h"
-#include "core/BuildSetting.h"
+#include "core/settings/BuildSetting.h"
 #include "BuildSettings.h"
 #include "ui/MessageBox.h"
-#include "core/UpgradeArguments.h"
-#include "core/VersionPage.h"
+#include "core/upgrade/UpgradeArguments.h"
+#include "core/upgrade/VersionPage.h"
 #include "ui/X11Placement.h"
 #include "ui/Lifetime.h"
 

@@ -1,6 +1,6 @@
 #include "UpgradeDownload.h"
 
-#include "core/UpgradeLogic.h"
+#include "core/upgrade/UpgradeLogic.h"
 
 #include <sys/mman.h>
 

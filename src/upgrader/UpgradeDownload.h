@@ -5,7 +5,7 @@
 // the program file.
 #pragma once
 
-#include "core/UpgradeArguments.h"
+#include "core/upgrade/UpgradeArguments.h"
 #include "net/HttpFetch.h"
 
 #include <cstdint>

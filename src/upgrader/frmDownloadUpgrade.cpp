@@ -1,6 +1,6 @@
 #include "frmDownloadUpgrade.h"
 
-#include "core/UpgradeLogic.h"
+#include "core/upgrade/UpgradeLogic.h"
 #include "ui/MessageBox.h"
 #include "ui/X11Placement.h"
 

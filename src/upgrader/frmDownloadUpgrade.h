@@ -3,7 +3,7 @@
 #pragma once
 
 #include "UpgradeDownload.h"
-#include "core/UpgradeLogic.h"
+#include "core/upgrade/UpgradeLogic.h"
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>

@@ -1,6 +1,6 @@
 #include "CertificateError.h"
 
-#include "core/Text.h"
+#include "core/text/Text.h"
 
 #include <memory>
 #include <map>

@@ -2,12 +2,12 @@
 // not trust (and the way past it the user may take), a web process that ended.
 #include "HtmlView.h"
 
-#include "core/AppPath.h"
+#include "core/desktop/AppPath.h"
 #include "CertificateError.h"
-#include "core/SiteAddress.h"
-#include "core/SitePermissions.h"
-#include "core/Text.h"
-#include "core/TypedAddress.h"
+#include "core/text/SiteAddress.h"
+#include "core/settings/SitePermissions.h"
+#include "core/text/Text.h"
+#include "core/text/TypedAddress.h"
 #include <glibmm/main.h>
 #include <glibmm/wrap.h>
 #include <gtkmm/eventcontrollerlegacy.h>

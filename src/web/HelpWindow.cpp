@@ -1,8 +1,8 @@
 #include "HelpWindow.h"
 
-#include "core/AppPath.h"
+#include "core/desktop/AppPath.h"
 #include "ui/MessageBox.h"
-#include "core/Text.h"
+#include "core/text/Text.h"
 #include "ui/Lifetime.h"
 
 #include <glibmm/main.h>

@@ -3,7 +3,7 @@
 // while a modal dialog (the one that asked for help) is open.
 #pragma once
 
-#include "core/HelpContents.h"
+#include "core/text/HelpContents.h"
 
 #include <functional>
 #include <gtkmm/listbox.h>

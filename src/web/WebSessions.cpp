@@ -3,10 +3,10 @@
 // a memory limit and carry our web process extension.
 #include "HtmlView.h"
 
-#include "core/AppPath.h"
+#include "core/desktop/AppPath.h"
 #include "CertificateError.h"
-#include "core/SettingsValues.h"
-#include "core/WholeFile.h"
+#include "core/settings/SettingsValues.h"
+#include "core/desktop/WholeFile.h"
 
 #include <algorithm>
 #include <cstdlib>

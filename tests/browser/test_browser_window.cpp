@@ -4,7 +4,7 @@
 #include "support/GtkTest.h"
 #include "support/TinyHttpServer.h"
 
-#include "core/AppPath.h"
+#include "core/desktop/AppPath.h"
 #include "browser/BrowserSession.h"
 #include "web/CertificateError.h"
 #include "ui/MessageBox.h"
@@ -17,11 +17,11 @@
 #include "accessories/frmSplash.h"
 #include "web/HelpWindow.h"
 #include "browser/frmTabs.h"
-#include "core/modDefenitions.h"
-#include "core/modSaveSettings.h"
-#include "core/FileTypeTable.h"
-#include "core/SettingsStore.h"
-#include "core/Twips.h"
+#include "core/settings/modDefenitions.h"
+#include "core/settings/modSaveSettings.h"
+#include "core/downloads/FileTypeTable.h"
+#include "core/settings/SettingsStore.h"
+#include "core/settings/Twips.h"
 
 #include <algorithm>
 #include <chrono>

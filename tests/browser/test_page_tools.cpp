@@ -5,13 +5,13 @@
 #include "support/GtkTest.h"
 #include "support/TinyHttpServer.h"
 
-#include "core/AppPath.h"
-#include "core/Text.h"
-#include "core/SettingsStore.h"
+#include "core/desktop/AppPath.h"
+#include "core/text/Text.h"
+#include "core/settings/SettingsStore.h"
 #include "pagetools/PageToolsTab.h"
 #include "browser/frmTabs.h"
-#include "core/modDefenitions.h"
-#include "core/modSaveSettings.h"
+#include "core/settings/modDefenitions.h"
+#include "core/settings/modSaveSettings.h"
 
 #include <algorithm>
 

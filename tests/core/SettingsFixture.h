@@ -1,10 +1,10 @@
 // A fresh settings store for one installation folder per test.
 #pragma once
 
-#include "core/AppPath.h"
-#include "core/SettingsStore.h"
-#include "core/modDefenitions.h"
-#include "core/modSaveSettings.h"
+#include "core/desktop/AppPath.h"
+#include "core/settings/SettingsStore.h"
+#include "core/settings/modDefenitions.h"
+#include "core/settings/modSaveSettings.h"
 #include "support/TempFolder.h"
 
 #include <cstdlib>

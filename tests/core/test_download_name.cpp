@@ -1,9 +1,9 @@
 // Names that servers and pages give files become plain names in the chosen folder; partial
 // files of a program that was killed go at the next start.
-#include "core/DownloadName.h"
-#include "core/DownloadStamps.h"
-#include "core/FileTypeTable.h"
-#include "core/PartialFiles.h"
+#include "core/downloads/DownloadName.h"
+#include "core/downloads/DownloadStamps.h"
+#include "core/downloads/FileTypeTable.h"
+#include "core/downloads/PartialFiles.h"
 
 #include <filesystem>
 #include <fstream>

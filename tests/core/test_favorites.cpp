@@ -1,7 +1,7 @@
 // Internet shortcut files and the Favorites folder, in throwaway folders.
-#include "core/Favorites.h"
+#include "core/desktop/Favorites.h"
 #include "SettingsFixture.h"
-#include "core/WholeFile.h"
+#include "core/desktop/WholeFile.h"
 
 #include <chrono>
 #include <filesystem>

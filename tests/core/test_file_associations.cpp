@@ -1,8 +1,8 @@
 // Desktop registration of the HTML document types, in throwaway XDG folders.
 #include "SettingsFixture.h"
-#include "core/Text.h"
-#include "core/WholeFile.h"
-#include "core/modCreateFileAssociation.h"
+#include "core/text/Text.h"
+#include "core/desktop/WholeFile.h"
+#include "core/desktop/modCreateFileAssociation.h"
 
 #include <filesystem>
 #include <map>

@@ -1,7 +1,7 @@
 // The help's contents and index, from the staged help project file and from damaged ones.
-#include "core/HelpContents.h"
+#include "core/text/HelpContents.h"
 #include "SettingsFixture.h"
-#include "core/WholeFile.h"
+#include "core/desktop/WholeFile.h"
 
 #include <set>
 

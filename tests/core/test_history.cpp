@@ -1,7 +1,7 @@
 // Visited pages: counted per address, found by words, completed most visited first,
 // forgotten by time or by hand; typed text is only ever a value, never SQL or a pattern.
-#include "core/History.h"
-#include "core/WholeFile.h"
+#include "core/history/History.h"
+#include "core/desktop/WholeFile.h"
 #include "support/TempFolder.h"
 
 #include <algorithm>

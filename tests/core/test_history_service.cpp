@@ -1,7 +1,7 @@
 // The history on its own thread: jobs run in order and off the caller's thread, answers come
 // on the main loop, the index is read beside the worker while it loads, and the jobs given
 // before the service goes are all done.
-#include "core/HistoryService.h"
+#include "core/history/HistoryService.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>

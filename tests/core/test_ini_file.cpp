@@ -1,9 +1,9 @@
 // Our settings files and the ones release 1.0.6 (through QSettings) wrote read each other:
 // the fixture was written by it, and what we write for the same values is the same.
-#include "core/IniFile.h"
+#include "core/settings/IniFile.h"
 #include "SettingsFixture.h"
-#include "core/Text.h"
-#include "core/WholeFile.h"
+#include "core/text/Text.h"
+#include "core/desktop/WholeFile.h"
 
 #include <cerrno>
 #include <cstring>

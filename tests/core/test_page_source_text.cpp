@@ -1,7 +1,7 @@
 // The page-source editor's text work that needs no window: which spans of markup are tags
 // to colour, and RTF files written and read back with their text and colours.
-#include "core/Rtf.h"
-#include "core/TagScanner.h"
+#include "core/text/Rtf.h"
+#include "core/text/TagScanner.h"
 
 #include <chrono>
 #include <glib.h>

@@ -1,7 +1,7 @@
 // The windows of a run, kept for the next start: read back as written, bounded, and only
 // addresses a window may open again.
-#include "core/SessionFile.h"
-#include "core/WholeFile.h"
+#include "core/history/SessionFile.h"
+#include "core/desktop/WholeFile.h"
 #include "support/TempFolder.h"
 
 #include <filesystem>

@@ -1,8 +1,8 @@
 #include "SettingsFixture.h"
 
-#include "core/FileTypeTable.h"
-#include "core/Text.h"
-#include "core/WholeFile.h"
+#include "core/downloads/FileTypeTable.h"
+#include "core/text/Text.h"
+#include "core/desktop/WholeFile.h"
 
 #include <filesystem>
 #include <random>

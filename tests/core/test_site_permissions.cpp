@@ -1,7 +1,7 @@
 // Remembered answers to sites' permission requests: kept per site and kind, written at
 // once, and nothing a site names can break the file's lines.
-#include "core/SitePermissions.h"
-#include "core/WholeFile.h"
+#include "core/settings/SitePermissions.h"
+#include "core/desktop/WholeFile.h"
 #include "support/TempFolder.h"
 
 #include <filesystem>

@@ -1,5 +1,5 @@
 // The snow screen saver's flakes: where they fall, how bright, and the snow left at the bottom.
-#include "core/SnowModel.h"
+#include "core/desktop/SnowModel.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // The small readers of typed and stored text: leading numbers, stored numbers, file types,
 // dotted addresses.
-#include "core/FileTypeTable.h"
-#include "core/RefreshCountdown.h"
-#include "core/LeadingNumber.h"
-#include "core/SettingsValues.h"
-#include "core/Twips.h"
-#include "core/modDefenitions.h"
-#include "core/modIPUtilities.h"
+#include "core/downloads/FileTypeTable.h"
+#include "core/settings/RefreshCountdown.h"
+#include "core/text/LeadingNumber.h"
+#include "core/settings/SettingsValues.h"
+#include "core/settings/Twips.h"
+#include "core/settings/modDefenitions.h"
+#include "core/desktop/modIPUtilities.h"
 
 #include <gtest/gtest.h>
 #include <limits>

@@ -1,6 +1,6 @@
 // Words typed into the address bar: which go to the search address, and what it becomes;
 // what an address typed or given on the command line becomes.
-#include "core/TypedAddress.h"
+#include "core/text/TypedAddress.h"
 #include "support/TempFolder.h"
 
 #include <fstream>

@@ -1,9 +1,9 @@
 // The version page, the upgrader's two words and the signed release statement: what a page
 // or a server may send, and what the programs make of it.
-#include "core/UpgradeArguments.h"
-#include "core/UpgradeLogic.h"
-#include "core/VersionPage.h"
-#include "core/WholeFile.h"
+#include "core/upgrade/UpgradeArguments.h"
+#include "core/upgrade/UpgradeLogic.h"
+#include "core/upgrade/VersionPage.h"
+#include "core/desktop/WholeFile.h"
 #include "support/SigningKey.h"
 
 #include <filesystem>

@@ -2,10 +2,10 @@
 // window of a known size that is not maximised, and a blank first page.
 #pragma once
 
-#include "core/AppPath.h"
-#include "core/SettingsStore.h"
-#include "core/modDefenitions.h"
-#include "core/modSaveSettings.h"
+#include "core/desktop/AppPath.h"
+#include "core/settings/SettingsStore.h"
+#include "core/settings/modDefenitions.h"
+#include "core/settings/modSaveSettings.h"
 
 #include <cstdlib>
 

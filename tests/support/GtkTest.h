@@ -2,7 +2,7 @@
 // and waits on the main loop with a time-out (never a fixed sleep).
 #pragma once
 
-#include "core/BuildSetting.h"
+#include "core/settings/BuildSetting.h"
 
 #include <chrono>
 #include <functional>

@@ -32,36 +32,38 @@ for folder in sorted(os.listdir(src)):
     if folder not in BELOW:
         faults.append(f"{folder}/: a folder with no place among the layers")
         continue
-    for name in sorted(os.listdir(path)):
-        if not name.endswith((".h", ".cpp")):
-            continue
-        file = os.path.join(path, name)
-        with open(file, encoding="utf-8") as f:
-            text = f.read()
-        lines = text.count("\n")
-        if lines > MAX_LINES:
-            faults.append(f"{folder}/{name}: {lines} lines (at most {MAX_LINES})")
-        lines_of = text.split("\n")
-        if name.endswith(".cpp"):
-            for start, line in enumerate(lines_of):
-                if re.match(r"^[A-Za-z].*\)\s*(const)?\s*(override)?\s*$", line) and start + 1 < len(lines_of) and lines_of[start + 1] == "{":
-                    end = start + 1
-                    while end < len(lines_of) and lines_of[end] != "}":
-                        end += 1
-                    if end - start > MAX_FUNCTION_LINES:
-                        faults.append(f"{folder}/{name}:{start + 1}: {line.strip()[:60]}... is {end - start} lines (at most {MAX_FUNCTION_LINES})")
-        for number, line in enumerate(lines_of, 1):
-            m = re.match(r'\s*#\s*include\s+"([^"]+)"', line)
-            if not m or m.group(1) in GENERATED:
+    for here, _, names in sorted(os.walk(path)):
+        for name in sorted(names):
+            if not name.endswith((".h", ".cpp")):
                 continue
-            included = m.group(1)
-            if "/" not in included:
-                if not os.path.exists(os.path.join(path, included)):
-                    faults.append(f"{folder}/{name}:{number}: \"{included}\" names no folder and is not one of {folder}/")
-                continue
-            other = included.split("/")[0]
-            if other != folder and other not in BELOW[folder]:
-                faults.append(f"{folder}/{name}:{number}: includes {included}, above {folder}/")
+            file = os.path.join(here, name)
+            shown = os.path.relpath(file, src)
+            with open(file, encoding="utf-8") as f:
+                text = f.read()
+            lines = text.count("\n")
+            if lines > MAX_LINES:
+                faults.append(f"{shown}: {lines} lines (at most {MAX_LINES})")
+            lines_of = text.split("\n")
+            if name.endswith(".cpp"):
+                for start, line in enumerate(lines_of):
+                    if re.match(r"^[A-Za-z].*\)\s*(const)?\s*(override)?\s*$", line) and start + 1 < len(lines_of) and lines_of[start + 1] == "{":
+                        end = start + 1
+                        while end < len(lines_of) and lines_of[end] != "}":
+                            end += 1
+                        if end - start > MAX_FUNCTION_LINES:
+                            faults.append(f"{shown}:{start + 1}: {line.strip()[:60]}... is {end - start} lines (at most {MAX_FUNCTION_LINES})")
+            for number, line in enumerate(lines_of, 1):
+                m = re.match(r'\s*#\s*include\s+"([^"]+)"', line)
+                if not m or m.group(1) in GENERATED:
+                    continue
+                included = m.group(1)
+                if "/" not in included:
+                    if not os.path.exists(os.path.join(here, included)):
+                        faults.append(f"{shown}:{number}: \"{included}\" names no folder and is not beside it")
+                    continue
+                other = included.split("/")[0]
+                if other != folder and other not in BELOW[folder]:
+                    faults.append(f"{shown}:{number}: includes {included}, above {folder}/")
 for fault in faults:
     print("FAIL:", fault)
 if not faults:

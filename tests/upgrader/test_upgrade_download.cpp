@@ -2,8 +2,8 @@
 // exactly once, in the good case only (a newer release, signed, whole, in time), and what a
 // server sends is held only up to the size the version page gave.
 #include "upgrader/UpgradeDownload.h"
-#include "core/UpgradeLogic.h"
-#include "core/WholeFile.h"
+#include "core/upgrade/UpgradeLogic.h"
+#include "core/desktop/WholeFile.h"
 #include "support/SigningKey.h"
 #include "support/TinyHttpServer.h"
 

@@ -1,9 +1,9 @@
 #include "UpgradeLogic.h"
 
 #include "BuildSettings.h"
-#include "Text.h"
+#include "core/text/Text.h"
 #include "VersionPage.h"
-#include "WholeFile.h"
+#include "core/desktop/WholeFile.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,9 +1,9 @@
 #include "VersionPage.h"
 
 #include "BuildSettings.h"
-#include "LeadingNumber.h"
-#include "SettingsValues.h"
-#include "Text.h"
+#include "core/text/LeadingNumber.h"
+#include "core/settings/SettingsValues.h"
+#include "core/text/Text.h"
 
 #include <stdexcept>
 #include <tuple>

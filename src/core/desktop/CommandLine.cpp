@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 
-#include "Text.h"
+#include "core/text/Text.h"
 
 std::vector<std::string> SplitCommandLine(const std::string &argumentText, int maxWords)
 {

@@ -1,6 +1,6 @@
 #include "LeadingNumber.h"
 
-#include "SettingsValues.h"
+#include "core/settings/SettingsValues.h"
 
 #include <cerrno>
 #include <cstdlib>

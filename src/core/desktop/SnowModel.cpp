@@ -1,6 +1,6 @@
 #include "SnowModel.h"
 
-#include "SettingsValues.h"
+#include "core/settings/SettingsValues.h"
 
 #include <algorithm>
 #include <cmath>

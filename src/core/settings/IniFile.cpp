@@ -1,7 +1,7 @@
 #include "IniFile.h"
 
-#include "Text.h"
-#include "WholeFile.h"
+#include "core/text/Text.h"
+#include "core/desktop/WholeFile.h"
 
 namespace {
 constexpr size_t MaxStoreBytes = 64u << 20; // a settings file is never near this

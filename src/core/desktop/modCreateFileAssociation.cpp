@@ -2,7 +2,7 @@
 
 #include "AppPath.h"
 #include "BuildSettings.h"
-#include "Text.h"
+#include "core/text/Text.h"
 #include "WholeFile.h"
 
 #include <algorithm>

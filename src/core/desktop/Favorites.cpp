@@ -1,7 +1,7 @@
 #include "Favorites.h"
 
 #include "AppPath.h"
-#include "Text.h"
+#include "core/text/Text.h"
 #include "WholeFile.h"
 
 #include <glib.h>

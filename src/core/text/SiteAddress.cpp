@@ -1,6 +1,6 @@
 #include "SiteAddress.h"
 
-#include "SitePermissions.h"
+#include "core/settings/SitePermissions.h"
 
 #include <algorithm>
 #include <glib.h>

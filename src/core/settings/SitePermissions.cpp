@@ -1,8 +1,8 @@
 #include "SitePermissions.h"
 
-#include "AppPath.h"
-#include "Text.h"
-#include "WholeFile.h"
+#include "core/desktop/AppPath.h"
+#include "core/text/Text.h"
+#include "core/desktop/WholeFile.h"
 
 #include <algorithm>
 #include <gio/gio.h>

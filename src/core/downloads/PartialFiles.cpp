@@ -1,8 +1,8 @@
 #include "PartialFiles.h"
 
-#include "AppPath.h"
-#include "Text.h"
-#include "WholeFile.h"
+#include "core/desktop/AppPath.h"
+#include "core/text/Text.h"
+#include "core/desktop/WholeFile.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "SettingsValues.h"
 
-#include "Text.h"
+#include "core/text/Text.h"
 #include "modDefenitions.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "modIPUtilities.h"
 
-#include "SettingsValues.h"
-#include "Text.h"
+#include "core/settings/SettingsValues.h"
+#include "core/text/Text.h"
 
 #include <chrono>
 #include <random>

@@ -1,7 +1,7 @@
 #include "History.h"
 
-#include "AppPath.h"
-#include "Text.h"
+#include "core/desktop/AppPath.h"
+#include "core/text/Text.h"
 
 #include <gio/gio.h>
 #include <glib/gstdio.h>

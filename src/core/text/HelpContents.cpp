@@ -1,7 +1,7 @@
 #include "HelpContents.h"
 
 #include "Text.h"
-#include "WholeFile.h"
+#include "core/desktop/WholeFile.h"
 
 #include <glib.h>
 

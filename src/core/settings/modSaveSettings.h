@@ -1,7 +1,7 @@
 // Reading and writing everything the program remembers between runs.
 #pragma once
 
-#include "DownloadEntry.h"
+#include "core/downloads/DownloadEntry.h"
 
 #include <functional>
 #include <optional>

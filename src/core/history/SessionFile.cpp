@@ -1,8 +1,8 @@
 #include "SessionFile.h"
 
-#include "AppPath.h"
-#include "IniFile.h"
-#include "Text.h"
+#include "core/desktop/AppPath.h"
+#include "core/settings/IniFile.h"
+#include "core/text/Text.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "FileTypeTable.h"
 
-#include "SettingsValues.h"
-#include "Text.h"
-#include "modDefenitions.h"
+#include "core/settings/SettingsValues.h"
+#include "core/text/Text.h"
+#include "core/settings/modDefenitions.h"
 
 #include <algorithm>
 

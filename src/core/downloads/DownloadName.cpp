@@ -1,7 +1,7 @@
 #include "DownloadName.h"
 
 #include "FileTypeTable.h"
-#include "Text.h"
+#include "core/text/Text.h"
 
 #include <glib.h>
 

@@ -1,13 +1,13 @@
 #include "modSaveSettings.h"
 #include <glib.h>
-#include "WholeFile.h"
+#include "core/desktop/WholeFile.h"
 
-#include "AppPath.h"
-#include "FileTypeTable.h"
+#include "core/desktop/AppPath.h"
+#include "core/downloads/FileTypeTable.h"
 #include "IniFile.h"
 #include "SettingsStore.h"
 #include "SettingsValues.h"
-#include "TypedAddress.h"
+#include "core/text/TypedAddress.h"
 #include "modDefenitions.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "TypedAddress.h"
 
-#include "AppPath.h"
+#include "core/desktop/AppPath.h"
 #include "Text.h"
 
 #include <glib.h>

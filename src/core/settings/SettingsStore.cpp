@@ -1,6 +1,6 @@
 #include "SettingsStore.h"
 
-#include "AppPath.h"
+#include "core/desktop/AppPath.h"
 #include "IniFile.h"
 
 #include <glib.h>
