@@ -6,6 +6,7 @@
 #include "ui/Lifetime.h"
 
 #include <glibmm/datetime.h>
+#include <utility>
 #include <glibmm/main.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -65,11 +66,14 @@ public:
         m_search.signal_activate().connect([this] {
             if (m_search.get_text() != m_filledFor)
                 fill(); // Enter typed before the search box's pause: the list is for what is typed
-            if (Gtk::ListBoxRow *first = m_list.get_row_at_index(0); first && !m_shown.empty()) {
-                m_list.unselect_all();
-                m_list.select_row(*first);
-                first->grab_focus();
+            if (m_asked == m_shownAnswer) {
+                focusFirstPage();
+                return;
             }
+            // The list for this text is on its way: it gets the focus then, and a second Enter
+            // typed ahead opens its first page, as it would have once the list was there.
+            m_openWhenShown = m_listWhenShown;
+            m_listWhenShown = true;
         });
         m_list.signal_row_activated().connect([this](Gtk::ListBoxRow *row) {
             if (row->get_index() >= 0 && size_t(row->get_index()) < m_shown.size())
@@ -128,8 +132,14 @@ private:
                 return listing;
             },
             m_life.Guard([this, asked](Listing listing) {
-                if (asked == m_asked) // an answer to a newer search is on its way
-                    show(listing);
+                if (asked != m_asked)
+                    return; // an answer to a newer search is on its way
+                m_shownAnswer = asked;
+                show(listing);
+                if (std::exchange(m_listWhenShown, false))
+                    focusFirstPage();
+                if (std::exchange(m_openWhenShown, false) && !m_shown.empty())
+                    m_open(m_shown.front());
             }));
     }
 
@@ -177,6 +187,15 @@ private:
                              + std::to_string(all) + ".");
     }
 
+    void focusFirstPage()
+    {
+        if (Gtk::ListBoxRow *first = m_list.get_row_at_index(0); first && !m_shown.empty()) {
+            m_list.unselect_all();
+            m_list.select_row(*first);
+            first->grab_focus();
+        }
+    }
+
     std::vector<std::string> selected() const
     {
         std::vector<std::string> chosen;
@@ -206,7 +225,10 @@ private:
     std::vector<std::string> m_shown; // the addresses of the list's rows
     Glib::ustring m_filledFor;        // the search the list shows
     Gtk::Label m_count;
-    unsigned m_asked = 0; // the searches asked for
+    unsigned m_asked = 0;        // the searches asked for
+    unsigned m_shownAnswer = 0;  // the one the list shows
+    bool m_listWhenShown = false; // Enter came before the list: the focus goes to it once shown
+    bool m_openWhenShown = false; // and a second Enter: its first page opens then
     LifeGuard m_life;     // for the history's answers
 };
 }
