@@ -6,7 +6,7 @@
 //    nothing.
 //  - DeleteWhenHidden: a window that owns itself goes once it is hidden, after the events
 //    of its closing.
-//  - AskForFile: a file chooser kept until it answers; hidden, never answering, when its
+//  - AskForFile: a file chooser kept until it answers; closed, never answering, when its
 //    owner window goes first.
 #pragma once
 
