@@ -1,6 +1,7 @@
 #include "FileWriter.h"
 
 #include <cerrno>
+#include <deque>
 #include <gio/gio.h>
 #include <string>
 #include <unistd.h>

@@ -2,6 +2,7 @@
 // on the main loop, the index is read beside the worker while it loads, and the jobs given
 // before the service goes are all done.
 #include "core/history/HistoryService.h"
+#include "support/MainLoop.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -9,17 +10,6 @@
 #include <atomic>
 #include <functional>
 #include <thread>
-
-namespace {
-bool spinUntil(const std::function<bool()> &condition, int limitMs = 10000)
-{
-    const gint64 end = g_get_monotonic_time() + gint64(limitMs) * 1000;
-    while (!condition() && g_get_monotonic_time() < end)
-        if (!g_main_context_iteration(nullptr, FALSE))
-            g_usleep(1000);
-    return condition();
-}
-}
 
 TEST(HistoryService, JobsRunInOrderOffTheCallersThreadAndAnswersComeOnTheMainLoop)
 {
@@ -39,7 +29,7 @@ TEST(HistoryService, JobsRunInOrderOffTheCallersThreadAndAnswersComeOnTheMainLoo
         counted = count;
         answeredOn = std::this_thread::get_id();
     });
-    EXPECT_TRUE(spinUntil([&] { return counted >= 0; }));
+    EXPECT_TRUE(SpinUntil([&] { return counted >= 0; }));
     EXPECT_EQ(counted, 50) << "the count ran before the visits given before it";
     EXPECT_EQ(answeredOn, caller);
     EXPECT_TRUE(offThread);
@@ -47,7 +37,7 @@ TEST(HistoryService, JobsRunInOrderOffTheCallersThreadAndAnswersComeOnTheMainLoo
         counted = int64_t(pages.size());
     });
     counted = -1;
-    EXPECT_TRUE(spinUntil([&] { return counted >= 0; }));
+    EXPECT_TRUE(SpinUntil([&] { return counted >= 0; }));
     EXPECT_EQ(counted, 11); // /4 and /40 to /49
 }
 

@@ -2,6 +2,7 @@
 // pipe nobody reads yet, as a slow or stuck disk would hold it), pieces land in order, and a
 // writer that goes while its write is under way tells nobody and closes the file after it.
 #include "net/FileWriter.h"
+#include "support/MainLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +16,6 @@
 #include <unistd.h>
 
 namespace {
-// Runs the main loop until the condition holds or the time is up.
-bool spinUntil(const std::function<bool()> &condition, int limitMs = 10000)
-{
-    const gint64 end = g_get_monotonic_time() + gint64(limitMs) * 1000;
-    while (!condition() && g_get_monotonic_time() < end)
-        if (!g_main_context_iteration(nullptr, FALSE))
-            g_usleep(1000);
-    return condition();
-}
-
 std::string readAll(int fd)
 {
     std::string all;
@@ -50,14 +41,14 @@ TEST(FileWriter, TheMainLoopGoesOnWhileAWriteWaitsAndPiecesLandInOrder)
         // Nobody reads yet: the write is stuck, and the loop still turns.
         int turns = 0;
         guint timer = g_timeout_add(5, [](gpointer n) -> gboolean { ++*static_cast<int *>(n); return G_SOURCE_CONTINUE; }, &turns);
-        EXPECT_TRUE(spinUntil([&] { return turns >= 20; }, 5000)) << "the main loop waited on the write";
+        EXPECT_TRUE(SpinUntil([&] { return turns >= 20; }, 5000)) << "the main loop waited on the write";
         EXPECT_TRUE(writer.busy());
         EXPECT_EQ(told, "");
         g_source_remove(timer);
         GThread *reader = g_thread_new("reader", [](gpointer fd) -> gpointer {
             return new std::string(readAll(GPOINTER_TO_INT(fd)));
         }, GINT_TO_POINTER(ends[0]));
-        EXPECT_TRUE(spinUntil([&] { return told == "1:0 2:0"; })) << told;
+        EXPECT_TRUE(SpinUntil([&] { return told == "1:0 2:0"; })) << told;
         EXPECT_EQ(writer.Close(), 0);
         auto *got = static_cast<std::string *>(g_thread_join(reader));
         EXPECT_EQ(*got, std::string(first->begin(), first->end()) + std::string(second->begin(), second->end()));
@@ -89,10 +80,10 @@ TEST(FileWriter, AWriterThatGoesDuringAWriteTellsNobodyAndClosesTheFileAfterIt)
         return nullptr;
     }, &reader);
     // The reader sees the end once the write is over and its file closed after it.
-    EXPECT_TRUE(spinUntil([&] { return reader.done.load(); })) << "the file was never closed";
+    EXPECT_TRUE(SpinUntil([&] { return reader.done.load(); })) << "the file was never closed";
     g_thread_join(thread);
     EXPECT_EQ(reader.got.size(), size_t(1 << 20)) << "the write under way was cut short";
-    spinUntil([] { return !g_main_context_pending(nullptr); }, 1000);
+    SpinUntil([] { return !g_main_context_pending(nullptr); }, 1000);
     EXPECT_FALSE(told);
     ::close(ends[0]);
 }

@@ -306,10 +306,8 @@ std::vector<History::Page> History::Complete(const std::string &typed, size_t li
     // Matched: the address after its scheme, with or without "www.", starts with the text;
     // or the title holds it. Most visited first; at equal visits an address match first,
     // then the newest.
-    if (m_indexComplete) {
-        const std::lock_guard<std::mutex> hold(m_indexLock);
-        return completeFromIndex(typed, limit);
-    }
+    if (m_indexComplete)
+        return CompleteFromIndex(typed, limit);
     Statement query(m_db, "SELECT address, title, last_visit, visits, (bare LIKE ?1 ESCAPE '\\' OR address LIKE ?4 ESCAPE '\\') AS by_address"
                           " FROM pages WHERE by_address OR title LIKE ?2 ESCAPE '\\'"
                           " ORDER BY visits DESC, by_address DESC, last_visit DESC LIMIT ?3");
