@@ -1,12 +1,10 @@
-// One page of a browser window: its view and what belongs to that page alone (the bars
-// over it, its dialogs, and the gate the page's requests for windows, downloads and
-// prompts pass). The window shows one page; nothing here knows the window beyond what it is
+// One page of a browser window: its view (with the policy that decides what the page may
+// open) and what belongs to that page alone: the bars over it and its dialogs. The window shows one page; nothing here knows the window beyond what it is
 // given, so that a window can come to hold several.
 #pragma once
 
 #include "FindBar.h"
 #include "PermissionBar.h"
-#include "core/text/RequestGate.h"
 #include "web/HtmlView.h"
 #include "web/PageDialogs.h"
 
@@ -27,5 +25,4 @@ public:
     PermissionBar permissionBar;
     FindBar findBar{view.view()};
     PageDialogs dialogs;
-    std::shared_ptr<RequestGate> requestGate = std::make_shared<RequestGate>();
 };

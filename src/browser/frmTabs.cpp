@@ -437,8 +437,8 @@ void frmTabs::showAddress(const std::string &address)
 
 void frmTabs::showPageOnScreen()
 {
-    if (!m_pageOnScreen.empty())
-        showAddress(m_pageOnScreen);
+    if (!pageOnScreen().empty())
+        showAddress(pageOnScreen());
 }
 
 void frmTabs::showSecureState(int secureLockIcon)

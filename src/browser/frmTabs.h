@@ -12,7 +12,6 @@
 #include "MenuFocus.h"
 #include "web/PageDialogs.h"
 #include "PermissionBar.h"
-#include "core/text/RequestGate.h"
 #include "core/settings/RefreshCountdown.h"
 #include "core/history/SessionFile.h"
 
@@ -160,6 +159,8 @@ private:
     void setPicture(Gtk::Button &button, const std::string &file);
     bool onRefreshTick();
     WebKitWebView *onNewWindowRequest(const std::string &uri, bool userGesture);
+    // The address of the page the view shows now.
+    const std::string &pageOnScreen() const { return WB.Policy().Page(); }
     void askForNewWindow(frmTabs *window, const std::string &requested);
     void openInNewWindow(const std::string &uri);
     WebKitWebView *onBannerNewWindow(const std::string &uri);
@@ -197,7 +198,6 @@ private:
     RefreshCountdown m_refresh;
     std::string m_refreshEntry = "NotAutomaticly";
     std::string m_shownAddress;   // what the program last wrote into the address bar
-    std::string m_pageOnScreen;   // the address of the page the view shows now
     std::string m_userTarget;     // where the user's own navigation goes, until it is in
     std::string m_loadStatus;     // the status bar's text but for a link under the mouse
     bool m_unloading = false;

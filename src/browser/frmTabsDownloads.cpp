@@ -49,15 +49,17 @@ void frmTabs::addDownloadEntry(const std::string &priority, const std::string &u
 
 bool frmTabs::InterceptDownload(const std::string &uri, bool userInitiated)
 {
-    // Only web addresses are queued: the list fetches nothing else.
-    if (!::State().DownloadQueue || !IsAllowedPageAddress(uri) || !MatchesFileType(uri))
+    switch (WB.Policy().ForQueue(uri, userInitiated)) {
+    case NavigationPolicy::Queue::NotQueued:
         return false;
-    if (!userInitiated && !currentPage.requestGate->admit(m_pageOnScreen, false)) {
-        setStatus(currentPage.requestGate->refusedText());
+    case NavigationPolicy::Queue::Refused:
+        setStatus(WB.Policy().RefusedText());
+        return true;
+    case NavigationPolicy::Queue::Ask:
+        askToQueue(uri, userInitiated);
         return true;
     }
-    askToQueue(uri, userInitiated);
-    return true;
+    return false;
 }
 
 void frmTabs::askToQueue(const std::string &uri, bool userInitiated)
@@ -68,15 +70,15 @@ void frmTabs::askToQueue(const std::string &uri, bool userInitiated)
         PlayCue(CueCategory::Downloads, "/requestDownload.wav");
         return;
     }
-    std::shared_ptr<void> token = currentPage.requestGate->openPrompt();
+    std::shared_ptr<void> token = WB.Policy().Prompt();
     std::weak_ptr<char> alive = m_life.Token();
-    const std::string page = m_pageOnScreen;
-    frmPrompForQueue::Ask(*this, uri, false, !userInitiated, [this, alive, token, uri, page](const frmPrompForQueue::Answer &answer) mutable {
+    auto silence = WB.Policy().SilencePage();
+    frmPrompForQueue::Ask(*this, uri, false, !userInitiated, [this, alive, token, uri, silence](const frmPrompForQueue::Answer &answer) mutable {
         token.reset();
         if (alive.expired())
             return;
         if (answer.doNotAskAgain)
-            currentPage.requestGate->silence(page);
+            silence();
         if (answer.result == "OK") {
             addDownloadEntry(answer.priority, uri);
             setStatus("Queued in the Download Manager: " + uri);
@@ -94,12 +96,12 @@ void frmTabs::onFileDownload(WebKitDownload *download, const std::string &sugges
     const char *method = request ? webkit_uri_request_get_http_method(request) : nullptr;
     // What only the engine can fetch again: anything but a plain GET of a web address.
     const bool engineOnly = !IsAllowedPageAddress(uri) || (method && g_ascii_strcasecmp(method, "GET") != 0);
-    if (!userGesture && !currentPage.requestGate->admit(m_pageOnScreen, false)) {
+    if (!WB.Policy().AdmitDownload(userGesture)) {
         webkit_download_cancel(download);
-        setStatus(currentPage.requestGate->refusedText());
+        setStatus(WB.Policy().RefusedText());
         return;
     }
-    if (::State().DownloadQueue && !engineOnly && IsQueuedFileType(uri, suggested)) {
+    if (!engineOnly && WB.Policy().QueuesFile(uri, suggested)) {
         webkit_download_cancel(download);
         askToQueue(uri, userGesture);
         return;
@@ -113,13 +115,8 @@ void frmTabs::onFileDownload(WebKitDownload *download, const std::string &sugges
     }
     offer.pageStarted = !userGesture;
     if (!userGesture) {
-        offer.gateToken = currentPage.requestGate->openPrompt();
-        std::weak_ptr<RequestGate> gate = currentPage.requestGate;
-        const std::string page = m_pageOnScreen;
-        offer.doNotAskAgain = [gate, page] {
-            if (auto open = gate.lock())
-                open->silence(page);
-        };
+        offer.gateToken = WB.Policy().Prompt();
+        offer.doNotAskAgain = WB.Policy().SilencePage();
     }
     if (engineOnly) {
         offer.engineDownload = WEBKIT_DOWNLOAD(g_object_ref(download)); // held until the answer
@@ -145,7 +142,7 @@ DownloadOffer frmTabs::offerFor(const std::string &uri) const
     offer.uri = uri;
     offer.session = webkit_web_view_get_network_session(WB.view());
     offer.userAgent = webkit_settings_get_user_agent(webkit_web_view_get_settings(WB.view()));
-    offer.referer = m_pageOnScreen;
+    offer.referer = pageOnScreen();
     return offer;
 }
 

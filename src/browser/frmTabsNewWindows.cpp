@@ -79,46 +79,42 @@ WebKitWebView *frmTabs::onBannerNewWindow(const std::string &uri)
 
 WebKitWebView *frmTabs::onNewWindowRequest(const std::string &uri, bool userGesture)
 {
-    const bool blank = uri.empty() || uri == "about:blank";
-    if (!blank && !IsAllowedPageAddress(uri)) {
+    switch (WB.Policy().ForWindow(uri, userGesture)) {
+    case NavigationPolicy::Window::NotWebAddress:
         setStatus("A pop-up window was not opened: " + uri);
         return nullptr;
-    }
-    if (!::State().PopUpPrompt) {
+    case NavigationPolicy::Window::SameWindow:
         // Pop-ups replace one another in this window, as the page's own navigation; posted
         // data is not sent again.
-        if (!blank) {
-            std::weak_ptr<char> alive = m_life.Token();
-            Glib::signal_idle().connect_once([this, alive, uri] {
-                if (!alive.expired() && !m_unloading)
+        if (!uri.empty() && uri != "about:blank")
+            Glib::signal_idle().connect_once(m_life.Guard([this, uri] {
+                if (!m_unloading)
                     WB.NavigateFromPage(uri);
-            });
-        }
+            }));
         return nullptr;
-    }
-    if (!currentPage.requestGate->admit(m_pageOnScreen, userGesture)) {
-        setStatus(currentPage.requestGate->refusedText());
+    case NavigationPolicy::Window::Refused:
+        setStatus(WB.Policy().RefusedText());
         return nullptr;
+    case NavigationPolicy::Window::Ask:
+        break;
     }
     // The page gets its window at once (its script may hold it), but the window stays
     // hidden and loads nothing until the user agrees.
     frmTabs *window = BrowserSession::instance().OpenWindow(this, isPrivate(), &WB);
     if (!window)
         return nullptr;
-    askForNewWindow(window, blank ? std::string() : uri);
+    askForNewWindow(window, uri == "about:blank" ? std::string() : uri);
     return window->WB.view();
 }
 
 void frmTabs::askForNewWindow(frmTabs *window, const std::string &requested)
 {
-    std::shared_ptr<void> token = currentPage.requestGate->openPrompt();
-    std::weak_ptr<RequestGate> gate = currentPage.requestGate;
+    std::shared_ptr<void> token = WB.Policy().Prompt();
+    auto silence = WB.Policy().SilencePage();
     std::weak_ptr<char> windowAlive = window->m_life.Token();
-    const std::string page = m_pageOnScreen;
-    frmNewWindow::Ask(*this, page, requested, [token, gate, windowAlive, window, page](const frmNewWindow::Answer &answer) {
+    frmNewWindow::Ask(*this, pageOnScreen(), requested, [token, silence, windowAlive, window](const frmNewWindow::Answer &answer) {
         if (answer.doNotAskAgain)
-            if (auto open = gate.lock())
-                open->silence(page);
+            silence();
         if (windowAlive.expired() || window->m_unloading)
             return; // the page closed it meanwhile
         if (!answer.openNew) {

@@ -43,10 +43,10 @@ void frmTabs::connectStatusEvents()
     WB.TitleChange.connect([this] {
         // A title while nothing has come in: a page that opened this window wrote into its
         // first, blank document. That document is what is on screen, whatever was asked for.
-        if (WB.LocationURL().empty() && m_pageOnScreen.empty()) {
-            m_pageOnScreen = "about:blank";
+        if (WB.LocationURL().empty() && pageOnScreen().empty()) {
+            WB.Policy().PageOnScreen("about:blank", false);
             m_userTarget.clear();
-            showAddress(m_pageOnScreen);
+            showAddress(pageOnScreen());
         }
         showTitle(true);
         if (!m_recordedAddress.empty() && m_recordedAddress == WB.LocationURL())
@@ -99,9 +99,7 @@ void frmTabs::connectAddressEvents()
             m_userTarget = uri;
     });
     WB.NavigateComplete2.connect([this](const std::string &uri) {
-        if (uri != m_pageOnScreen)
-            currentPage.requestGate->newPage();
-        m_pageOnScreen = uri;
+        WB.Policy().PageOnScreen(uri, true);
         recordVisit(uri);
         showTitle(true); // a page without a title (a PDF, an image) is named by its address
         BrowserSession::instance().SessionChanged();
@@ -113,7 +111,7 @@ void frmTabs::connectAddressEvents()
         showAddress(uri);
     });
     WB.AddressChange.connect([this](const std::string &uri) {
-        m_pageOnScreen = uri;
+        WB.Policy().PageOnScreen(uri, false);
         BrowserSession::instance().SessionChanged();
         // A load the user started is still on its way: its address stays until it is in.
         // Otherwise what the user asked for was a place in this document, and this is it.
@@ -131,7 +129,7 @@ void frmTabs::connectAddressEvents()
             return;
         m_userTarget.clear();
         if (!WB.Offline())
-            m_pageOnScreen = uri;
+            WB.Policy().PageOnScreen(uri, false);
         showAddress(uri);
     });
     WB.LoadEndedWithoutCommit.connect([this] {

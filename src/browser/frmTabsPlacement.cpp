@@ -103,7 +103,7 @@ void frmTabs::recordWindowPosition()
 SavedWindow frmTabs::SessionPlace() const
 {
     SavedWindow saved;
-    saved.address = m_pageOnScreen.empty() ? WB.LocationURL() : m_pageOnScreen;
+    saved.address = pageOnScreen().empty() ? WB.LocationURL() : pageOnScreen();
     saved.maximised = is_maximized();
     if (m_placement.pending) { // not framed yet: where it is going
         saved.x = m_placement.x, saved.y = m_placement.y, saved.width = m_placement.width, saved.height = m_placement.height;

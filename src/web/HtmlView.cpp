@@ -62,8 +62,7 @@ HtmlView::HtmlView(HtmlView *related, bool privateSession)
     input->signal_event().connect([this](const Glib::RefPtr<const Gdk::Event> &event) {
         const Gdk::Event::Type type = event->get_event_type();
         if (type == Gdk::Event::Type::BUTTON_PRESS || type == Gdk::Event::Type::KEY_PRESS || type == Gdk::Event::Type::TOUCH_BEGIN) {
-            ++m_inputSerial;
-            m_lastInputUs = g_get_monotonic_time();
+            m_policy.NoteInput();
         }
         return false;
     }, false);
@@ -163,10 +162,8 @@ HtmlView::~HtmlView()
 {
     views().erase(m_view);
     m_origins.DropAll(); // while the view is still there for what is dropped
-    for (WebKitPolicyDecision *decision : m_held) {
-        webkit_policy_decision_ignore(decision);
-        g_object_unref(decision);
-    }
+    for (const auto &decision : m_policy.Release())
+        webkit_policy_decision_ignore(decision.get());
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(m_view), this);
     g_signal_handlers_disconnect_by_data(m_view, this);
     g_object_unref(m_view);
@@ -176,8 +173,9 @@ HtmlView::~HtmlView()
 void HtmlView::Navigate2(const std::string &address)
 {
     UserNavigates.emit();
-    m_programLoad = PageAddressFor(address);
-    webkit_web_view_load_uri(m_view, m_programLoad.c_str());
+    const std::string uri = PageAddressFor(address);
+    m_policy.NoteProgramLoad(uri);
+    webkit_web_view_load_uri(m_view, uri.c_str());
 }
 
 void HtmlView::NavigateFromPage(const std::string &uri)

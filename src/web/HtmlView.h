@@ -5,6 +5,7 @@
 
 #include "ui/Lifetime.h"
 #include "FrameOrigins.h"
+#include "NavigationPolicy.h"
 
 #include <gtkmm/widget.h>
 #include <functional>
@@ -52,8 +53,11 @@ public:
     void SetPageZoom(double zoom);
     double PageZoom() const { return m_pageZoom; }
     // Offline: every network load of a document is refused until switched back.
-    void SetOffline(bool offline) { m_offline = offline; }
-    bool Offline() const { return m_offline; }
+    void SetOffline(bool offline) { m_policy.SetOffline(offline); }
+    bool Offline() const { return m_policy.Offline(); }
+    // What this view's page may do and open (see NavigationPolicy).
+    NavigationPolicy &Policy() { return m_policy; }
+    const NavigationPolicy &Policy() const { return m_policy; }
 
     // The view of that engine view, while it lives.
     static HtmlView *ViewOf(WebKitWebView *view);
@@ -127,7 +131,7 @@ public:
     // click led to it.
     sigc::signal<void(WebKitDownload *download, const std::string &suggestedName, bool userGesture)> FileDownload;
     // Whether the navigation to this address was started by the user's gesture (asked once).
-    bool GestureFor(const std::string &uri);
+    bool GestureFor(const std::string &uri) { return m_policy.GestureFor(uri); }
     // Something the view refused or stopped, in words for the status bar.
     sigc::signal<void(const std::string &text)> Notice;
     sigc::signal<void()> TitleChange;
@@ -180,15 +184,12 @@ private:
     void onPermissionRequest(WebKitPermissionRequest *request);
     bool onScriptDialog(WebKitScriptDialog *dialog);
     std::string activeUri() const; // the engine's: where the latest load goes
-    bool recentInput() const;      // the user pressed a button or key on this view just now
     void onActiveUriChanged();
 
     std::shared_ptr<WebKitNetworkSession> m_privateSession;
     WebKitWebView *m_view = nullptr;
     Gtk::Widget *m_widget = nullptr;
-    bool m_offline = false;
-    bool m_holding = false;
-    std::vector<WebKitPolicyDecision *> m_held;
+    NavigationPolicy m_policy;
     int m_fetch = 0; // the latest markup fetch
     bool m_failed = false;
     bool m_committed = false;
@@ -197,13 +198,6 @@ private:
     bool m_inErrorPage = false;
     std::string m_pendingUri; // where the latest navigation goes
     std::string m_documentUri; // the document on screen
-    std::map<std::string, bool> m_gestures; // recent navigations: whether the user started them
-    bool m_lastGesture = false;
-    unsigned long m_inputSerial = 0;     // the user's presses on this view, counted
-    unsigned long m_inputSerialUsed = 0; // the press the last new window with a gesture took
-    gint64 m_lastInputUs = 0;
-    static constexpr gint64 InputGestureUs = 1000000;
-    std::string m_programLoad; // the address Navigate2 was last given, until its navigation is decided
     std::string m_hoverLink;
     FrameOrigins m_origins; // which frame's site asks, for permissions, dialogs and prints
     int m_textSize = 2;
