@@ -40,7 +40,7 @@ void ChooseRenderer()
     if (!display || g_getenv("GSK_RENDERER"))
         return;
     GError *error = nullptr;
-    GdkGLContext *context = gdk_display_prepare_gl(display, &error) ? gdk_display_create_gl_context(display, &error) : nullptr;
+    g_autoptr(GdkGLContext) context = gdk_display_prepare_gl(display, &error) ? gdk_display_create_gl_context(display, &error) : nullptr;
     bool software = false;
     if (context && gdk_gl_context_realize(context, &error)) {
         gdk_gl_context_make_current(context);
@@ -49,7 +49,6 @@ void ChooseRenderer()
         gdk_gl_context_clear_current();
     }
     g_clear_error(&error); // without OpenGL at all, GTK falls back by itself
-    g_clear_object(&context);
     if (software)
         g_setenv("GSK_RENDERER", "cairo", TRUE);
 }
@@ -195,17 +194,14 @@ BrowserSession::Start BrowserSession::findRunningCopy()
     // bus itself is asked that, so a copy that hangs cannot hang this start too; the copy is
     // then given the command line, and has two seconds to take it. The application itself is
     // never unique by its id: every installation's windows carry the same one.
-    if (GDBusConnection *bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
-        GVariant *owned = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+    if (g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+        g_autoptr(GVariant) owned = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                                                       "NameHasOwner", g_variant_new("(s)", InstallationBusName().c_str()),
                                                       G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, HandOverTimeoutMs, nullptr, nullptr);
         gboolean running = FALSE;
-        if (owned) {
+        if (owned)
             g_variant_get(owned, "(b)", &running);
-            g_variant_unref(owned);
-        }
         const bool handedOver = running && handOver(bus, m_arguments);
-        g_object_unref(bus);
         if (handedOver)
             return Start::HandedOver;
         // A running copy that is stuck keeps its name: a window of our own rather than none.

@@ -107,10 +107,8 @@ gboolean dropSilentStart(gpointer data)
 gboolean onIncoming(GSocketService *, GSocketConnection *connection, GObject *, gpointer data)
 {
     GSocket *socket = g_socket_connection_get_socket(connection);
-    GCredentials *peer = g_socket_get_credentials(socket, nullptr);
+    g_autoptr(GCredentials) peer = g_socket_get_credentials(socket, nullptr);
     const bool sameUser = peer && g_credentials_get_unix_user(peer, nullptr) == ::getuid();
-    if (peer)
-        g_object_unref(peer);
     if (!sameUser)
         return TRUE; // dropped unread
     auto *c = new Connection{G_SOCKET_CONNECTION(g_object_ref(connection)), {}, 0, static_cast<OpenHandler *>(data), {}};
@@ -126,10 +124,8 @@ std::string HandOverSocketPath()
     const char *runtime = std::getenv("XDG_RUNTIME_DIR");
     if (!runtime || !*runtime || !IsFolder(runtime))
         return std::string();
-    gchar *digest = g_compute_checksum_for_string(G_CHECKSUM_SHA256, AppPath().c_str(), -1);
-    const std::string path = std::string(runtime) + "/kestrova-vantorell-" + std::string(digest).substr(0, 16);
-    g_free(digest);
-    return path;
+    g_autofree gchar *digest = g_compute_checksum_for_string(G_CHECKSUM_SHA256, AppPath().c_str(), -1);
+    return std::string(runtime) + "/kestrova-vantorell-" + std::string(digest).substr(0, 16);
 }
 
 bool HandOverThroughSocket(const std::vector<std::string> &arguments, const std::string &workingFolder, int timeoutMs)
@@ -137,13 +133,12 @@ bool HandOverThroughSocket(const std::vector<std::string> &arguments, const std:
     const std::string path = HandOverSocketPath();
     if (path.empty())
         return false;
-    GSocket *socket = g_socket_new(G_SOCKET_FAMILY_UNIX, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_DEFAULT, nullptr);
+    g_autoptr(GSocket) socket = g_socket_new(G_SOCKET_FAMILY_UNIX, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_DEFAULT, nullptr);
     if (!socket)
         return false;
     g_socket_set_timeout(socket, guint(std::max(1, timeoutMs / 1000)));
-    GSocketAddress *address = g_unix_socket_address_new(path.c_str());
+    g_autoptr(GSocketAddress) address = g_unix_socket_address_new(path.c_str());
     bool ok = g_socket_connect(socket, address, nullptr, nullptr);
-    g_object_unref(address);
     const std::string message = encode(arguments, workingFolder);
     if (ok && message.size() <= MaxMessageBytes) {
         size_t sent = 0;
@@ -164,7 +159,6 @@ bool HandOverThroughSocket(const std::vector<std::string> &arguments, const std:
         ok = false;
     }
     g_socket_close(socket, nullptr);
-    g_object_unref(socket);
     return ok;
 }
 
@@ -176,12 +170,11 @@ bool ListenForLaterStarts(std::function<void(const std::vector<std::string> &, c
     // Left behind by a copy that did not end cleanly: nobody answered on it.
     ::unlink(path.c_str());
     GSocketService *service = g_socket_service_new();
-    GSocketAddress *address = g_unix_socket_address_new(path.c_str());
+    g_autoptr(GSocketAddress) address = g_unix_socket_address_new(path.c_str());
     const mode_t before = ::umask(0077); // the socket is this user's alone
     const bool listening = g_socket_listener_add_address(G_SOCKET_LISTENER(service), address, G_SOCKET_TYPE_STREAM,
                                                          G_SOCKET_PROTOCOL_DEFAULT, nullptr, nullptr, nullptr);
     ::umask(before);
-    g_object_unref(address);
     if (!listening) {
         g_object_unref(service);
         return false;

@@ -31,7 +31,7 @@ std::string siteKey(WebKitAuthenticationRequest *request)
 class LoginDialog : public Gtk::Window {
 public:
     LoginDialog(Gtk::Window &parent, WebKitAuthenticationRequest *request, bool privateWindow)
-        : m_request(WEBKIT_AUTHENTICATION_REQUEST(g_object_ref(request))), m_private(privateWindow)
+        : m_held(GObjectRef<WebKitAuthenticationRequest>::share(request)), m_request(request), m_private(privateWindow)
     {
         set_title("Log In");
         set_modal(true);
@@ -131,7 +131,6 @@ public:
     ~LoginDialog() override
     {
         g_signal_handler_disconnect(m_request, m_cancelled);
-        g_object_unref(m_request);
     }
 
 private:
@@ -155,6 +154,7 @@ private:
         close();
     }
 
+    GObjectRef<WebKitAuthenticationRequest> m_held; // until the dialog goes
     WebKitAuthenticationRequest *m_request;
     bool m_private;
     gulong m_cancelled = 0;

@@ -18,22 +18,16 @@ void MenuFocus::Changed(Gtk::Widget *focus, Gtk::Widget *before, Gtk::Widget *me
         Gtk::Widget *now = m_window.get_focus();
         if (!now || !(now == menuBar || now->is_ancestor(*menuBar)))
             return; // gone on into another menu, or elsewhere
-        if (auto *last = static_cast<GtkWidget *>(g_weak_ref_get(&m_last))) {
-            if (GTK_IS_TEXT(last))
-                gtk_text_grab_focus_without_selecting(GTK_TEXT(last));
-            else
-                gtk_widget_grab_focus(last);
-            g_object_unref(last);
-        }
+        g_autoptr(GtkWidget) last = static_cast<GtkWidget *>(g_weak_ref_get(&m_last));
+        if (GTK_IS_TEXT(last))
+            gtk_text_grab_focus_without_selecting(GTK_TEXT(last));
+        else if (last)
+            gtk_widget_grab_focus(last);
     }, *this));
 }
 
 bool MenuFocus::LastWasIn(Gtk::Widget &widget)
 {
-    auto *last = static_cast<GtkWidget *>(g_weak_ref_get(&m_last));
-    if (!last)
-        return false;
-    const bool inside = last == widget.gobj() || gtk_widget_is_ancestor(last, widget.gobj());
-    g_object_unref(last);
-    return inside;
+    g_autoptr(GtkWidget) last = static_cast<GtkWidget *>(g_weak_ref_get(&m_last));
+    return last && (last == widget.gobj() || gtk_widget_is_ancestor(last, widget.gobj()));
 }

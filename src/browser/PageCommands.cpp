@@ -122,13 +122,12 @@ void printWithChoices(Printing *p)
     GtkPrinter *printer = gtk_print_unix_dialog_get_selected_printer(chooser);
     if (!printer)
         return;
-    GtkPrintSettings *settings = gtk_print_unix_dialog_get_settings(chooser);
+    g_autoptr(GtkPrintSettings) settings = gtk_print_unix_dialog_get_settings(chooser);
     gtk_print_settings_set_printer(settings, gtk_printer_get_name(printer));
     WebKitPrintOperation *operation = webkit_print_operation_new(p->view);
     webkit_print_operation_set_print_settings(operation, settings);
     webkit_print_operation_set_page_setup(operation, gtk_print_unix_dialog_get_page_setup(chooser));
     SetSessionPrintSettings(settings); // the next print starts from this one's choices
-    g_object_unref(settings);
     g_signal_connect(operation, "finished", G_CALLBACK(+[](WebKitPrintOperation *op, gpointer) { g_object_unref(op); }), nullptr);
     webkit_print_operation_print(operation);
 }
@@ -237,15 +236,13 @@ void ShowPrintPreview(Gtk::Window &parent, WebKitWebView *view, std::function<vo
         return;
     }
     ::close(fd);
-    GtkPrintSettings *settings = SessionPrintSettings() ? gtk_print_settings_copy(SessionPrintSettings()) : gtk_print_settings_new();
+    g_autoptr(GtkPrintSettings) settings = SessionPrintSettings() ? gtk_print_settings_copy(SessionPrintSettings()) : gtk_print_settings_new();
     gtk_print_settings_set_printer(settings, "Print to File");
-    gchar *uri = g_filename_to_uri(pdf.c_str(), nullptr, nullptr);
+    g_autofree gchar *uri = g_filename_to_uri(pdf.c_str(), nullptr, nullptr);
     gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
     gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-    g_free(uri);
     WebKitPrintOperation *operation = webkit_print_operation_new(view);
     webkit_print_operation_set_print_settings(operation, settings);
-    g_object_unref(settings);
     webkit_print_operation_set_page_setup(operation, SessionPageSetup());
     auto *preview = new Preview{&parent, GuardOf(parent).Token(), pdf, GuardOf(parent).Guard(std::move(tell))};
     g_signal_connect(operation, "failed", G_CALLBACK(+[](WebKitPrintOperation *, GError *error, gpointer data) {

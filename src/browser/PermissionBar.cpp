@@ -90,7 +90,7 @@ bool PermissionBar::Ask(WebKitPermissionRequest *request, const std::string &pag
             return true;
         }
     }
-    m_questions.push_back({WEBKIT_PERMISSION_REQUEST(g_object_ref(request)), site, who, kind, words});
+    m_questions.push_back({GObjectRef<WebKitPermissionRequest>::share(request), site, who, kind, words});
     if (m_questions.size() == 1)
         showNext();
     return true;
@@ -113,15 +113,14 @@ void PermissionBar::answer(bool allow)
 {
     if (m_questions.empty())
         return;
-    Question q = m_questions.front();
+    const Question q = std::move(m_questions.front());
     m_questions.pop_front();
     if (m_remembering && m_remember.get_active() && !SitePermissions::Stored().remember(q.site, q.kind, allow))
         Notice.emit("The answer for " + q.site + " could not be remembered.");
     if (allow)
-        webkit_permission_request_allow(q.request);
+        webkit_permission_request_allow(q.request.get());
     else
-        webkit_permission_request_deny(q.request);
-    g_object_unref(q.request);
+        webkit_permission_request_deny(q.request.get());
     showNext();
 }
 
@@ -149,8 +148,7 @@ bool PermissionBar::AccessKey(guint key)
 void PermissionBar::DenyAll()
 {
     while (!m_questions.empty()) {
-        webkit_permission_request_deny(m_questions.front().request);
-        g_object_unref(m_questions.front().request);
+        webkit_permission_request_deny(m_questions.front().request.get());
         m_questions.pop_front();
     }
     set_visible(false);

@@ -3,6 +3,8 @@
 // a time; a dismissed question is a no; remembered answers are given without asking.
 #pragma once
 
+#include "core/glib/GObjectRef.h"
+
 #include <deque>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -38,7 +40,7 @@ public:
 
 private:
     struct Question {
-        WebKitPermissionRequest *request;
+        GObjectRef<WebKitPermissionRequest> request;
         std::string site; // as remembered: "https://a.example", or "https://frame.example in https://a.example"
         std::string who;  // as the bar names it
         std::string kind, words;

@@ -119,7 +119,7 @@ void frmTabs::onFileDownload(WebKitDownload *download, const std::string &sugges
         offer.doNotAskAgain = WB.Policy().SilencePage();
     }
     if (engineOnly) {
-        offer.engineDownload = WEBKIT_DOWNLOAD(g_object_ref(download)); // held until the answer
+        offer.engineDownload = GObjectRef<WebKitDownload>::share(download); // held until the answer
     } else {
         webkit_download_cancel(download); // fetched by our own transfer once the user answers
     }
@@ -140,7 +140,7 @@ DownloadOffer frmTabs::offerFor(const std::string &uri) const
     // Fetched as this window's page would: its session's cookies, its user agent.
     DownloadOffer offer;
     offer.uri = uri;
-    offer.session = webkit_web_view_get_network_session(WB.view());
+    offer.session = GObjectRef<WebKitNetworkSession>::share(webkit_web_view_get_network_session(WB.view()));
     offer.userAgent = webkit_settings_get_user_agent(webkit_web_view_get_settings(WB.view()));
     offer.referer = pageOnScreen();
     return offer;

@@ -105,8 +105,6 @@ DownloadDialog::DownloadDialog(Gtk::Window *parent, DownloadOffer offer)
     : m_offer(std::move(offer))
 {
     openDialogs().insert(this);
-    if (m_offer.session)
-        g_object_ref(m_offer.session);
     const DownloadName safe = SafeFileName(m_offer.offeredName.empty() ? NameFromAddress(m_offer.uri) : m_offer.offeredName);
     m_name = safe.name;
     set_name("downloadDialog");
@@ -196,8 +194,8 @@ DownloadDialog::~DownloadDialog()
     openDialogs().erase(this);
     m_ticker.disconnect();
     cancelAll();
-    if (m_offer.session)
-        g_object_unref(m_offer.session);
+    if (m_offer.engineDownload) // done: it tells nothing more, but nothing may reach us
+        g_signal_handlers_disconnect_by_data(m_offer.engineDownload.get(), this);
 }
 
 void DownloadDialog::releaseQuestion()
@@ -262,7 +260,7 @@ void DownloadDialog::begin(const std::string &target)
         return;
     }
     std::weak_ptr<char> alive = m_life.Token();
-    cookiesFor(m_offer.session, m_offer.uri, [this, alive, target](const std::string &cookies) {
+    cookiesFor(m_offer.session.get(), m_offer.uri, [this, alive, target](const std::string &cookies) {
         if (!alive.expired() && m_stage == Stage::Fetching)
             beginOwn(target, cookies);
     });
@@ -283,7 +281,7 @@ void DownloadDialog::beginOwn(const std::string &target, const std::string &cook
 
 void DownloadDialog::beginEngine(const std::string &target)
 {
-    WebKitDownload *download = m_offer.engineDownload;
+    WebKitDownload *download = m_offer.engineDownload.get();
     m_enginePartial = target + PartialEnding;
     if (WebKitURIResponse *response = webkit_download_get_response(download))
         m_engineTotal = webkit_uri_response_get_content_length(response) > 0 ? int64_t(webkit_uri_response_get_content_length(response)) : -1;
@@ -401,12 +399,11 @@ void DownloadDialog::cancelAll()
     m_offer.gateToken.reset();
     if (m_transfer)
         m_transfer->Cancel();
-    if (WebKitDownload *download = m_offer.engineDownload) {
-        m_offer.engineDownload = nullptr;
+    if (m_offer.engineDownload) {
+        const GObjectRef<WebKitDownload> held = std::move(m_offer.engineDownload);
         if (was != Stage::Failed)
-            webkit_download_cancel(download);
-        g_signal_handlers_disconnect_by_data(download, this);
-        g_object_unref(download);
+            webkit_download_cancel(held.get());
+        g_signal_handlers_disconnect_by_data(held.get(), this);
         if (!m_enginePartial.empty())
             ::unlink(m_enginePartial.c_str());
     }
@@ -467,7 +464,7 @@ void DownloadDialog::ShowInFolder(const std::string &path)
     auto *asked = new std::string(path);
     g_bus_get(G_BUS_TYPE_SESSION, nullptr, [](GObject *, GAsyncResult *result, gpointer data) {
         std::unique_ptr<std::string> path(static_cast<std::string *>(data));
-        GDBusConnection *bus = g_bus_get_finish(result, nullptr);
+        g_autoptr(GDBusConnection) bus = g_bus_get_finish(result, nullptr);
         if (!bus) {
             openFolderOf(*path);
             return;
@@ -485,6 +482,5 @@ void DownloadDialog::ShowInFolder(const std::string &path)
                                        openFolderOf(*path);
                                },
                                path.release());
-        g_object_unref(bus);
     }, asked);
 }

@@ -22,12 +22,12 @@ struct DownloadOffer {
     std::string uri;
     std::string offeredName;            // the server's or the page's name, as offered
     int64_t size = -1;
-    WebKitNetworkSession *session = nullptr; // whose cookies go with our own transfer
+    GObjectRef<WebKitNetworkSession> session; // whose cookies go with our own transfer
     std::string userAgent;
     std::string referer;
     // What only the engine can fetch (a POST's answer, blob: and data: addresses): held
     // until the answer, then given its destination or cancelled.
-    WebKitDownload *engineDownload = nullptr;
+    GObjectRef<WebKitDownload> engineDownload;
     bool pageStarted = false;           // no user gesture: offer "Do not ask again"
     std::shared_ptr<void> gateToken;    // the window's request gate, while the question is open
     std::function<void()> doNotAskAgain;

@@ -112,7 +112,7 @@ void FileWriter::writeNext()
         std::shared_ptr<Queue> queue;
         std::vector<std::function<void(int)>> done;
     };
-    GTask *task = g_task_new(nullptr, nullptr, [](GObject *, GAsyncResult *result, gpointer data) {
+    g_autoptr(GTask) task = g_task_new(nullptr, nullptr, [](GObject *, GAsyncResult *result, gpointer data) {
         std::unique_ptr<Told> told(static_cast<Told *>(data));
         std::unique_ptr<Writing> w(static_cast<Writing *>(g_task_propagate_pointer(G_TASK(result), nullptr)));
         const std::vector<int> errors = w ? w->errors : std::vector<int>(told->done.size(), EIO);
@@ -149,5 +149,4 @@ void FileWriter::writeNext()
         }
         g_task_return_pointer(t, w, nullptr);
     });
-    g_object_unref(task);
 }

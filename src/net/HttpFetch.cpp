@@ -1,5 +1,7 @@
 #include "HttpFetch.h"
 
+#include "core/glib/GObjectRef.h"
+
 #include <algorithm>
 #include <gio/gio.h>
 
@@ -17,15 +19,15 @@ SoupSession *HttpFetch::TransferSession()
 void HttpFetch::Prepare()
 {
     TransferSession();
-    g_object_unref(g_object_ref(g_proxy_resolver_get_default()));
+    (void)g_proxy_resolver_get_default(); // made now, not in the first transfer
     g_tls_backend_get_default();
 }
 
 struct HttpFetch::Attempt {
     HttpFetch *owner;
-    GCancellable *cancellable = g_cancellable_new();
-    SoupMessage *message = nullptr;
-    GInputStream *body = nullptr;
+    GObjectRef<GCancellable> cancellable = GObjectRef<GCancellable>::adopt(g_cancellable_new());
+    GObjectRef<SoupMessage> message;
+    GObjectRef<GInputStream> body;
     unsigned serial;
     std::vector<Buffer> idle;  // buffers free to read into
     int made = 0;              // buffers made so far
@@ -35,14 +37,6 @@ struct HttpFetch::Attempt {
     bool waitingForRoom = false; // every buffer is held: reading goes on at a release
     bool atEnd = false;        // the body has ended; told once every piece is released
     Attempt(HttpFetch *o, unsigned n) : owner(o), serial(n) {}
-    ~Attempt()
-    {
-        if (body)
-            g_object_unref(body);
-        if (message)
-            g_object_unref(message);
-        g_object_unref(cancellable);
-    }
 };
 
 HttpFetch::HttpFetch(Request request, Handlers handlers, Limits limits)
@@ -74,7 +68,7 @@ void HttpFetch::stop()
     // The attempt frees itself once the call under way returns (or at once when none is).
     Attempt *attempt = std::exchange(m_attempt, nullptr);
     attempt->owner = nullptr;
-    g_cancellable_cancel(attempt->cancellable);
+    g_cancellable_cancel(attempt->cancellable.get());
     if (!attempt->reading && !attempt->withTaker && attempt->body)
         delete attempt; // no call of ours is pending (one being told is freed by it)
 }
@@ -96,9 +90,9 @@ bool HttpFetch::Start()
             soup_message_headers_replace(headers, "If-Range", m_request.ifRange.c_str());
     }
     m_attempt = new Attempt(this, ++m_serial);
-    m_attempt->message = message;
+    m_attempt->message = GObjectRef<SoupMessage>::adopt(message);
     armQuietWatch();
-    soup_session_send_async(TransferSession(), message, G_PRIORITY_DEFAULT, m_attempt->cancellable, onSent, m_attempt);
+    soup_session_send_async(TransferSession(), message, G_PRIORITY_DEFAULT, m_attempt->cancellable.get(), onSent, m_attempt);
     return true;
 }
 
@@ -132,11 +126,9 @@ void HttpFetch::onSent(GObject *source, GAsyncResult *result, gpointer data)
 {
     auto *attempt = static_cast<Attempt *>(data);
     GError *error = nullptr;
-    GInputStream *body = soup_session_send_finish(SOUP_SESSION(source), result, &error);
+    auto body = GObjectRef<GInputStream>::adopt(soup_session_send_finish(SOUP_SESSION(source), result, &error));
     HttpFetch *self = attempt->owner;
     if (!self) { // cancelled or gone meanwhile
-        if (body)
-            g_object_unref(body);
         g_clear_error(&error);
         delete attempt;
         return;
@@ -151,10 +143,10 @@ void HttpFetch::onSent(GObject *source, GAsyncResult *result, gpointer data)
             failed(reason, false);
         return;
     }
-    attempt->body = body;
+    attempt->body = std::move(body);
     auto answered = self->m_handlers.answered;
     attempt->withTaker = true;
-    const bool goOn = !answered || answered(attempt->message);
+    const bool goOn = !answered || answered(attempt->message.get());
     attempt->withTaker = false;
     if (!attempt->owner) { // ended or restarted while it was told
         delete attempt;
@@ -187,7 +179,7 @@ void HttpFetch::readNext()
     };
     // What has arrived already is taken at once, without a turn of the main loop for each
     // piece; a bounded number of pieces at a time, so the window still gets its turns.
-    auto *pollable = G_IS_POLLABLE_INPUT_STREAM(attempt->body) ? G_POLLABLE_INPUT_STREAM(attempt->body) : nullptr;
+    auto *pollable = G_IS_POLLABLE_INPUT_STREAM(attempt->body.get()) ? G_POLLABLE_INPUT_STREAM(attempt->body.get()) : nullptr;
     const bool canPoll = pollable && g_pollable_input_stream_can_poll(pollable);
     for (int piece = 0; canPoll && piece < 64; ++piece) {
         Buffer buffer = freeBuffer();
@@ -196,7 +188,7 @@ void HttpFetch::readNext()
             return;
         }
         GError *error = nullptr;
-        const gssize n = g_pollable_input_stream_read_nonblocking(pollable, buffer->data(), asked(), attempt->cancellable, &error);
+        const gssize n = g_pollable_input_stream_read_nonblocking(pollable, buffer->data(), asked(), attempt->cancellable.get(), &error);
         if (n < 0 && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK)) {
             g_clear_error(&error);
             attempt->idle.push_back(std::move(buffer));
@@ -211,7 +203,7 @@ void HttpFetch::readNext()
         return;
     }
     attempt->reading = buffer;
-    g_input_stream_read_async(attempt->body, buffer->data(), asked(), G_PRIORITY_DEFAULT, attempt->cancellable, onRead, attempt);
+    g_input_stream_read_async(attempt->body.get(), buffer->data(), asked(), G_PRIORITY_DEFAULT, attempt->cancellable.get(), onRead, attempt);
 }
 
 void HttpFetch::onRead(GObject *source, GAsyncResult *result, gpointer data)

@@ -96,25 +96,19 @@ const char *const ListingScript = R"JS(
 
 std::string stringProperty(JSCValue *object, const char *name)
 {
-    JSCValue *value = jsc_value_object_get_property(object, name);
+    g_autoptr(JSCValue) value = jsc_value_object_get_property(object, name);
     std::string result;
     if (value && jsc_value_is_string(value)) {
-        gchar *utf8 = jsc_value_to_string(value);
+        g_autofree gchar *utf8 = jsc_value_to_string(value);
         result = utf8 ? utf8 : "";
-        g_free(utf8);
     }
-    if (value)
-        g_object_unref(value);
     return result;
 }
 
 long numberProperty(JSCValue *object, const char *name)
 {
-    JSCValue *value = jsc_value_object_get_property(object, name);
-    const long result = value && jsc_value_is_number(value) ? long(jsc_value_to_double(value)) : -1;
-    if (value)
-        g_object_unref(value);
-    return result;
+    g_autoptr(JSCValue) value = jsc_value_object_get_property(object, name);
+    return value && jsc_value_is_number(value) ? long(jsc_value_to_double(value)) : -1;
 }
 
 bool hasProperty(JSCValue *object, const char *name)
@@ -282,17 +276,12 @@ void PageToolsTab::showListing(int command, JSCValue *result, const std::string 
         lstValues.setSnapshot(MarkupSnapshot::FromMarked(stringProperty(result, "marked"), nonce, entries.size()));
     } else if (command == 4) {
         std::vector<std::string> values;
-        JSCValue *list = jsc_value_object_get_property(result, "values");
+        g_autoptr(JSCValue) list = jsc_value_object_get_property(result, "values");
         for (size_t i = 0; list && jsc_value_is_array(list) && i < entries.size(); ++i) {
-            JSCValue *value = jsc_value_object_get_property_at_index(list, guint(i));
-            gchar *utf8 = value && jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+            g_autoptr(JSCValue) value = jsc_value_object_get_property_at_index(list, guint(i));
+            g_autofree gchar *utf8 = value && jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
             values.emplace_back(utf8 ? utf8 : "");
-            g_free(utf8);
-            if (value)
-                g_object_unref(value);
         }
-        if (list)
-            g_object_unref(list);
         values.resize(entries.size()); // the two lists always stay in step
         lstValues.setTexts(std::move(values));
     }

@@ -1,5 +1,5 @@
 // How windows, and what waits on them, end: one way for the whole program.
-//  - GObjectRef: a reference to a GObject, let go of with its holder.
+//  - GObjectRef (core/glib): a reference to a GObject, let go of with its holder.
 //  - LifeGuard: callbacks made with Guard() run only while their owner lives.
 //  - GuardOf(window): a window's own guard, ended when the window is destroyed, so an
 //    answer that comes after the window closed (a save, a print, the engine's reply) does
@@ -10,46 +10,15 @@
 //    owner window goes first.
 #pragma once
 
+#include "core/glib/GObjectRef.h"
+
 #include <functional>
 #include <giomm/file.h>
-#include <glib-object.h>
 #include <gtkmm/filechoosernative.h>
 #include <gtkmm/window.h>
 #include <memory>
 #include <utility>
 #include <vector>
-
-template <class T>
-class GObjectRef {
-public:
-    GObjectRef() = default;
-    // Takes over a reference the caller owns (what a *_new function returns).
-    static GObjectRef adopt(T *object)
-    {
-        GObjectRef r;
-        r.m_object = object;
-        return r;
-    }
-    // Takes a reference of its own.
-    static GObjectRef share(T *object) { return adopt(object ? static_cast<T *>(g_object_ref(object)) : nullptr); }
-    GObjectRef(const GObjectRef &other) : m_object(other.m_object ? static_cast<T *>(g_object_ref(other.m_object)) : nullptr) {}
-    GObjectRef(GObjectRef &&other) noexcept : m_object(std::exchange(other.m_object, nullptr)) {}
-    GObjectRef &operator=(GObjectRef other) noexcept
-    {
-        std::swap(m_object, other.m_object);
-        return *this;
-    }
-    ~GObjectRef()
-    {
-        if (m_object)
-            g_object_unref(m_object);
-    }
-    T *get() const { return m_object; }
-    explicit operator bool() const { return m_object != nullptr; }
-
-private:
-    T *m_object = nullptr;
-};
 
 class LifeGuard {
 public:

@@ -97,11 +97,10 @@ OuterRect ScreenWorkArea(const Gtk::Window &window)
     OuterRect area{0, 0, 1024, 768};
     GListModel *monitors = gdk_display_get_monitors(display);
     if (g_list_model_get_n_items(monitors) > 0) {
-        auto *monitor = GDK_MONITOR(g_list_model_get_item(monitors, 0));
+        g_autoptr(GdkMonitor) monitor = GDK_MONITOR(g_list_model_get_item(monitors, 0));
         GdkRectangle r;
         gdk_monitor_get_geometry(monitor, &r);
         area = {r.x, r.y, r.width, r.height};
-        g_object_unref(monitor);
     }
     if (GDK_IS_X11_DISPLAY(display)) {
         Display *dpy = gdk_x11_display_get_xdisplay(display);

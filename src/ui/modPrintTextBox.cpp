@@ -98,7 +98,7 @@ gboolean paginate(GtkPrintOperation *operation, GtkPrintContext *context, gpoint
     const double pageHeight = gtk_print_context_get_height(context);
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(10);
     while (job->paginated < job->paragraphs.size()) {
-        PangoLayout *layout = layoutOf(context, *job, job->paragraphs[job->paginated]);
+        g_autoptr(PangoLayout) layout = layoutOf(context, *job, job->paragraphs[job->paginated]);
         const int lines = pango_layout_get_line_count(layout);
         for (int i = 0; i < lines; ++i) {
             const double height = lineHeight(pango_layout_get_line_readonly(layout, i));
@@ -108,7 +108,6 @@ gboolean paginate(GtkPrintOperation *operation, GtkPrintContext *context, gpoint
             }
             job->filled += height;
         }
-        g_object_unref(layout);
         ++job->paginated;
         if (std::chrono::steady_clock::now() > until)
             break;
@@ -130,7 +129,7 @@ void drawPage(GtkPrintOperation *, GtkPrintContext *context, int page, gpointer 
     for (PrintJob::Place at = job->pageStarts[size_t(page)]; at.paragraph < job->paragraphs.size();) {
         if (at.paragraph > end.paragraph || (at.paragraph == end.paragraph && at.line >= end.line))
             break;
-        PangoLayout *layout = layoutOf(context, *job, job->paragraphs[at.paragraph]);
+        g_autoptr(PangoLayout) layout = layoutOf(context, *job, job->paragraphs[at.paragraph]);
         const int lines = pango_layout_get_line_count(layout);
         for (; at.line < lines; ++at.line) {
             if (at.paragraph == end.paragraph && at.line >= end.line)
@@ -145,7 +144,6 @@ void drawPage(GtkPrintOperation *, GtkPrintContext *context, int page, gpointer 
             pango_cairo_show_layout_line(cr, line);
             y += double(logical.height) / PANGO_SCALE;
         }
-        g_object_unref(layout);
         if (at.line < lines && !(at.paragraph == end.paragraph && at.line >= end.line))
             break; // the page is full
         ++at.paragraph;

@@ -26,22 +26,17 @@ std::vector<PageElement> elementsOf(JSCValue *rows)
     std::vector<PageElement> elements;
     if (!rows || !jsc_value_is_array(rows))
         return elements;
-    JSCValue *lengthValue = jsc_value_object_get_property(rows, "length");
+    g_autoptr(JSCValue) lengthValue = jsc_value_object_get_property(rows, "length");
     const int length = int(jsc_value_to_int32(lengthValue));
-    g_object_unref(lengthValue);
     auto text = [](JSCValue *row, unsigned index) {
-        JSCValue *cell = jsc_value_object_get_property_at_index(row, index);
-        char *chars = jsc_value_to_string(cell);
-        std::string value = chars ? chars : "";
-        g_free(chars);
-        g_object_unref(cell);
-        return value;
+        g_autoptr(JSCValue) cell = jsc_value_object_get_property_at_index(row, index);
+        g_autofree char *chars = jsc_value_to_string(cell);
+        return std::string(chars ? chars : "");
     };
     for (int i = 0; i < length; ++i) {
-        JSCValue *row = jsc_value_object_get_property_at_index(rows, unsigned(i));
+        g_autoptr(JSCValue) row = jsc_value_object_get_property_at_index(rows, unsigned(i));
         if (jsc_value_is_array(row))
             elements.push_back({text(row, 0), text(row, 1), text(row, 2)});
-        g_object_unref(row);
     }
     return elements;
 }

@@ -39,12 +39,11 @@ HtmlView::HtmlView(HtmlView *related, bool privateSession)
         m_privateSession = PrivateSession();
     // Pages are drawn in software: a GL context in every web process costs some 50 MB a
     // window, and ordinary pages draw as fast without it.
-    WebKitSettings *made = webkit_settings_new_with_settings("hardware-acceleration-policy",
+    g_autoptr(WebKitSettings) made = webkit_settings_new_with_settings("hardware-acceleration-policy",
                                                              WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
     m_view = related ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related->view(), "settings", made, nullptr))
                      : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", Context(), "network-session",
                                                                 m_privateSession ? m_privateSession.get() : Session(), "settings", made, nullptr));
-    g_object_unref(made);
     g_object_ref_sink(m_view);
     views()[m_view] = this;
     WebKitSettings *settings = webkit_web_view_get_settings(m_view);
@@ -344,7 +343,7 @@ gboolean HtmlView::onContextMenu(WebKitWebView *view, WebKitContextMenu *menu, W
     // The engine's own "in New Window" entries would come to create like a page's request;
     // ours say which address the user chose, and the window opens it without asking.
     auto *self = static_cast<HtmlView *>(data);
-    GSimpleAction *open = nullptr;
+    g_autoptr(GSimpleAction) open = nullptr;
     int position = 0;
     std::vector<std::pair<WebKitContextMenuItem *, int>> stock;
     for (GList *entry = webkit_context_menu_get_items(menu); entry; entry = entry->next, ++position)
@@ -384,8 +383,6 @@ gboolean HtmlView::onContextMenu(WebKitWebView *view, WebKitContextMenu *menu, W
         webkit_context_menu_insert(menu, webkit_context_menu_item_new_from_gaction(G_ACTION(open), label, g_variant_new_string(uri)),
                                    it->second);
     }
-    if (open)
-        g_object_unref(open);
     return FALSE; // the menu, as changed, is shown
 }
 
@@ -400,17 +397,10 @@ void HtmlView::onPermissionRequest(WebKitPermissionRequest *request)
         PermissionRequest.emit(request, std::string());
         return;
     }
-    auto *held = WEBKIT_PERMISSION_REQUEST(g_object_ref(request));
+    const auto held = GObjectRef<WebKitPermissionRequest>::share(request);
     m_origins.Await(
-        kind,
-        [this, held](const std::string &origin) {
-            PermissionRequest.emit(held, origin);
-            g_object_unref(held);
-        },
-        [held] {
-            webkit_permission_request_deny(held);
-            g_object_unref(held);
-        });
+        kind, [this, held](const std::string &origin) { PermissionRequest.emit(held.get(), origin); },
+        [held] { webkit_permission_request_deny(held.get()); });
 }
 
 bool HtmlView::onScriptDialog(WebKitScriptDialog *dialog)

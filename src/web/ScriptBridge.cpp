@@ -29,12 +29,10 @@ void HtmlView::callInOwnWorld(const char *body, GVariant *arguments, std::functi
         [](GObject *source, GAsyncResult *result, gpointer data) {
             std::unique_ptr<Call> call(static_cast<Call *>(data));
             GError *error = nullptr;
-            JSCValue *value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            g_autoptr(JSCValue) value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
             g_clear_error(&error);
             if (!call->alive.expired())
                 call->done(value);
-            if (value)
-                g_object_unref(value);
         },
         call);
 }
@@ -91,14 +89,11 @@ void HtmlView::requestPiece(int fetch, int pieceChars, std::function<void(const 
                            piece(std::string(), true); // the page went: what came is what there is
                            return;
                        }
-                       JSCValue *text = jsc_value_object_get_property_at_index(value, 0);
-                       JSCValue *last = jsc_value_object_get_property_at_index(value, 1);
-                       gchar *utf8 = jsc_value_to_string(text);
+                       g_autoptr(JSCValue) text = jsc_value_object_get_property_at_index(value, 0);
+                       g_autoptr(JSCValue) last = jsc_value_object_get_property_at_index(value, 1);
+                       g_autofree gchar *utf8 = jsc_value_to_string(text);
                        const bool done = jsc_value_to_boolean(last);
                        const std::string got = utf8 ? utf8 : "";
-                       g_free(utf8);
-                       g_object_unref(text);
-                       g_object_unref(last);
                        piece(got, done);
                        if (!done)
                            requestPiece(fetch, pieceChars, piece);

@@ -24,12 +24,9 @@ struct FrameOf {
 // ones), read where the page's script cannot replace what it reads.
 gchar *originOf(WebKitFrame *frame)
 {
-    JSCContext *context = webkit_frame_get_js_context_for_script_world(frame, ownWorld());
-    JSCValue *origin = jsc_context_evaluate(context, "self.origin", -1);
-    gchar *text = origin && jsc_value_is_string(origin) ? jsc_value_to_string(origin) : g_strdup("null");
-    g_clear_object(&origin);
-    g_object_unref(context);
-    return text;
+    g_autoptr(JSCContext) context = webkit_frame_get_js_context_for_script_world(frame, ownWorld());
+    g_autoptr(JSCValue) origin = jsc_context_evaluate(context, "self.origin", -1);
+    return origin && jsc_value_is_string(origin) ? jsc_value_to_string(origin) : g_strdup("null");
 }
 
 void report(const char *kind, gpointer data)
@@ -72,10 +69,10 @@ const char *const WrapScript = R"((function (report) {
 
 void onWindowObjectCleared(WebKitScriptWorld *world, WebKitWebPage *page, WebKitFrame *frame, gpointer)
 {
-    JSCContext *context = webkit_frame_get_js_context_for_script_world(frame, world);
+    g_autoptr(JSCContext) context = webkit_frame_get_js_context_for_script_world(frame, world);
     auto *of = new FrameOf{page, WEBKIT_FRAME(g_object_ref(frame))};
     g_object_add_weak_pointer(G_OBJECT(page), reinterpret_cast<gpointer *>(&of->page));
-    JSCValue *reporter = jsc_value_new_function(context, nullptr, G_CALLBACK(report), of,
+    g_autoptr(JSCValue) reporter = jsc_value_new_function(context, nullptr, G_CALLBACK(report), of,
                                                 [](gpointer data) {
                                                     auto *of = static_cast<FrameOf *>(data);
                                                     if (of->page)
@@ -84,14 +81,10 @@ void onWindowObjectCleared(WebKitScriptWorld *world, WebKitWebPage *page, WebKit
                                                     delete of;
                                                 },
                                                 G_TYPE_NONE, 1, G_TYPE_STRING);
-    JSCValue *install = jsc_context_evaluate(context, WrapScript, -1);
+    g_autoptr(JSCValue) install = jsc_context_evaluate(context, WrapScript, -1);
     if (install && jsc_value_is_function(install)) {
-        JSCValue *done = jsc_value_function_call(install, JSC_TYPE_VALUE, reporter, G_TYPE_NONE);
-        g_clear_object(&done);
+        g_autoptr(JSCValue) done = jsc_value_function_call(install, JSC_TYPE_VALUE, reporter, G_TYPE_NONE);
     }
-    g_clear_object(&install);
-    g_object_unref(reporter);
-    g_object_unref(context);
 }
 } // namespace
 

@@ -125,7 +125,7 @@ void ReadSmallFileAsync(const std::string &path, size_t maxBytes, std::function<
         std::function<void(FileRead)> done;
         FileRead result;
     };
-    GTask *task = g_task_new(nullptr, nullptr, [](GObject *, GAsyncResult *result, gpointer) {
+    g_autoptr(GTask) task = g_task_new(nullptr, nullptr, [](GObject *, GAsyncResult *result, gpointer) {
         auto *reading = static_cast<Reading *>(g_task_get_task_data(G_TASK(result)));
         reading->done(std::move(reading->result));
     }, nullptr);
@@ -143,7 +143,6 @@ void ReadSmallFileAsync(const std::string &path, size_t maxBytes, std::function<
             reading->result.why = "It could not be read.";
         g_task_return_boolean(t, TRUE);
     });
-    g_object_unref(task);
 }
 
 namespace {
