@@ -11,6 +11,7 @@
 #include "LocalHandOver.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgramIdentity.h"
+#include "core/settings/SettingsSaver.h"
 #include "core/settings/SettingsStore.h"
 #include "core/text/Text.h"
 #include "core/desktop/WholeFile.h"
@@ -250,6 +251,7 @@ int BrowserSession::run(int argc, char **argv)
     const int status = m_app->run(1, programOnly); // our words are ours: none of them is an option of the toolkit's
     // The last window has gone: a download it left running leaves no partial file.
     DownloadDialog::CancelAllOpen();
+    SettingsSaver::Finish(); // nothing handed to the saver is cut off
     return status;
 }
 
@@ -284,7 +286,7 @@ void BrowserSession::Main(const std::vector<std::string> &arguments, const std::
     const bool splash = state.LaunchSplashScreen;
     m_first = OpenWindow(nullptr, false, nullptr, !splash);
     if (m_first)
-        m_first->downloadList = m_storedList; // the Download Manager tab shows it when opened
+        m_first->SetDownloadList(m_storedList);
     if (splash && m_first)
         frmSplash::Present();
     // What a killed run left half-written goes, and files kept for opening after a day.

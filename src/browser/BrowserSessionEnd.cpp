@@ -5,6 +5,7 @@
 #include "core/settings/SettingsStore.h"
 #include "frmTabs.h"
 #include "core/settings/modDefenitions.h"
+#include "core/settings/SettingsSaver.h"
 #include "core/settings/modSaveSettings.h"
 
 #include <csignal>
@@ -39,15 +40,12 @@ void BrowserSession::saveSettingsNow()
     }
     if (front && State().RememberWindowPosition)
         front->RecordPosition();
-    SaveSettingsAndList();
+    SettingsSaver::SaveSoon(DownloadListToSave()); // written off the main loop
 }
 
 void BrowserSession::SaveSettingsAndList() const
 {
-    SettingsStore store; // read afresh: another copy may have saved since
-    SaveDownloadList(store, DownloadListToSave());
-    SaveSettings(store);
-    store.flush();
+    SettingsSaver::SaveNow(DownloadListToSave());
 }
 
 void BrowserSession::watchSessionEnd()

@@ -80,6 +80,7 @@ public:
 
     // The first window carries the stored download list (the Download Manager reads it).
     std::optional<DownloadEntries> downloadList;
+    void SetDownloadList(const std::optional<DownloadEntries> &entries);
     // Queues a navigation to a listed file type instead (true: the navigation is stopped).
     bool InterceptDownload(const std::string &uri, bool userInitiated);
     // Offers the address for download now (the user asked: no gate).

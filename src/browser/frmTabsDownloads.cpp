@@ -39,12 +39,20 @@ DownloadEntries &frmTabs::downloads()
     return *downloadList;
 }
 
-void frmTabs::addDownloadEntry(const std::string &priority, const std::string &uri)
+void frmTabs::SetDownloadList(const std::optional<DownloadEntries> &entries)
 {
-    downloads().push_back(DownloadEntry{priority, uri, AddedStamp(std::time(nullptr)), ""});
-    BrowserSession::instance().SettingsChanged();
+    downloadList = entries;
     if (m_downloadTab)
         m_downloadTab->Refresh();
+}
+
+void frmTabs::addDownloadEntry(const std::string &priority, const std::string &uri)
+{
+    DownloadEntries &list = downloads();
+    list.push_back(DownloadEntry{priority, uri, AddedStamp(std::time(nullptr)), ""});
+    BrowserSession::instance().SettingsChanged();
+    if (m_downloadTab)
+        m_downloadTab->Changed(int(list.size()) - 1, 0, 1);
 }
 
 bool frmTabs::InterceptDownload(const std::string &uri, bool userInitiated)
@@ -160,7 +168,7 @@ void frmTabs::DownloadManagerAction(int command)
             if (IsAllowedPageAddress(list[selected].URL)) {
                 list[selected].AttemptedAt = AttemptStamp(std::time(nullptr));
                 BrowserSession::instance().SettingsChanged();
-                m_downloadTab->Refresh();
+                m_downloadTab->Changed(selected, 1, 1);
             }
         }
         PlayCue(CueCategory::Downloads, "/requestDownload.wav");
@@ -191,10 +199,11 @@ void frmTabs::DownloadManagerAction(int command)
                      PlayCue(CueCategory::Downloads, "/removeDownload.wav");
                      DownloadEntries &now = downloads();
                      // The row asked about, unless the list changed meanwhile.
-                     if (selected < int(now.size()) && now[selected] == entry)
+                     if (selected < int(now.size()) && now[selected] == entry) {
                          now.erase(now.begin() + selected);
+                         m_downloadTab->Changed(selected, 1, 0);
+                     }
                      BrowserSession::instance().SettingsChanged();
-                     m_downloadTab->Refresh();
                  });
         break;
     case 4:
@@ -203,9 +212,11 @@ void frmTabs::DownloadManagerAction(int command)
                      if (!yes || alive.expired())
                          return;
                      PlayCue(CueCategory::Downloads, "/removeAllDownloads.wav");
-                     downloads().clear();
+                     DownloadEntries &now = downloads();
+                     const int removed = int(now.size());
+                     now.clear();
+                     m_downloadTab->Changed(0, removed, 0);
                      BrowserSession::instance().SettingsChanged();
-                     m_downloadTab->Refresh();
                  });
         break;
     default:

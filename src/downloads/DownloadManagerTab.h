@@ -1,39 +1,46 @@
 // The "Download Manager" tab: the window's download list in four columns beside the strip
-// of the four commands (download, add, delete, delete all).
+// of the four commands (download, add, delete, delete all). The list view reads the
+// window's list through a model and makes rows only for what shows, at any length.
 #pragma once
 
+#include "DownloadListModel.h"
 #include "core/downloads/DownloadEntry.h"
 
 #include <functional>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
-#include <gtkmm/label.h>
-#include <gtkmm/listbox.h>
+#include <gtkmm/columnview.h>
 #include <gtkmm/scrolledwindow.h>
-#include <gtkmm/sizegroup.h>
+#include <gtkmm/singleselection.h>
+#include <gtkmm/sortlistmodel.h>
 
 class DownloadManagerTab : public Gtk::Box {
 public:
     // entries: the window's list (the first window's is the stored one).
     explicit DownloadManagerTab(std::function<DownloadEntries &()> entries);
 
-    // Shows the list as it stands, keeping the selected row where it can.
+    // The list changed: removed entries at position went and added came in their place.
+    void Changed(int position, int removed, int added);
+    // The whole list was replaced.
     void Refresh();
-    // The selected row, or -1.
+    // The selected entry's place in the window's list, or -1.
     int Selected() const;
-    void Select(int row);
 
     // A button of the strip: command 1 to 4.
     sigc::signal<void(int command)> Command;
 
-    Gtk::ListBox lstDownloadList;
+    Gtk::ColumnView lstDownloadList;
     Gtk::Button VmnuDMMenuItem[4];
 
 private:
-    std::function<DownloadEntries &()> m_entries;
+    void addColumns();
+    // After a change, the row at the selected place in the view (the next one when the
+    // selected row went), as before.
+    void keepSelection(guint viewPosition);
+
+    Glib::RefPtr<DownloadListModel> m_model;
+    Glib::RefPtr<Gtk::SortListModel> m_sorted;
+    Glib::RefPtr<Gtk::SingleSelection> m_selection;
     Gtk::Box m_strip{Gtk::Orientation::VERTICAL, 4};
-    Gtk::Box m_listSide{Gtk::Orientation::VERTICAL, 0};
-    Gtk::Box m_header{Gtk::Orientation::HORIZONTAL, 12};
     Gtk::ScrolledWindow m_scroll;
-    Glib::RefPtr<Gtk::SizeGroup> m_columns[4];
 };

@@ -16,6 +16,7 @@
 #include "ui/X11Placement.h"
 #include "web/BrowserWindows.h"
 #include "core/settings/modDefenitions.h"
+#include "core/settings/SettingsSaver.h"
 #include "core/settings/modSaveSettings.h"
 
 #include <glibmm/main.h>
@@ -563,9 +564,7 @@ bool frmOptions::SaveSettingsFromDialog()
     s.DownloadSounds = chkDownloadManagerSounds.get_active();
     s.PageToolsSounds = chkPageToolsSounds.get_active();
     s.OtherSounds = chkOtherSounds.get_active();
-    SettingsStore store;
-    SaveSettings(store);
-    store.flush();
+    SettingsSaver::SaveSettingsNow();
     m_saved = true;
     return true;
 }

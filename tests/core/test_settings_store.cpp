@@ -1,6 +1,7 @@
 #include "SettingsFixture.h"
 
 #include "core/downloads/FileTypeTable.h"
+#include "core/settings/SettingsSaver.h"
 #include "core/text/Text.h"
 #include "core/desktop/WholeFile.h"
 
@@ -192,6 +193,35 @@ TEST_F(SettingsStoreTest, NoListKeepsTheStoredOneAndAnotherCopysEntriesSurvive)
     const DownloadEntry ourNew{"3", "http://127.0.0.1/ours.zip", "d", ""};
     SaveDownloadList(*store(), DownloadEntries{old1, ourNew});
     EXPECT_EQ(load(), (DownloadEntries{old1, ourNew, theirNew}));
+}
+
+// Saves handed to the saver's thread, still waiting when the window closes and saves at once,
+// are older than that save: none of them writes over it, and each part of the store holds
+// what was last asked for.
+TEST_F(SettingsStoreTest, AnOlderSaveNeverWritesOverANewerOne)
+{
+    load();
+    DownloadEntries older;
+    for (int i = 0; i < 2000; ++i)
+        older.push_back({"1", "http://127.0.0.1/old/" + std::to_string(i) + ".zip", "a", ""});
+    State().ThemeIndex = 1;
+    for (int i = 0; i < 20; ++i)
+        SettingsSaver::SaveSoon(older);
+    State().ThemeIndex = 2;
+    const DownloadEntries newer{{"2", "http://127.0.0.1/new.zip", "b", ""}};
+    SettingsSaver::SaveNow(newer);
+    SettingsSaver::Finish();
+    const DownloadEntries stored = LoadDownloadList(*store());
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0], newer[0]);
+    EXPECT_EQ(get(IV, "System Options", "Theme"), "2");
+    // The settings alone saved later leave the list as the last save wrote it.
+    State().ThemeIndex = 3;
+    SettingsSaver::SaveSoon(older);
+    SettingsSaver::SaveSettingsNow();
+    SettingsSaver::Finish();
+    EXPECT_EQ(get(IV, "System Options", "Theme"), "3");
+    EXPECT_EQ(LoadDownloadList(*store()).size(), older.size());
 }
 
 TEST_F(SettingsStoreTest, LongAndNonLatinInstallFoldersKeepTheirSettings)

@@ -334,14 +334,7 @@ HTML
   xdotool key ctrl+F3 # View > Download Manager
   within 10 a11y find "push button" "Download the currently selected file" || fail "the Download Manager tab did not open"
   shows "Priority 1, http://127.0.0.1:$port/file/q.zip" || fail "the queued file is not listed: $(a11y dump | grep -i priority)"
-  PYTHONPATH="$here" /usr/bin/python3 - <<'PY' || fail "could not select the row"
-import sys, a11y
-for depth, n in a11y.walk(a11y.program()):
-    if n.getRoleName() == "list box" or n.name == "Download list":
-        n.querySelection().selectChild(0)
-        sys.exit(0)
-sys.exit(1)
-PY
+  click_named "Kestrova Vantorell - Links" "table cell" "http://127.0.0.1:$port/file/q.zip" || fail "could not click the row"
   PYTHONPATH="$here" /usr/bin/python3 - <<'PY' || fail "could not press Download"
 import sys, a11y
 for depth, n in a11y.walk(a11y.program()):
@@ -363,6 +356,57 @@ PY
   within 30 test -f "$saved/made.txt" || fail "the page's own file did not arrive: $(ls -A "$saved"); $(a11y dump | grep -i -e stop -e fail)"
   [ "$(wc -l < "$saved/made.txt")" = 1000 ] || fail "the page's file is not whole"
   [ "$(ls -A "$saved")" = "made.txt" ] || fail "something partial was left: $(ls -A "$saved")"
+  ;;
+a-long-list-shows-at-once-sorts-and-deletes-the-row-chosen)
+  # A list of 20,000 queued files, as years of use leave it: the tab shows it at once, a
+  # click on the Priority caption sorts it, and Delete takes the row chosen (the next row is
+  # then the chosen one), in the sorted order as in the stored one.
+  options True False ".zip"
+  list="$(dirname "$(settings_file)")/Download List.ini"
+  python3 - "$list" <<'PY'
+import sys
+n = 20000
+with open(sys.argv[1], "w") as f:
+    f.write(f"[Download%20List]\nNumber%20of%20Items={n}\n\n[Priority]\n")
+    f.writelines(f"%20{i}={5 - i % 5}\n" for i in range(1, n + 1))
+    f.write("\n[URL]\n")
+    f.writelines(f"%20{i}=http://127.0.0.1/f/{i}.zip\n" for i in range(1, n + 1))
+    f.write("\n[Date%20and%20Time]\n")
+    f.writelines(f"%20{i}=01/01/27 -- 00:00:00\n" for i in range(1, n + 1))
+    f.write("\n[Date%20and%20Time%20Attempt]\n")
+    f.writelines(f"%20{i}=\n" for i in range(1, n + 1))
+PY
+  title="Kestrova Vantorell - First page"
+  printf '<html><head><title>First page</title></head><body>first</body></html>' > "$site/first.html"
+  start_program "http://127.0.0.1:$port/page/first.html"
+  wait_window "First page" 60 >/dev/null || fail "the window did not open"
+  xdotool key ctrl+F3
+  cell() { a11y find "table cell" "http://127.0.0.1/f/$1.zip"; }
+  within 15 cell 1 || fail "the tab did not show the long list"
+  delete_chosen() {
+    click_named "$title" "push button" "Delete the selected file" || fail "Delete could not be clicked"
+    within 10 has_dialog 'Delete URL\?' || fail "Delete did not ask"
+    xdotool key alt+y
+    within 10 no_dialog 'Delete URL\?' || fail "Yes did not close the question"
+  }
+  click_named "$title" "table cell" "http://127.0.0.1/f/2.zip" || fail "the second row could not be clicked"
+  delete_chosen
+  within 10 fails cell 2 || fail "the row chosen was not deleted"
+  delete_chosen # the row after it is now the chosen one
+  within 10 fails cell 3 || fail "the row after the deleted one was not chosen"
+  cell 1 || fail "a row not chosen went"
+  # GTK gives a column's caption no role of its own.
+  click_named "$title" "filler" "Priority" || fail "the Priority caption could not be clicked"
+  within 15 fails cell 1 || fail "the list was not sorted by priority"
+  cell 4 || fail "the first file of priority 1 is not at the top of the sorted list"
+  click_named "$title" "table cell" "http://127.0.0.1/f/4.zip" || fail "the sorted row could not be clicked"
+  delete_chosen
+  within 10 fails cell 4 || fail "the row chosen in the sorted list was not deleted"
+  xdotool key ctrl+q
+  within 30 program_ended || fail "Ctrl+Q did not close the window"
+  grep -q "^Number%20of%20Items=19997$" "$list" || fail "the stored list does not hold the rest: $(grep Number "$list")"
+  for gone in 2 3 4; do ! grep -q "=http://127.0.0.1/f/$gone.zip$" "$list" || fail "f/$gone.zip is still stored"; done
+  for kept in 1 5 9 20000; do grep -q "=http://127.0.0.1/f/$kept.zip$" "$list" || fail "f/$kept.zip was lost"; done
   ;;
 a-stalled-transfer-says-so-and-open-folder-shows-the-file)
   # After a while without data (a minute for users, shortened here) the dialog says so and

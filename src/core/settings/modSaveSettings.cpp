@@ -121,10 +121,11 @@ struct Reader {
 };
 
 struct Writer {
-    std::string operator()(bool ProgramState::*field) const { return BooleanText(State().*field); }
-    std::string operator()(int16_t ProgramState::*field) const { return std::to_string(State().*field); }
-    std::string operator()(int32_t ProgramState::*field) const { return std::to_string(State().*field); }
-    std::string operator()(std::string ProgramState::*field) const { return State().*field; }
+    const ProgramState &state;
+    std::string operator()(bool ProgramState::*field) const { return BooleanText(state.*field); }
+    std::string operator()(int16_t ProgramState::*field) const { return std::to_string(state.*field); }
+    std::string operator()(int32_t ProgramState::*field) const { return std::to_string(state.*field); }
+    std::string operator()(std::string ProgramState::*field) const { return state.*field; }
 };
 
 void readSetting(SettingsStore &store, const Setting &setting)
@@ -222,7 +223,11 @@ DownloadEntries LoadDownloadList(SettingsStore &store)
 
 void SaveSettings(SettingsStore &store)
 {
-    const ProgramState &state = State();
+    SaveSettings(store, State());
+}
+
+void SaveSettings(SettingsStore &store, const ProgramState &state)
+{
     store.write(StoreApp::InitializeVariables, DownloadManagerSection, FileTypeCountKey, std::to_string(state.FileTypeCount));
     const int count = std::clamp(int(state.FileTypeCount), 0, MaxFileTypeCount);
     for (int i = 0; i < count; ++i)
@@ -230,7 +235,7 @@ void SaveSettings(SettingsStore &store)
                     FixedWidthFileType(state.FileTypes[size_t(i)]));
     for (const Setting &setting : settingsTable)
         if (setting.saved)
-            store.write(setting.app, setting.section, setting.key, std::visit(Writer{}, setting.field));
+            store.write(setting.app, setting.section, setting.key, std::visit(Writer{state}, setting.field));
 }
 
 void SaveDownloadList(SettingsStore &store, const std::optional<DownloadEntries> &rows)

@@ -8,6 +8,7 @@
 #include <string>
 
 class SettingsStore;
+struct ProgramState;
 
 // Receives the stored download list when it has entries; the receiver is where the
 // first browser window gets created, so it is not called for an empty list.
@@ -15,6 +16,8 @@ using DownloadListReceiver = std::function<void(const DownloadEntries &)>;
 
 void LoadSettings(SettingsStore &store, const DownloadListReceiver &receiveDownloadList);
 void SaveSettings(SettingsStore &store);
+// The settings as they stood when state was taken.
+void SaveSettings(SettingsStore &store, const ProgramState &state);
 
 // The stored download list alone.
 DownloadEntries LoadDownloadList(SettingsStore &store);
