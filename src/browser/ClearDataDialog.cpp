@@ -107,7 +107,7 @@ private:
         question->set_secondary_text("This cannot be undone.");
         question->add_button("_Cancel", Gtk::ResponseType::CANCEL);
         question->add_button("_Delete", Gtk::ResponseType::ACCEPT);
-        question->set_default_response(Gtk::ResponseType::ACCEPT);
+        question->set_default_response(Gtk::ResponseType::CANCEL); // Enter alone deletes nothing
         question->signal_response().connect([this, question](int response) {
             question->hide();
             Glib::signal_idle().connect_once([question] { delete question; }); // after its signal

@@ -35,9 +35,11 @@ public:
         txtURL.set_width_chars(40);
         m_content.append(txtURL);
         m_buttons.set_halign(Gtk::Align::END);
-        m_buttons.append(OKButton);
+        // GTK's order: the other command first, the affirmative last, on the right.
         m_buttons.append(cmdBrowse);
         m_buttons.append(CancelButton);
+        m_buttons.append(OKButton);
+        PlainAccessibleNames({&cmdBrowse, &CancelButton, &OKButton});
         m_content.append(m_buttons);
         set_child(m_content);
         set_default_widget(OKButton);

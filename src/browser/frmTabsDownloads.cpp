@@ -204,7 +204,8 @@ void frmTabs::DownloadManagerAction(int command)
                          m_downloadTab->Changed(selected, 1, 0);
                      }
                      BrowserSession::instance().SettingsChanged();
-                 });
+                 },
+                 YesDeletes::Yes);
         break;
     case 4:
         AskYesNo(this, "You have selected to delete all files from the download list.\r\nAre you Sure?", "Delete URLs?",
@@ -217,7 +218,8 @@ void frmTabs::DownloadManagerAction(int command)
                      now.clear();
                      m_downloadTab->Changed(0, removed, 0);
                      BrowserSession::instance().SettingsChanged();
-                 });
+                 },
+                 YesDeletes::Yes);
         break;
     default:
         break;

@@ -233,7 +233,7 @@ void frmFavorites::DeleteSelected()
         if (::unlink(path.c_str()) != 0)
             ShowMessage(this, path + " could not be deleted.\n" + std::strerror(errno), "Delete Favorites");
         listFiles();
-    });
+    }, YesDeletes::Yes);
 }
 
 namespace {
@@ -273,8 +273,8 @@ public:
         auto *buttons = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
         buttons->set_halign(Gtk::Align::END);
         buttons->set_homogeneous(true);
-        buttons->append(m_ok);
         buttons->append(m_cancel);
+        buttons->append(m_ok); // the affirmative on the right, as GTK orders them
         grid->attach(*buttons, 0, 3, 2, 1);
         set_child(*grid);
         set_default_widget(m_ok);
@@ -291,9 +291,10 @@ public:
                 if (name.empty())
                     return;
                 const std::string path = chosenFolder() + "/" + name;
-                if (MakePath(path, 0700))
+                if (MakePath(path, 0700)) {
                     listFolders(path);
-                else
+                    m_ok.grab_focus(); // Enter now adds the favorite in the new folder
+                } else
                     ShowMessage(this, "The folder " + path + " could not be made.\n" + std::strerror(errno), "New Folder");
             });
         });

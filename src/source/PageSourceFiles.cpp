@@ -188,7 +188,7 @@ void PageSourceTab::erase()
             clear();
         else
             save(false, clear);
-    });
+    }, Answer::Cancel); // No clears without saving: Enter alone loses nothing
 }
 
 void PageSourceTab::upload()

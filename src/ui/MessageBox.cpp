@@ -18,6 +18,8 @@ struct Box : Gtk::Window {
 
     Box(Gtk::Window *parent, const std::string &title, const std::string &text)
     {
+        // A screen reader reads it as a message that asks for attention, not as a frame.
+        g_object_set(gobj(), "accessible-role", GTK_ACCESSIBLE_ROLE_ALERT_DIALOG, nullptr);
         set_title(title);
         set_modal(true);
         set_resizable(false);
@@ -37,10 +39,12 @@ struct Box : Gtk::Window {
         CloseOnEscape(*this);
         DeleteWhenHidden(*this);
     }
+    // Buttons stand in the order added, the affirmative one last (GTK's order).
     Gtk::Button &addButton(const std::string &caption)
     {
         auto *button = Gtk::make_managed<Gtk::Button>(caption, true);
         buttons.append(*button);
+        PlainAccessibleNames({button}); // read once, without its underline
         return *button;
     }
 };
@@ -100,10 +104,11 @@ void AskText(Gtk::Window *parent, const std::string &title, const std::string &p
     auto *entry = Gtk::make_managed<Gtk::Entry>();
     entry->set_text(initial);
     entry->set_activates_default(true);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(entry->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, prompt.c_str(), -1);
     box->content.insert_child_after(*entry, box->label);
     auto answered = std::make_shared<bool>(false);
-    Gtk::Button &ok = box->addButton("OK");
     Gtk::Button &cancel = box->addButton("Cancel");
+    Gtk::Button &ok = box->addButton("OK");
     ok.signal_clicked().connect([box, entry, done, answered] {
         *answered = true;
         const std::string text = entry->get_text();
@@ -120,12 +125,13 @@ void AskText(Gtk::Window *parent, const std::string &title, const std::string &p
     entry->grab_focus();
 }
 
-void AskYesNo(Gtk::Window *parent, const std::string &text, const std::string &title, std::function<void(bool yes)> done)
+void AskYesNo(Gtk::Window *parent, const std::string &text, const std::string &title, std::function<void(bool yes)> done,
+              YesDeletes deletes)
 {
     auto *box = new Box(parent, title.empty() ? ProgramTitle() : title, text);
     auto answered = std::make_shared<bool>(false);
-    Gtk::Button &yes = box->addButton("_Yes");
     Gtk::Button &no = box->addButton("_No");
+    Gtk::Button &yes = box->addButton("_Yes");
     yes.signal_clicked().connect([box, done, answered] {
         *answered = true;
         box->close();
@@ -136,12 +142,14 @@ void AskYesNo(Gtk::Window *parent, const std::string &text, const std::string &t
         if (!*answered)
             done(false);
     });
-    box->set_default_widget(yes);
+    Gtk::Button &first = deletes == YesDeletes::Yes ? no : yes;
+    box->set_default_widget(first);
     box->present();
-    yes.grab_focus();
+    first.grab_focus();
 }
 
-void AskYesNoCancel(Gtk::Window *parent, const std::string &text, const std::string &title, std::function<void(Answer)> done)
+void AskYesNoCancel(Gtk::Window *parent, const std::string &text, const std::string &title, std::function<void(Answer)> done,
+                    Answer focused)
 {
     auto *box = new Box(parent, title.empty() ? ProgramTitle() : title, text);
     auto *icon = Gtk::make_managed<Gtk::Image>();
@@ -154,7 +162,7 @@ void AskYesNoCancel(Gtk::Window *parent, const std::string &text, const std::str
     row->append(box->label);
     box->content.prepend(*row);
     auto answer = std::make_shared<Answer>(Answer::Cancel);
-    const std::pair<const char *, Answer> buttons[] = {{"_Yes", Answer::Yes}, {"_No", Answer::No}, {"_Cancel", Answer::Cancel}};
+    const std::pair<const char *, Answer> buttons[] = {{"_Cancel", Answer::Cancel}, {"_No", Answer::No}, {"_Yes", Answer::Yes}};
     Gtk::Button *first = nullptr;
     for (const auto &[caption, given] : buttons) {
         Gtk::Button &button = box->addButton(caption);
@@ -162,7 +170,7 @@ void AskYesNoCancel(Gtk::Window *parent, const std::string &text, const std::str
             *answer = given;
             box->close();
         });
-        if (!first)
+        if (given == focused)
             first = &button;
     }
     box->signal_hide().connect([done, answer] { done(*answer); });

@@ -25,9 +25,14 @@ void ShowMessage(Gtk::Window *parent, const std::string &text, const std::string
 void AskText(Gtk::Window *parent, const std::string &title, const std::string &prompt, const std::string &initial,
              std::function<void(std::optional<std::string> answer)> done);
 
-// A question with Yes and No buttons and no icon; Esc and the close box answer No.
-void AskYesNo(Gtk::Window *parent, const std::string &text, const std::string &title, std::function<void(bool yes)> done);
+// A question with Yes and No buttons and no icon; Esc and the close box answer No. A question
+// whose Yes deletes something starts on No, so Enter alone deletes nothing.
+enum class YesDeletes { No, Yes };
+void AskYesNo(Gtk::Window *parent, const std::string &text, const std::string &title, std::function<void(bool yes)> done,
+              YesDeletes deletes = YesDeletes::No);
 
 // A question with Yes, No and Cancel and a warning icon; Esc and the close box answer Cancel.
+// focused: the answer Enter gives at first.
 enum class Answer { Yes, No, Cancel };
-void AskYesNoCancel(Gtk::Window *parent, const std::string &text, const std::string &title, std::function<void(Answer)> done);
+void AskYesNoCancel(Gtk::Window *parent, const std::string &text, const std::string &title, std::function<void(Answer)> done,
+                    Answer focused = Answer::Yes);

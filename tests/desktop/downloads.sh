@@ -390,6 +390,14 @@ PY
     within 10 no_dialog 'Delete URL\?' || fail "Yes did not close the question"
   }
   click_named "$title" "table cell" "http://127.0.0.1/f/2.zip" || fail "the second row could not be clicked"
+  # Both questions start on No: Enter alone deletes nothing.
+  for command in "Delete the selected file" "Delete all the files in the list"; do
+    click_named "$title" "push button" "$command" || fail "$command could not be clicked"
+    within 10 has_dialog 'Delete URLs?\?' || fail "$command did not ask"
+    xdotool key Return
+    within 10 no_dialog 'Delete URLs?\?' || fail "Enter did not close the question"
+    cell 2 || fail "Enter alone deleted ($command)"
+  done
   delete_chosen
   within 10 fails cell 2 || fail "the row chosen was not deleted"
   delete_chosen # the row after it is now the chosen one

@@ -468,7 +468,13 @@ clear-browsing-data-over-the-last-hour)
   within 20 sh -c 'xdotool search --onlyvisible --name "^Clear Browsing Data$" >/dev/null' || fail "Ctrl+Shift+Delete showed no dialog"
   xdotool key Return
   within 10 shows "Delete the chosen browsing data from the last hour?" || fail "clearing did not ask first"
+  # The question starts on Cancel: Enter alone deletes nothing; Alt+D deletes.
   xdotool key Return
+  within 10 a11y_lacks shown "Delete the chosen browsing data from the last hour?" || fail "Enter did not close the question"
+  sqlite3 "$database" "SELECT address FROM pages" | grep -q secret.html || fail "Enter alone deleted the browsing data"
+  xdotool key Return
+  within 10 shows "Delete the chosen browsing data from the last hour?" || fail "Clear Now did not ask again"
+  xdotool key alt+d
   within 20 shows "Deleted from the last hour:" || fail "the dialog did not say what it deleted: $(a11y dump | grep -i delet)"
   shows "2 pages of history" || fail "the count of pages is wrong: $(a11y dump | grep -i history)"
   shows "cookies and site data of 1 site" || fail "the cookies are not said to be deleted: $(a11y dump | grep -i cookies)"

@@ -99,6 +99,9 @@ ctrl-d-adds-ctrl-e-lists-and-a-shortcut-opens-and-is-deleted)
   xdotool windowactivate --sync "$d" 2>/dev/null
   click_named "Favorites" "list item" "My One.url" || fail "the shortcut could not be selected again"
   click_named "Favorites" "push button" "Delete Selected" || fail "Delete Selected could not be clicked"
+  answer_box "Delete Favorites" "Are you sure you want to delete: " Return
+  [ -f "$favorites/Work/My One.url" ] || fail "Enter alone deleted the favorite"
+  click_named "Favorites" "push button" "Delete Selected" || fail "Delete Selected could not be clicked"
   answer_box "Delete Favorites" "Are you sure you want to delete: " alt+n
   [ -f "$favorites/Work/My One.url" ] || fail "No deleted the favorite"
   listed "My One.url" || fail "No took the favorite off the list"

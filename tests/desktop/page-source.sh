@@ -164,6 +164,11 @@ an-htm-file-opens-coloured-find-walks-and-erase-asks)
   erase_answering Escape
   within 10 no_dialog "Clear all text" || fail "Esc did not close the question"
   editor_is '<i>xABCyabc</i>' || fail "Cancel lost the text"
+  # The question starts on Cancel: Enter alone neither clears nor asks where to save.
+  erase_answering Return
+  within 10 no_dialog "Clear all text" || fail "Enter did not close the question"
+  holds 2 no_dialog "Save File As..." || fail "Enter alone answered Yes (save, then clear)"
+  editor_is '<i>xABCyabc</i>' || fail "Enter alone lost the text"
   erase_answering alt+n
   within 10 editor_is '' || fail "No did not clear the text: $(editor_text)"
   ;;
