@@ -48,6 +48,9 @@ ctrl-d-adds-ctrl-e-lists-and-a-shortcut-opens-and-is-deleted)
   within 10 no_dialog "New Folder" || fail "the new folder was not taken"
   within 10 active "Add Favorite" || fail "the focus did not come back to Add Favorite"
   within 10 test -d "$favorites/Work" || fail "the folder was not made"
+  # OK has the focus now: Enter adds the favorite rather than asking for a folder again.
+  within 10 sh -c "KV_A11Y_WINDOW='Add Favorite' /usr/bin/python3 '$here/a11y.py' focus | grep -qx 'push button | OK'" \
+    || fail "OK did not get the focus after the new folder: $(a11y focus)"
   xdotool key alt+n ctrl+a
   xdotool type "My One"
   xdotool key Return
