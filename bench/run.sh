@@ -3,6 +3,7 @@
 #   start-up and memory against a bare WebKitGTK window, and the address bar's completion;
 #   Page Source against release 1.0.6 (recorded, bench/baselines/) and pygmentize;
 #   downloads through the running program against curl (needs root for unshare -n);
+#   the Download Manager with 50,000 entries against an empty list (needs root too);
 #   Page Tools against release 1.0.6 (recorded) and its targets;
 #   the upgrade downloader against curl;
 #   the snow screen saver's processor time against its target and release 1.0.6 (recorded).
@@ -19,6 +20,7 @@ part() { # TITLE SCRIPT
 part "Start-up, memory and address completion" startup-memory.sh
 part "Page Source" page-source.sh
 part "Downloads" download.sh
+part "Download Manager" download-list.sh
 part "Page Tools" page-tools.sh
 part "Upgrade downloader" upgrade.sh
 part "Snow screen saver" snow-cpu.sh

@@ -25,6 +25,7 @@
 #include "core/text/TypedAddress.h"
 #include "core/settings/modDefenitions.h"
 #include "core/settings/modSaveSettings.h"
+#include "ui/AccessibleNames.h"
 #include "ui/Lifetime.h"
 
 #include <glibmm/main.h>
@@ -238,6 +239,7 @@ void frmTabs::buildToolTabs(Gtk::Box &webBrowserTab)
         pageToolsTab = Gtk::make_managed<PageToolsTab>(WB, [this](const std::string &text) { setStatus(text); });
         TB.append_page(*pageToolsTab, *caption);
     }
+    NameNotebookTabs(TB);
     TB.signal_switch_page().connect([this](Gtk::Widget *, guint) {
         if (get_visible())
             PlayCue(CueCategory::Tabs, "/tabSwitch.wav");

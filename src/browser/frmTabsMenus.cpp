@@ -126,6 +126,7 @@ void frmTabs::buildMenus()
     auto bar = MenuBarModel();
     menuBar = Gtk::make_managed<Gtk::PopoverMenuBar>(bar);
     menuBar->set_name("menuBar");
+    gtk_accessible_update_property(GTK_ACCESSIBLE(menuBar->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Menu", -1);
     auto *client = dynamic_cast<Gtk::Box *>(get_child());
     client->prepend(*menuBar);
     // What the menu's switches and choices (tool bar, text size, offline, refresh) change of

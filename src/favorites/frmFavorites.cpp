@@ -3,6 +3,7 @@
 #include "core/desktop/AppPath.h"
 #include "core/desktop/Favorites.h"
 #include "web/HelpWindow.h"
+#include "ui/AccessibleNames.h"
 #include "ui/MessageBox.h"
 #include "core/settings/Twips.h"
 #include "core/desktop/WholeFile.h"
@@ -259,6 +260,7 @@ public:
         for (Gtk::Label *label : {nameLabel, folderLabel})
             label->set_xalign(0);
         m_folder.set_model(m_folderNames);
+        NameDropDown(m_folder, "Create in");
         m_folder.set_hexpand(true);
         m_newFolder.set_halign(Gtk::Align::START);
         auto *grid = Gtk::make_managed<Gtk::Grid>();

@@ -9,6 +9,7 @@
 #include "ui/CommonDialogs.h"
 #include "core/downloads/FileTypeTable.h"
 #include "web/HelpWindow.h"
+#include "ui/AccessibleNames.h"
 #include "ui/MessageBox.h"
 #include "core/settings/SettingsStore.h"
 #include "core/text/Text.h"
@@ -66,8 +67,10 @@ Gtk::ListBoxRow &textRow(const std::string &text)
     return *row;
 }
 
+// The name a screen reader reads, once: not also the label the toolkit relates it to.
 void name(Gtk::Widget &widget, const char *label)
 {
+    gtk_accessible_reset_relation(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_RELATION_LABELLED_BY);
     gtk_accessible_update_property(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, label, -1);
 }
 } // namespace
@@ -94,6 +97,8 @@ frmOptions::frmOptions(BrowserWindow &owner) : m_owner(owner)
     OptionsTab.append_page(SSTab2, "General Settings");
     OptionsTab.append_page(buildDownloadTab(), "Download Manager");
     OptionsTab.append_page(buildThemesTab(), "Themes");
+    NameNotebookTabs(SSTab2);
+    NameNotebookTabs(OptionsTab);
     SSTab2.set_margin(8);
     auto *buttons = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
     buttons->append(cmdOk);
@@ -143,7 +148,7 @@ Gtk::Widget &frmOptions::buildSystemTab()
     Gtk::Box &page = column();
     cmbCtrlN.set_model(Gtk::StringList::create({"Opens a new window with a blank page", "Opens a new window with the current URL",
                                                 "Opens a new window with a prompt for a new URL"}));
-    name(cmbCtrlN, "[ctrl+n] key combination");
+    NameDropDown(cmbCtrlN, "[ctrl+n] key combination"); // the frame's caption names the list
     page.append(framed("[ctrl+n] key combination", cmbCtrlN));
     page.append(chkPromptNewWindow);
     auto *grid = Gtk::make_managed<Gtk::Grid>();
@@ -214,6 +219,7 @@ Gtk::Widget &frmOptions::buildLaunchTab()
     Gtk::Box &page = column();
     optWindowPos.set_group(optMaximized);
     optLaunchPos.set_group(optMaximized);
+    ReadAsOptions({&optMaximized, &optWindowPos, &optLaunchPos});
     for (Gtk::Widget *w : std::initializer_list<Gtk::Widget *>{&chkSplash, &optMaximized, &optWindowPos, &optLaunchPos})
         page.append(*w);
     page.append(plainLabel("Get current window position and height"));
@@ -265,6 +271,7 @@ Gtk::Widget &frmOptions::buildDownloadTab()
     Gtk::Box &page = column();
     optQueue.set_group(optNeverQueue);
     optPrompt.set_group(optNeverQueue);
+    ReadAsOptions({&optNeverQueue, &optQueue, &optPrompt});
     optNeverQueue.set_tooltip_text("This option will cause downloads to be executed right away");
     optQueue.set_tooltip_text("Downloads will be queued in the download manager without prompting the user");
     optPrompt.set_tooltip_text("The user will get the option of downloading now or queueing the file");

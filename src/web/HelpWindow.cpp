@@ -3,6 +3,7 @@
 #include "core/desktop/AppPath.h"
 #include "ui/MessageBox.h"
 #include "core/text/Text.h"
+#include "ui/AccessibleNames.h"
 #include "ui/Lifetime.h"
 
 #include <glibmm/main.h>
@@ -136,6 +137,7 @@ HelpWindow::HelpWindow(HelpContents help) : m_help(std::move(help))
     indexPage->append(scrolled(indexList));
     tabs.append_page(scrolled(contentsList), "Contents");
     tabs.append_page(*indexPage, "Index");
+    NameNotebookTabs(tabs);
     tabs.set_size_request(260, -1);
     fillIndex();
 

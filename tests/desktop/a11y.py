@@ -11,12 +11,16 @@
 #   a11y.py box ROLE NAME        x y width height of a visible object, in its window's coordinates
 #   a11y.py selection ROLE NAME  the first selection of a text object: start end (characters)
 #   a11y.py selected ROLE NAME   the text of that selection, as a screen reader reads it
+#   a11y.py faults               every visible object a screen reader would read wrongly: a
+#                                control without a name, a name said twice ("OK OK"), a
+#                                toolkit class for a name, a tab named "Tab"; 1 when there is one
 # With KV_A11Y_WINDOW set, dump and the ROLE NAME lookups read only the top-level windows of
 # that name.
 # Exit status: 0 found (or done), 1 not found, 3 the tree could not be read (the program is
 # not in it, or the reader failed). A check that something is absent must see 1, never 3:
 # a reader that cannot read finds nothing.
 import os
+import re
 import sys
 import pyatspi
 
@@ -71,6 +75,31 @@ def states(node):
         return []
 
 
+CONTROLS = {"push button", "toggle button", "check box", "radio button", "text", "entry", "combo box",
+            "page tab", "menu item", "slider", "spin button", "list item", "table row", "table cell", "link"}
+# What a reader reads out when it comes to it (decorations, such as a button's picture or a
+# scroll bar that takes no focus, are passed over).
+READ_AS_CONTENT = {"label", "menu bar", "menu", "list", "table", "tree table", "dialog", "alert", "frame"}
+RAW_NAME = re.compile(r"gtkmm__|^Gtk[A-Z][A-Za-z]+$|^WebKit[A-Z]")
+
+
+def fault_of(node):
+    role, name, st = node.getRoleName(), (node.name or ""), states(node)
+    if "visible" not in st:
+        return None
+    if RAW_NAME.search(name) and (role in CONTROLS or role in READ_AS_CONTENT):
+        return "a toolkit class for a name"
+    plain = name.replace("_", "")
+    words = plain.split(" ")
+    if len(words) >= 2 and len(words) % 2 == 0 and words[: len(words) // 2] == words[len(words) // 2:]:
+        return "said twice"
+    if role == "page tab" and name in ("", "Tab"):
+        return "a tab without its caption"
+    if role in CONTROLS and ("focusable" in st or role == "page tab") and not name.strip() and not text_of(node).strip():
+        return "no name"
+    return None
+
+
 def main():
     app = program()
     if app is None:
@@ -81,6 +110,17 @@ def main():
         print(f"no program in the accessibility tree (there: {there})", file=sys.stderr)
         return UNREADABLE
     what = sys.argv[1]
+    if what == "faults":
+        only = os.environ.get("KV_A11Y_WINDOW")
+        roots = [w for w in app if w is not None and w.name == only] if only else [app]
+        found = 0
+        for root in roots:
+            for _, node in walk(root):
+                fault = fault_of(node)
+                if fault:
+                    found += 1
+                    print(f"{node.getRoleName()} | {node.name} : {fault}")
+        return 1 if found else 0
     if what == "dump":
         only = os.environ.get("KV_A11Y_WINDOW")
         roots = [w for w in app if w is not None and w.name == only] if only else [app]

@@ -565,13 +565,13 @@ PAGE
   fills() { [ "$(xwininfo -id "$w" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')" = 1280x1024 ]; }
   within 10 fills || fail "the window does not fill the screen: $(xwininfo -id "$w" | grep -E 'Width|Height' | tr -s ' ' | tr '\n' ' ')"
   shows "Press Esc to leave full screen" || fail "no notice on how to leave"
-  hidden "Web Browser" || fail "the tabs are still shown in full screen"
+  a11y_lacks find "page tab" "Web Browser" || fail "the tabs are still shown in full screen"
   within 10 hidden "Press Esc to leave full screen" || fail "the notice did not go away"
   xdotool key Escape
   wait_window "Full page off" 20 >/dev/null || fail "Esc did not leave full screen"
   back() { [ "$(outer_geometry "$w")" = "$before" ]; }
   within 10 back || fail "the window's place was not restored: $(outer_geometry "$w") not $before"
-  shows "Web Browser" || fail "the tabs did not come back"
+  a11y find "page tab" "Web Browser" || fail "the tabs did not come back"
   ;;
 pdf-link-opens-in-the-view)
   # A link to a PDF opens in the view, in the engine's own viewer.

@@ -32,6 +32,45 @@ dialog_alone() { [ "$(xdotool search --onlyvisible --name "^$settings\$" 2>/dev/
 store_options "Maximized=False"
 
 case "$case_name" in
+every-window-reads-plainly-to-a-screen-reader)
+  # The window and the dialogs, as a screen reader reads them: every control has a name, no
+  # name is said twice or is the toolkit's class, each tab is named after its caption, and
+  # options read as options.
+  plain() { # WINDOW-TITLE
+    local faults
+    faults=$(KV_A11Y_WINDOW="$1" a11y faults 2>&1) || fail "\"$1\" reads wrongly: $(paste -sd';' <<<"$faults")"
+  }
+  start_program "$page"
+  w=$(wait_window "First page" 60) || fail "the first window did not open"
+  within 10 active "Kestrova Vantorell - First page" || fail "the window did not get the focus"
+  plain "Kestrova Vantorell - First page"
+  KV_A11Y_WINDOW="Kestrova Vantorell - First page" a11y find "page tab" "Download Manager" || fail "the tool tabs are not named after their captions: $(a11y dump | grep -i 'tab ' | head -8 | paste -sd';')"
+  xdotool key ctrl+b
+  within 20 find_window "$settings" || fail "Ctrl+B did not open the settings"
+  within 10 active "$settings" || fail "the settings did not get the focus"
+  within 10 a11y find "check box" "Toggle Sounds On/Off" || fail "the dialog did not open on General Settings / System"
+  plain "$settings"
+  for tab in "Page Source" "Launch Options" "Download Manager" "Themes"; do
+    click "$settings" "page tab" "$tab"
+    within 10 sh -c "KV_A11Y_WINDOW='$settings' /usr/bin/python3 '$here/a11y.py' faults >/dev/null" || plain "$settings"
+  done
+  click "$settings" "page tab" "Download Manager"
+  within 10 a11y find "radio button" "Never queue downloads" || fail "the queue options do not read as options"
+  xdotool key Escape
+  within 10 no_dialog "$settings" || fail "Esc did not close the settings"
+  xdotool key F1
+  within 20 has_dialog "Kestrova Vantorell Help" || fail "F1 did not open the help"
+  within 10 a11y find "page tab" "Index" || fail "the help's tabs are not named"
+  plain "Kestrova Vantorell Help"
+  xdotool windowactivate --sync "$w" key ctrl+d
+  within 20 has_dialog "Add Favorite" || fail "Ctrl+D did not open Add Favorite"
+  within 10 active "Add Favorite" || fail "Add Favorite did not get the focus"
+  plain "Add Favorite"
+  xdotool key alt+f
+  within 20 has_dialog "New Folder" || fail "Alt+F did not ask for a new folder"
+  within 10 active "New Folder" || fail "the folder name was not asked with the focus"
+  plain "New Folder"
+  ;;
 ctrl-b-cancel-keeps-nothing-save-stores-and-bad-input-is-told)
   start_program "$page"
   w=$(wait_window "First page" 60) || fail "the first window did not open"
@@ -52,7 +91,7 @@ ctrl-b-cancel-keeps-nothing-save-stores-and-bad-input-is-told)
   before=$(md5sum < "$(settings_file)")
   # Cancel stores nothing, whatever was changed.
   click "$settings" label "Download Manager"
-  click "$settings" "check box" "Never queue downloads"
+  click "$settings" "radio button" "Never queue downloads"
   xdotool key Escape
   within 10 no_dialog "$settings" || fail "Esc did not close the settings"
   [ "$(md5sum < "$(settings_file)")" = "$before" ] || fail "Cancel stored the settings"
@@ -63,7 +102,7 @@ ctrl-b-cancel-keeps-nothing-save-stores-and-bad-input-is-told)
   within 20 active "$settings" || fail "the settings did not open again"
   within 10 a11y find "check box" "Toggle Sounds On/Off" || fail "the dialog did not open on its first tab again"
   click "$settings" label "Download Manager"
-  click "$settings" "check box" "Do not prompt but queue downloads"
+  click "$settings" "radio button" "Do not prompt but queue downloads"
   click "$settings" "text" "File type to add"
   xdotool type ".iso"
   xdotool key Return
@@ -79,7 +118,7 @@ ctrl-b-cancel-keeps-nothing-save-stores-and-bad-input-is-told)
   # A launch place that fits on no screen is refused and nothing is stored.
   click "$settings" label "General Settings"
   click "$settings" label "Launch Options"
-  click "$settings" "check box" "Always launch browser at this position"
+  click "$settings" "radio button" "Always launch browser at this position"
   click "$settings" "text" "X:"
   xdotool key ctrl+a
   xdotool type "2000"

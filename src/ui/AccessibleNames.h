@@ -1,0 +1,19 @@
+// What a screen reader reads where GTK gives nothing better: notebook tabs named after their
+// captions, grouped check buttons read as the options they are.
+#pragma once
+
+#include <gtkmm/checkbutton.h>
+#include <gtkmm/dropdown.h>
+#include <gtkmm/notebook.h>
+#include <initializer_list>
+#include <string>
+
+// Names each tab of the notebook after its caption (GTK names them all "Tab"); call once
+// its pages are in.
+void NameNotebookTabs(Gtk::Notebook &notebook);
+// A drop-down list read by the name given, through the button that opens it (GTK names
+// that button after its class).
+void NameDropDown(Gtk::DropDown &list, const std::string &name);
+// Buttons of one group, one of which is chosen: read as option (radio) buttons. Call
+// before they are shown.
+void ReadAsOptions(std::initializer_list<Gtk::CheckButton *> options);
