@@ -110,10 +110,13 @@ std::string BrowserSession::HomeAddress()
 {
     if (!State().HomePage.empty())
         return State().HomePage; // the user's own, set in Internet Options
-    gchar *uri = g_filename_to_uri((DataPath() + "/StartPage/start.html").c_str(), nullptr, nullptr);
-    const std::string address = uri ? uri : "about:blank";
-    g_free(uri);
-    return address;
+    return StartPageAddress();
+}
+
+std::string BrowserSession::StartPageAddress()
+{
+    g_autofree gchar *uri = g_filename_to_uri((DataPath() + "/StartPage/start.html").c_str(), nullptr, nullptr);
+    return uri ? uri : "about:blank";
 }
 
 bool BrowserSession::takeInstallationName(GDBusConnection *bus)

@@ -64,6 +64,8 @@ public:
     const std::string &workingFolder() const { return m_workingFolder; }
     // The address a window opens with when the command line names none.
     static std::string HomeAddress();
+    // The program's own start page, which HomeAddress is until the user sets one.
+    static std::string StartPageAddress();
 
     // The program's id, which every window carries and its desktop entry is named by.
     static std::string ApplicationId();

@@ -82,6 +82,14 @@ frmTabs::frmTabs(bool privateWindow, HtmlView *opener)
         GoToAddress();
     }
     InitBrowserWindow();
+    // The first keys go where they are meant: into the address bar of a blank window or of
+    // the start page, otherwise to the page (never to the banner, the first control in the
+    // window's order).
+    if (!opener) {
+        const std::string start = txtURL.get_text();
+        const bool typing = start.empty() || start == "about:blank" || start == BrowserSession::StartPageAddress();
+        set_focus(typing ? static_cast<Gtk::Widget &>(txtURL) : WB.widget());
+    }
     // The first banner comes once the page is in (or after FirstBannerDelayMs at the
     // latest): the page the user asked for is not kept waiting for an advertisement.
     auto runFirstBanner = [this] {

@@ -253,6 +253,15 @@ first-start-shows-the-start-page)
   store_options "Maximized=False"
   start_program
   w=$(wait_window "Welcome to Kestrova Vantorell" 90) || fail "no window with the start page; titles: $(xdotool search --name Kestrova getwindowname %@ 2>/dev/null | tr '\n' ' ')"
+  # The first keys go into the address bar on the start page, and to the page when the
+  # program starts on one: never to the banner.
+  focused_on() { /usr/bin/python3 "$here/a11y.py" focus 2>/dev/null | grep -qx "$1"; }
+  within 10 focused_on "text | Address" || fail "the start page did not start in the address bar: $(a11y focus)"
+  xdotool key ctrl+q
+  within 30 program_ended || fail "Ctrl+Q did not end the program"
+  start_program "$page"
+  wait_window "First page" 90 >/dev/null || fail "no window with the page"
+  within 10 focused_on "filler | Web page" || fail "a page did not start with the focus on it: $(a11y focus)"
   ;;
 a-stuck-first-copy-gets-no-address-twice)
   store_options "Maximized=False"
