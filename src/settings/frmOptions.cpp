@@ -2,6 +2,7 @@
 #include "ui/Lifetime.h"
 #include <gdk/x11/gdkx.h>
 #include <gtkmm/eventcontrollerfocus.h>
+#include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/eventcontrollerlegacy.h>
 #include <glibmm/main.h>
 
@@ -30,55 +31,22 @@
 #include <algorithm>
 #include <optional>
 
+#include "OptionsParts.h"
+
+using namespace OptionsParts;
+
 namespace {
 const char *const CtrlNValues[] = {"OpenBlank", "OpenCurrent", "OpenWebSite"};
 
-Gtk::Box &column(int spacing = 6)
-{
-    auto *box = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::VERTICAL, spacing);
-    box->set_margin(12);
-    return *box;
-}
-
-Gtk::Frame &framed(const std::string &caption, Gtk::Widget &child)
-{
-    auto *frame = Gtk::make_managed<Gtk::Frame>(caption);
-    child.set_margin(8);
-    frame->set_child(child);
-    return *frame;
-}
-
-Gtk::Label &plainLabel(const std::string &text)
-{
-    auto *label = Gtk::make_managed<Gtk::Label>(text);
-    label->set_xalign(0);
-    label->set_wrap(true);
-    return *label;
-}
-
-Gtk::ListBoxRow &textRow(const std::string &text)
-{
-    auto *row = Gtk::make_managed<Gtk::ListBoxRow>();
-    auto *label = Gtk::make_managed<Gtk::Label>(text);
-    label->set_xalign(0);
-    label->set_margin(2);
-    row->set_child(*label);
-    gtk_accessible_update_property(GTK_ACCESSIBLE(row->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, text.c_str(), -1);
-    return *row;
-}
-
-// The name a screen reader reads, once: not also the label the toolkit relates it to.
-void name(Gtk::Widget &widget, const char *label)
-{
-    gtk_accessible_reset_relation(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_RELATION_LABELLED_BY);
-    gtk_accessible_update_property(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, label, -1);
-}
 } // namespace
 
 frmOptions *frmOptions::Show(BrowserWindow &owner)
 {
     auto *dialog = new frmOptions(owner);
     dialog->present();
+    // The first key goes to the first setting, not to the tabs' panel.
+    if (Gtk::Widget *first = dialog->cmbCtrlN.get_first_child())
+        first->grab_focus();
     return dialog;
 }
 
@@ -104,6 +72,12 @@ frmOptions::frmOptions(BrowserWindow &owner) : m_owner(owner)
     buttons->append(cmdOk);
     buttons->append(cmdCancel);
     buttons->append(cmdHelp);
+    giveAccessKeys();
+    // Enter saves, from a box as from anywhere a control does not take it itself.
+    set_default_widget(cmdOk);
+    for (Gtk::Entry *box : {&txtXPos, &txtYPos, &txtWindowHeight, &txtWindowWidth})
+        box->set_activates_default(true);
+
     m_content.set_margin(12);
     m_content.append(OptionsTab);
     m_content.append(*buttons);
@@ -141,6 +115,18 @@ frmOptions::frmOptions(BrowserWindow &owner) : m_owner(owner)
 frmOptions::~frmOptions()
 {
     m_ownerGoes.disconnect();
+}
+
+void frmOptions::giveAccessKeys()
+{
+    // The dialog's own buttons are there on every tab: each tab's controls take other letters.
+    const std::string always = GiveAccessKeys({&cmdOk, &cmdCancel, &cmdHelp});
+    GiveAccessKeys({&chkPromptNewWindow, &chkSoundsOnOff, &chkTabsSounds, &chkPageSourceSounds, &chkDownloadManagerSounds,
+                    &chkPageToolsSounds, &chkOtherSounds}, always);
+    GiveAccessKeys({&chkDownloadSource, &chkColorCodeTags, &cmdChooseFontColor, &cmdChooseHTMLTagColor, &cmdBrowse}, always);
+    GiveAccessKeys({&chkSplash, &optMaximized, &optWindowPos, &optLaunchPos, &cmdXPos, &cmdYPos, &cmdGetHeight, &cmdGetWidth},
+                   always);
+    GiveAccessKeys({&optNeverQueue, &optQueue, &optPrompt, &cmdDMAddFileType, &cmdDeleteFileType}, always);
 }
 
 Gtk::Widget &frmOptions::buildSystemTab()
@@ -190,7 +176,7 @@ Gtk::Widget &frmOptions::buildPageSourceTab()
         row->append(sample);
         page.append(*row);
         button.signal_clicked().connect([this, i] {
-            ChooseColour(*this, [this, i, alive = m_life.Token()](std::optional<int32_t> colour) {
+            ChooseColour(*this, m_colours[size_t(i)], [this, i, alive = m_life.Token()](std::optional<int32_t> colour) {
                 if (colour && !alive.expired())
                     setSample(i, *colour);
             });
@@ -266,49 +252,6 @@ Gtk::Widget &frmOptions::buildLaunchTab()
     return page;
 }
 
-Gtk::Widget &frmOptions::buildDownloadTab()
-{
-    Gtk::Box &page = column();
-    optQueue.set_group(optNeverQueue);
-    optPrompt.set_group(optNeverQueue);
-    ReadAsOptions({&optNeverQueue, &optQueue, &optPrompt});
-    optNeverQueue.set_tooltip_text("This option will cause downloads to be executed right away");
-    optQueue.set_tooltip_text("Downloads will be queued in the download manager without prompting the user");
-    optPrompt.set_tooltip_text("The user will get the option of downloading now or queueing the file");
-    for (Gtk::CheckButton *option : {&optNeverQueue, &optQueue, &optPrompt}) {
-        page.append(*option);
-        option->signal_toggled().connect([this] { updateQueueEnabling(); });
-    }
-    name(lstFileTypes, "Queue the following file types");
-    lstFileTypes.set_selection_mode(Gtk::SelectionMode::SINGLE);
-    auto *scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
-    scroller->set_child(lstFileTypes);
-    scroller->set_min_content_height(TwipsToPixels(1800));
-    scroller->set_vexpand(true);
-    scroller->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
-    auto &list = framed("Queue the following file types", *scroller);
-    scroller->set_margin(0);
-    page.append(list);
-    name(txtFileType, "File type to add");
-    txtFileType.set_hexpand(true);
-    auto *add = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
-    add->append(txtFileType);
-    add->append(cmdDMAddFileType);
-    page.append(*add);
-    auto *remove = Gtk::make_managed<Gtk::Box>(Gtk::Orientation::HORIZONTAL, 8);
-    auto &hint = plainLabel("To delete a file type, select a file type and press delete.");
-    hint.set_hexpand(true);
-    hint.set_max_width_chars(40);
-    remove->append(hint);
-    remove->append(cmdDeleteFileType);
-    cmdDeleteFileType.set_valign(Gtk::Align::CENTER);
-    page.append(*remove);
-    txtFileType.signal_activate().connect([this] { AddFileType(); });
-    cmdDMAddFileType.signal_clicked().connect([this] { AddFileType(); });
-    cmdDeleteFileType.signal_clicked().connect([this] { DeleteFileType(); });
-    return page;
-}
-
 Gtk::Widget &frmOptions::buildThemesTab()
 {
     Gtk::Box &page = column();
@@ -377,14 +320,6 @@ void frmOptions::setSample(int index, int32_t colour)
 {
     m_colours[size_t(index)] = colour;
     lblHTMLTagsColor[size_t(index)].queue_draw();
-}
-
-void frmOptions::listFileTypes()
-{
-    while (Gtk::Widget *row = lstFileTypes.get_row_at_index(0))
-        lstFileTypes.remove(*row);
-    for (const std::string &type : m_types)
-        lstFileTypes.append(textRow(type));
 }
 
 void frmOptions::loadFromState()
@@ -469,39 +404,6 @@ void frmOptions::showThemePreview()
     const char *const files[] = {"Back", "Refresh", "Stop", "Forward", "Go", "Background"};
     for (size_t i = 0; i < preview.size(); ++i)
         preview[i].set_filename(ThemeFile(theme, files[i]));
-}
-
-void frmOptions::AddFileType()
-{
-    const std::string title = "Add File Type";
-    if (m_types.size() >= size_t(MaxFileTypeCount)) {
-        ShowMessage(this, "There are too many File Types defined, you must remove one before adding another.", title);
-        return;
-    }
-    const std::string type = txtFileType.get_text();
-    if (type.empty()) {
-        ShowMessage(this, "You have not typed in a File Type to add.", title);
-        return;
-    }
-    if (text::CodePointCount(type) > size_t(FileTypeWidth)) {
-        ShowMessage(this, "The length of the file type cannot be greater that " + std::to_string(FileTypeWidth) + ".", title);
-        return;
-    }
-    m_types.push_back(type);
-    lstFileTypes.append(textRow(type));
-    txtFileType.set_text("");
-    txtFileType.grab_focus();
-}
-
-void frmOptions::DeleteFileType()
-{
-    const Gtk::ListBoxRow *row = lstFileTypes.get_selected_row();
-    if (!row || row->get_index() < 0 || size_t(row->get_index()) >= m_types.size()) {
-        ShowMessage(this, "No File Type selected.", "Delete a File Type");
-        return;
-    }
-    m_types.erase(m_types.begin() + row->get_index());
-    listFileTypes();
 }
 
 void frmOptions::restoreSounds() const

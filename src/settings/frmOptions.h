@@ -89,6 +89,7 @@ private:
     void soundMasterChanged();
     void updateLaunchEnabling();
     void updateQueueEnabling();
+    void giveAccessKeys();
     void showThemePreview();
     void setSample(int index, int32_t colour);
     void listFileTypes();

@@ -1,6 +1,9 @@
 #include "AccessibleNames.h"
 
+#include <gtkmm/button.h>
 #include <gtkmm/label.h>
+
+#include <cctype>
 
 void NameNotebookTabs(Gtk::Notebook &notebook)
 {
@@ -22,6 +25,47 @@ void NameNotebookTabs(Gtk::Notebook &notebook)
                 gtk_accessible_update_property(GTK_ACCESSIBLE(stackPage), GTK_ACCESSIBLE_PROPERTY_LABEL, text.c_str(), -1);
             }
     }
+}
+
+namespace {
+size_t freeLetter(const std::string &caption, const std::string &taken)
+{
+    auto isFree = [&](size_t i) {
+        const unsigned char c = static_cast<unsigned char>(caption[i]);
+        return std::isalnum(c) && taken.find(char(std::tolower(c))) == std::string::npos;
+    };
+    for (size_t i = 0; i < caption.size(); ++i)
+        if ((i == 0 || caption[i - 1] == ' ') && isFree(i))
+            return i;
+    for (size_t i = 0; i < caption.size(); ++i)
+        if (isFree(i))
+            return i;
+    return std::string::npos;
+}
+}
+
+std::string GiveAccessKeys(const std::vector<Gtk::Widget *> &controls, std::string taken)
+{
+    for (Gtk::Widget *control : controls) {
+        auto *button = dynamic_cast<Gtk::Button *>(control);
+        auto *check = dynamic_cast<Gtk::CheckButton *>(control);
+        const std::string caption = button ? std::string(button->get_label()) : check ? std::string(check->get_label()) : std::string();
+        const size_t at = caption.find('_') == std::string::npos ? freeLetter(caption, taken) : std::string::npos;
+        if (at == std::string::npos)
+            continue;
+        taken += char(std::tolower(static_cast<unsigned char>(caption[at])));
+        const std::string marked = caption.substr(0, at) + "_" + caption.substr(at);
+        if (button) {
+            button->set_label(marked);
+            button->set_use_underline(true);
+        } else {
+            check->set_label(marked);
+            check->set_use_underline(true);
+        }
+        gtk_accessible_reset_relation(GTK_ACCESSIBLE(control->gobj()), GTK_ACCESSIBLE_RELATION_LABELLED_BY);
+        gtk_accessible_update_property(GTK_ACCESSIBLE(control->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, caption.c_str(), -1);
+    }
+    return taken;
 }
 
 void NameDropDown(Gtk::DropDown &list, const std::string &name)

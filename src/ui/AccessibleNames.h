@@ -7,10 +7,16 @@
 #include <gtkmm/notebook.h>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 // Names each tab of the notebook after its caption (GTK names them all "Tab"); call once
 // its pages are in.
 void NameNotebookTabs(Gtk::Notebook &notebook);
+// Gives each button or check button an access key (Alt and a letter of its caption, shown
+// underlined): a word's first letter where one is free, else any free letter; letters in
+// taken are left alone. Returns taken with the letters given. A screen reader still reads the
+// caption as it stands.
+std::string GiveAccessKeys(const std::vector<Gtk::Widget *> &controls, std::string taken = std::string());
 // A drop-down list read by the name given, through the button that opens it (GTK names
 // that button after its class).
 void NameDropDown(Gtk::DropDown &list, const std::string &name);

@@ -66,11 +66,14 @@ void BrowseForFolder(Gtk::Window &owner, const std::string &title, std::function
     AskForFile(owner, chooser, pathOf(std::move(done)));
 }
 
-void ChooseColour(Gtk::Window &owner, std::function<void(std::optional<int32_t>)> done)
+void ChooseColour(Gtk::Window &owner, int32_t current, std::function<void(std::optional<int32_t>)> done)
 {
     auto *dialog = new Gtk::ColorChooserDialog("Color", owner);
     dialog->set_modal(true);
     dialog->set_use_alpha(false);
+    Gdk::RGBA now;
+    now.set_rgba((current & 0xff) / 255.0, (current >> 8 & 0xff) / 255.0, (current >> 16 & 0xff) / 255.0);
+    dialog->set_rgba(now);
     dialog->set_hide_on_close(true);
     auto answered = std::make_shared<bool>(false);
     dialog->signal_response().connect([dialog, done, answered](int response) {

@@ -24,4 +24,5 @@ void BrowseForFolder(Gtk::Window &owner, const std::string &title, std::function
 
 // The colour dialog, nothing chosen beforehand; `done` gets the colour as stored
 // (red + green * 256 + blue * 65536), or nothing when cancelled.
-void ChooseColour(Gtk::Window &owner, std::function<void(std::optional<int32_t> colour)> done);
+// current: the colour chosen now (0x00BBGGRR), shown chosen when the dialog opens.
+void ChooseColour(Gtk::Window &owner, int32_t current, std::function<void(std::optional<int32_t> colour)> done);

@@ -71,6 +71,32 @@ every-window-reads-plainly-to-a-screen-reader)
   within 10 active "New Folder" || fail "the folder name was not asked with the focus"
   plain "New Folder"
   ;;
+the-keyboard-works-the-settings)
+  # The dialog opens with the focus on its first setting and no file type chosen (the stored
+  # ones are listed at their full ten characters); a file
+  # type goes with the Delete key the hint names; Alt+S saves (each control has an access key).
+  file=$(settings_file)
+  printf '\n[Download%%20Manager%%20Options]\nNumber%%20of%%20File%%20Types=2\nFile%%20Type%%200=".zip      "\nFile%%20Type%%201=".iso      "\n' >> "$file"
+  start_program "$page"
+  w=$(wait_window "First page" 60) || fail "the first window did not open"
+  within 10 active "Kestrova Vantorell - First page" || fail "the window did not get the focus"
+  xdotool key ctrl+b
+  within 20 find_window "$settings" || fail "Ctrl+B did not open the settings"
+  within 10 active "$settings" || fail "the settings did not get the focus"
+  within 10 sh -c "/usr/bin/python3 '$here/a11y.py' focus | grep -qx 'push button | \[ctrl+n\] key combination'" \
+    || fail "the first focus is not the first setting: $(a11y focus)"
+  click "$settings" "page tab" "Download Manager"
+  within 10 a11y find "list item" ".iso      " || fail "the file types are not listed"
+  ! KV_A11Y_WINDOW="$settings" a11y dump | grep -q "list item | \.[a-z]* *|.*selected" || fail "a file type is chosen before the user chose one"
+  click "$settings" "list item" ".iso      "
+  xdotool key Delete
+  within 10 a11y_lacks find "list item" ".iso      " || fail "the Delete key did not delete the chosen file type"
+  a11y find "list item" ".zip      " || fail "Delete took another file type too"
+  xdotool key alt+s
+  within 10 no_dialog "$settings" || fail "Alt+S did not save and close the settings"
+  within 10 sh -c "grep -q '^Number%20of%20File%20Types=1$' '$file'" || fail "the file types were not stored: $(grep 'File%20Type' "$file")"
+  grep -q '^File%20Type%200=".zip      "$' "$file" || fail "the wrong file type was deleted: $(grep 'File%20Type' "$file")"
+  ;;
 ctrl-b-cancel-keeps-nothing-save-stores-and-bad-input-is-told)
   start_program "$page"
   w=$(wait_window "First page" 60) || fail "the first window did not open"
