@@ -127,6 +127,10 @@ DownloadDialog::DownloadDialog(Gtk::Window *parent, DownloadOffer offer)
         label->set_max_width_chars(60);
     }
     lblStatus.set_name("lblStatus");
+    // Shown while it says something: an empty line is nothing a screen reader should reach.
+    lblStatus.set_visible(false);
+    lblStatus.property_label().signal_changed().connect([this] { lblStatus.set_visible(!lblStatus.get_text().empty()); });
+    PlainAccessibleNames({&cmdOpen, &cmdSave, &cmdPause, &cmdRetry, &cmdOpenFolder, &cmdCancel});
     progress.set_visible(false);
     lblSize.set_visible(false);
     lblSpeed.set_visible(false);

@@ -1,6 +1,7 @@
 #include "frmPrompForQueue.h"
 
 #include "web/HelpWindow.h"
+#include "ui/AccessibleNames.h"
 #include "ui/MessageBox.h"
 #include "core/settings/modDefenitions.h"
 #include "ui/Lifetime.h"
@@ -62,6 +63,10 @@ struct Prompt : Gtk::Window {
         if (auto *entry = cmbPriority.get_entry())
             entry->set_activates_default(true);
         Label3.set_mnemonic_widget(cmbPriority);
+        NameParts(cmbPriority, GTK_TYPE_TEXT, "Priority");
+        NameParts(cmbPriority, GTK_TYPE_ENTRY, "Priority");
+        NameParts(cmbPriority, GTK_TYPE_TOGGLE_BUTTON, "Priorities to choose from");
+        PlainAccessibleNames({&OKButton, &cmdDownloadNow, &CancelButton});
         grid.attach(Label1, 0, 0, 2, 1);
         grid.attach(Label2, 0, 1);
         grid.attach(txtURL, 1, 1);

@@ -76,6 +76,17 @@ void NameDropDown(Gtk::DropDown &list, const std::string &name)
     }
 }
 
+void NameParts(Gtk::Widget &root, GType kind, const std::string &name)
+{
+    for (Gtk::Widget *child = root.get_first_child(); child; child = child->get_next_sibling()) {
+        if (G_TYPE_CHECK_INSTANCE_TYPE(child->gobj(), kind)) {
+            gtk_accessible_reset_relation(GTK_ACCESSIBLE(child->gobj()), GTK_ACCESSIBLE_RELATION_LABELLED_BY);
+            gtk_accessible_update_property(GTK_ACCESSIBLE(child->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, name.c_str(), -1);
+        }
+        NameParts(*child, kind, name);
+    }
+}
+
 void ReadAsOptions(std::initializer_list<Gtk::CheckButton *> options)
 {
     for (Gtk::CheckButton *option : options)

@@ -20,6 +20,9 @@ std::string GiveAccessKeys(const std::vector<Gtk::Widget *> &controls, std::stri
 // A drop-down list read by the name given, through the button that opens it (GTK names
 // that button after its class).
 void NameDropDown(Gtk::DropDown &list, const std::string &name);
+// Every part of that kind inside root (the entry and the button of a combo box) read by the
+// name given.
+void NameParts(Gtk::Widget &root, GType kind, const std::string &name);
 // Buttons of one group, one of which is chosen: read as option (radio) buttons. Call
 // before they are shown.
 void ReadAsOptions(std::initializer_list<Gtk::CheckButton *> options);

@@ -96,6 +96,7 @@ link-download-asks-first-then-saves-whole)
   click_page "$w"
   within 30 has_dialog "File Download" || fail "no download dialog; status: $(status_text)"
   within 10 shows "File: report.bin" || fail "the dialog does not name the file: $(a11y dump | grep -i file)"
+  faults=$(KV_A11Y_WINDOW="File Download" a11y faults 2>&1) || fail "the dialog reads wrongly: $(paste -sd';' <<<"$faults")"
   within 20 grep -q "GET /file/report.bin" "$XDG_CACHE_HOME/files.log" || fail "the engine's request never ended"
   early=$(awk '/GET \/file\/report.bin/ {for (i = 1; i <= NF; i++) if ($i ~ /^sent=/) {sub("sent=", "", $i); s += $i}} END {print s + 0}' "$XDG_CACHE_HOME/files.log")
   [ "$early" -lt 16000000 ] || fail "$early bytes were fetched before the user answered"
@@ -286,6 +287,7 @@ listed-types-queue-in-each-mode)
   w=$(wait_window "Links" 60) || fail "the page did not open"
   click_page "$w"
   within 30 has_dialog "Queue file in Download Manager" || fail "no queue prompt; status: $(status_text)"
+  faults=$(KV_A11Y_WINDOW="Queue file in Download Manager" a11y faults 2>&1) || fail "the prompt reads wrongly: $(paste -sd';' <<<"$faults")"
   ! grep -q "GET /file/a.zip" "$XDG_CACHE_HOME/files.log" || fail "the file was fetched before the answer"
   xdotool key alt+p ctrl+a; xdotool type "9"; xdotool key Return
   within 10 no_dialog "Queue file in Download Manager" || fail "OK did not close the prompt"
