@@ -418,6 +418,10 @@ void DownloadDialog::cancelAll()
 
 void DownloadDialog::setStage(Stage stage)
 {
+    // The question's width is kept once it is answered: the progress needs less, and a
+    // narrower window would cut its title.
+    if (m_stage == Stage::Asking && stage != Stage::Asking && get_width() > 0)
+        set_size_request(get_width(), -1);
     m_stage = stage;
     const bool asking = stage == Stage::Asking;
     const bool fetching = stage == Stage::Fetching;

@@ -51,10 +51,13 @@ serve_files() {
   within 20 grep -q "^port [0-9]" "$XDG_CACHE_HOME/files.log" || fail "the file server did not start"
   port=$(sed -n 's/^port \([0-9]*\)$/\1/p' "$XDG_CACHE_HOME/files.log" | head -1)
 }
-# Answers the download dialog with Save and the Save dialog with its offered name.
+dialog_width() { xwininfo -id "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)" | awk '/Width:/ {print $2}'; }
+# Answers the download dialog with Save and the Save dialog with its offered name (the
+# dialog's width while it asked is kept in asked_width).
 save_offered() {
   within 30 has_dialog "File Download" || fail "no download dialog; status: $(status_text); log: $(tail -3 "$XDG_CACHE_HOME/files.log")"
   within 10 active "File Download" || fail "the download dialog did not get the focus"
+  asked_width=$(dialog_width "File Download")
   xdotool key alt+s
   within 30 has_dialog "Save As" || fail "Save did not ask where"
   within 10 active "Save As" || fail "the Save dialog did not get the focus"
@@ -240,6 +243,8 @@ pause-and-resume-a-slow-transfer)
   size=8000000
   save_typed "http://127.0.0.1:$port/file/slow8.bin?size=$size&rate=1500000"
   within 20 sh -c "[ \$(stat -c %s '$saved/slow8.bin.kvpart' 2>/dev/null || echo 0) -gt 1000000 ]" || fail "the transfer did not start"
+  # The dialog keeps the width it asked in: its title is not cut while the file comes.
+  [ "$(dialog_width "File Download")" -ge "$asked_width" ] || fail "the dialog narrowed from $asked_width to $(dialog_width "File Download") px while downloading"
   xdotool key alt+p
   within 10 shows "Paused." || fail "Pause is not told"
   within 10 grep -q "GET /file/slow8.bin.*range=- .*status=200" "$XDG_CACHE_HOME/files.log" || fail "the server still sends while paused"
