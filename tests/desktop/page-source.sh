@@ -181,6 +181,11 @@ prints-to-a-pdf-inside-the-margins-with-copies-and-pages)
   command_button "Open a file"
   answer_file_dialog "Find File to Open" "$files/lines.txt"
   within 10 a11y shown "line 200" || fail "the file is not in the editor"
+  # The Print button is drawn as the others are, not in the white and grey of a disabled one.
+  read -r bx by bw bh <<<"$(KV_A11Y_WINDOW="$window" a11y box "push button" "Print the content")" || fail "no Print button"
+  read -r wx wy <<<"$(window_origin "$(xdotool search --onlyvisible --name "^$window\$" | head -1)")"
+  darkest=$(/usr/bin/python3 "$here/screen-pixels.py" darkest $((wx + bx + bw / 2 - 10)) $((wy + by + bh / 2 - 10)) 20 20)
+  [ "${darkest:-255}" -lt 120 ] || fail "the Print button's picture has no dark part (darkest $darkest): it looks disabled"
   print_with() { # KEYS... (typed into the dialog before Print)
     command_button "Print the content" || fail "no Print button"
     within 30 has_dialog "Print" || fail "no print dialog"

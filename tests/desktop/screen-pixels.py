@@ -3,6 +3,7 @@
 # rectangle of the screen, and the brightest grey among them.
 #   screen-pixels.py X Y WIDTH HEIGHT          prints: lit brightest
 #   screen-pixels.py digest X Y WIDTH HEIGHT   prints a digest of the rectangle's pixels
+#   screen-pixels.py darkest X Y WIDTH HEIGHT  prints the darkest pixel's brightest channel
 import ctypes
 import ctypes.util
 import hashlib
@@ -17,8 +18,9 @@ class XImage(ctypes.Structure):
 
 
 def main():
-    digest = sys.argv[1] == "digest"
-    x, y, width, height = (int(v) for v in sys.argv[2 if digest else 1:][:4])
+    mode = sys.argv[1] if sys.argv[1] in ("digest", "darkest") else "lit"
+    x, y, width, height = (int(v) for v in sys.argv[1 if mode == "lit" else 2:][:4])
+    digest = mode == "digest"
     xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
     xlib.XOpenDisplay.restype = ctypes.c_void_p
     xlib.XDefaultRootWindow.restype = ctypes.c_ulong
@@ -36,6 +38,14 @@ def main():
     data = ctypes.string_at(picture.data, picture.bytes_per_line * picture.height)
     if digest:
         print(hashlib.sha1(data).hexdigest())
+        return 0
+    if mode == "darkest":
+        darkest = 255
+        for row in range(picture.height):
+            line = data[row * picture.bytes_per_line: row * picture.bytes_per_line + picture.width * 4]
+            for at in range(0, len(line), 4):
+                darkest = min(darkest, max(line[at], line[at + 1], line[at + 2]))
+        print(darkest)
         return 0
     lit = brightest = 0
     for row in range(picture.height):
