@@ -51,6 +51,8 @@ public:
         m_box.append(m_searchNote);
         m_restore.set_active(::State().RestoreWindows);
         m_box.append(m_restore);
+        m_saveAll.set_active(::State().SaveWithoutAsking);
+        m_box.append(m_saveAll);
         m_box.append(m_clear);
         m_box.append(m_clearMore);
         m_done.set_xalign(0);
@@ -96,10 +98,12 @@ public:
             file.setValue("General", "HomePage", home);
             file.setValue("General", "SearchAddress", search);
             file.setValue("General", "RestoreWindows", m_restore.get_active() ? "1" : "0");
+            file.setValue("General", "SaveWithoutAsking", m_saveAll.get_active() ? "1" : "0");
             if (file.save()) {
                 ::State().HomePage = home;
                 ::State().SearchAddress = search;
                 ::State().RestoreWindows = m_restore.get_active();
+                ::State().SaveWithoutAsking = m_saveAll.get_active();
             }
             close();
         });
@@ -119,6 +123,7 @@ private:
     Gtk::Entry m_search;
     Gtk::Label m_searchNote;
     Gtk::CheckButton m_restore{"_Open the windows from last time when the program starts", true};
+    Gtk::CheckButton m_saveAll{"Save every download in the download _folder without asking", true};
     Gtk::Button m_clear{"Delete _Cookies and Cached Pages", true};
     Gtk::Button m_clearMore{"Clear _Browsing Data...", true};
     Gtk::Label m_done;

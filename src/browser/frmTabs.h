@@ -169,7 +169,7 @@ private:
     void askToQueue(const std::string &uri, bool userInitiated);
     void addDownloadEntry(const std::string &priority, const std::string &uri);
     DownloadEntries &downloads();
-    DownloadOffer offerFor(const std::string &uri) const;
+    DownloadOffer offerFor(const std::string &uri);
     Glib::RefPtr<Gio::SimpleAction> action(const char *name) const;
 
     class DownloadManagerTab *m_downloadTab = nullptr;

@@ -143,7 +143,7 @@ void frmTabs::DownloadNow(const std::string &uri)
     DownloadDialog::Show(this, offerFor(uri));
 }
 
-DownloadOffer frmTabs::offerFor(const std::string &uri) const
+DownloadOffer frmTabs::offerFor(const std::string &uri)
 {
     // Fetched as this window's page would: its session's cookies, its user agent.
     DownloadOffer offer;
@@ -151,6 +151,7 @@ DownloadOffer frmTabs::offerFor(const std::string &uri) const
     offer.session = GObjectRef<WebKitNetworkSession>::share(webkit_web_view_get_network_session(WB.view()));
     offer.userAgent = webkit_settings_get_user_agent(webkit_web_view_get_settings(WB.view()));
     offer.referer = pageOnScreen();
+    offer.tell = m_life.Guard([this](const std::string &text) { setStatus(text); });
     return offer;
 }
 

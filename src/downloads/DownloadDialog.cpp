@@ -5,7 +5,10 @@
 #include "ui/MessageBox.h"
 #include "core/downloads/PartialFiles.h"
 #include "core/settings/modDefenitions.h"
+#include "core/settings/modSaveSettings.h"
+#include "core/text/Text.h"
 #include "ui/Lifetime.h"
+#include "ui/SoundCues.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +20,7 @@
 #include <gtkmm/filechoosernative.h>
 #include <set>
 #include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -70,6 +74,19 @@ std::string saveFolder()
     return fs::is_directory(downloads, error) ? downloads : std::string(g_get_home_dir());
 }
 
+// A name in the folder that nothing has yet (nor a partial file): "name (2).zip" when
+// "name.zip" is taken.
+std::string freeName(const std::string &folder, const std::string &name)
+{
+    const std::string ending = FileEnding(name);
+    const std::string stem = ending.empty() ? name : name.substr(0, name.size() - ending.size());
+    std::string path = folder + "/" + name;
+    std::error_code error;
+    for (int n = 2; fs::exists(path, error) || fs::exists(path + PartialEnding, error); ++n)
+        path = folder + "/" + stem + " (" + std::to_string(n) + ")" + name.substr(stem.size());
+    return path;
+}
+
 // The page's cookies for an address, as one Cookie header, from the view's own session.
 void cookiesFor(WebKitNetworkSession *session, const std::string &uri, std::function<void(const std::string &)> done)
 {
@@ -96,6 +113,11 @@ void cookiesFor(WebKitNetworkSession *session, const std::string &uri, std::func
 DownloadDialog *DownloadDialog::Show(Gtk::Window *parent, DownloadOffer offer)
 {
     auto *dialog = new DownloadDialog(parent, std::move(offer));
+    // Only the user's own downloads: a page never drops a file into the folder by itself.
+    if (!dialog->m_offer.pageStarted && SavesWithoutAsking(dialog->m_name)) {
+        dialog->saveQuietly();
+        return dialog;
+    }
     dialog->present();
     dialog->cmdSave.grab_focus();
     return dialog;
@@ -135,8 +157,9 @@ DownloadDialog::DownloadDialog(Gtk::Window *parent, DownloadOffer offer)
     lblSize.set_visible(false);
     lblSpeed.set_visible(false);
     chkSilence.set_visible(m_offer.pageStarted && m_offer.doNotAskAgain);
+    chkAlways.set_visible(!m_offer.pageStarted && !FileEnding(m_name).empty());
     m_content.set_margin(16);
-    for (Gtk::Widget *w : std::initializer_list<Gtk::Widget *>{&lblFile, &lblNote, &lblQuestion, &chkSilence, &progress, &lblSize, &lblSpeed, &lblStatus})
+    for (Gtk::Widget *w : std::initializer_list<Gtk::Widget *>{&lblFile, &lblNote, &lblQuestion, &chkSilence, &chkAlways, &progress, &lblSize, &lblSpeed, &lblStatus})
         m_content.append(*w);
     m_buttons.set_halign(Gtk::Align::END);
     for (Gtk::Button *b : {&cmdOpen, &cmdSave, &cmdPause, &cmdRetry, &cmdOpenFolder, &cmdCancel})
@@ -226,11 +249,28 @@ void DownloadDialog::answerOpen()
     begin(pattern + "/" + m_name);
 }
 
+void DownloadDialog::saveQuietly()
+{
+    m_quiet = true;
+    releaseQuestion();
+    begin(freeName(saveFolder(), m_name));
+    if (m_offer.tell)
+        m_offer.tell("Downloading " + m_name + " into " + saveFolder() + "...");
+}
+
 void DownloadDialog::answerSave()
 {
     if (m_stage != Stage::Asking)
         return;
     releaseQuestion();
+    if (chkAlways.get_visible() && chkAlways.get_active()) {
+        // From now on files of this type go into the download folder with no question.
+        ProgramState &state = ::State();
+        state.SaveWithoutAskingTypes = text::Trimmed(state.SaveWithoutAskingTypes + " " + FileEnding(m_name));
+        SaveInternetOptions({{"SaveWithoutAskingTypes", state.SaveWithoutAskingTypes}});
+        begin(freeName(saveFolder(), m_name));
+        return;
+    }
     setStage(Stage::Choosing);
     auto chooser = Gtk::FileChooserNative::create("Save As", *this, Gtk::FileChooser::Action::SAVE, "_Save", "_Cancel");
     auto all = Gtk::FileFilter::create();
@@ -370,6 +410,13 @@ void DownloadDialog::showProgress()
 
 void DownloadDialog::showDone()
 {
+    if (m_quiet) {
+        if (m_offer.tell)
+            m_offer.tell("Saved as " + m_target);
+        PlayCue(CueCategory::Downloads, "/requestDownload.wav");
+        DeleteSoon(*this); // never shown: nothing hides it
+        return;
+    }
     m_ticker.disconnect();
     setStage(Stage::Done);
     showProgress();
@@ -392,6 +439,8 @@ void DownloadDialog::showFailure(const std::string &text)
     m_ticker.disconnect();
     setStage(Stage::Failed);
     lblStatus.set_text(text);
+    if (std::exchange(m_quiet, false))
+        present(); // what failed shows, with Retry
 }
 
 void DownloadDialog::cancelAll()

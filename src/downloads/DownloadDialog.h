@@ -31,6 +31,8 @@ struct DownloadOffer {
     bool pageStarted = false;           // no user gesture: offer "Do not ask again"
     std::shared_ptr<void> gateToken;    // the window's request gate, while the question is open
     std::function<void()> doNotAskAgain;
+    // Puts a text into the window's status bar: how a download saved without asking goes.
+    std::function<void(const std::string &)> tell;
 };
 
 class DownloadDialog : public Gtk::Window {
@@ -49,10 +51,16 @@ public:
     Gtk::Label lblFile, lblNote, lblQuestion, lblSize, lblSpeed, lblStatus;
     Gtk::ProgressBar progress;
     Gtk::CheckButton chkSilence{"Do _not ask again for this page", true};
+    Gtk::CheckButton chkAlways{"_Always save files of this type to the download folder", true};
     Gtk::Button cmdOpen{"_Open", true}, cmdSave{"_Save...", true}, cmdPause{"_Pause", true}, cmdRetry{"_Retry", true},
         cmdOpenFolder{"Open _Folder", true}, cmdCancel{"Cancel"};
 
 private:
+    // A download the user started, of a type saved without asking: it goes straight into
+    // the download folder, the window's status bar tells how it goes, and the dialog shows
+    // only if it fails.
+    void saveQuietly();
+    bool m_quiet = false;
     enum class Stage { Asking, Choosing, Fetching, Done, Failed, Cancelled };
     void answerOpen();
     void answerSave();

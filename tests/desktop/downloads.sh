@@ -364,6 +364,37 @@ PY
   [ "$(wc -l < "$saved/made.txt")" = 1000 ] || fail "the page's file is not whole"
   [ "$(ls -A "$saved")" = "made.txt" ] || fail "something partial was left: $(ls -A "$saved")"
   ;;
+always-saving-a-type-puts-the-user-s-files-in-the-folder-without-asking)
+  # "Always save files of this type to the download folder": this file goes there with no
+  # Save dialog, the next of its type with no dialog at all (under a name of its own beside
+  # the first), the status bar says where; a file the page starts by itself still asks.
+  options False False
+  link_page link.html "/file/get.bin?size=300000" "report.bin"
+  start_program "http://127.0.0.1:$port/page/link.html"
+  w=$(wait_window "Links" 60) || fail "the page did not open"
+  click_page "$w"
+  within 30 has_dialog "File Download" || fail "no download dialog; status: $(status_text)"
+  within 10 active "File Download" || fail "the download dialog did not get the focus"
+  xdotool key alt+a alt+s
+  within 30 test -f "$saved/report.bin" || fail "the file did not go into the download folder"
+  no_dialog "Save As" || fail "Save asked where although the type is always saved"
+  same_file "$saved/report.bin" 300000 || fail "the file is not the server's"
+  grep -qx 'SaveWithoutAskingTypes=.bin' "$XDG_CONFIG_HOME/kestrova-vantorell/Internet Options.ini" \
+    || fail "the type was not kept: $(cat "$XDG_CONFIG_HOME/kestrova-vantorell/Internet Options.ini")"
+  xdotool key Escape
+  within 10 no_dialog "File Download" || fail "the finished dialog did not close"
+  click_page "$w"
+  within 30 test -f "$saved/report (2).bin" || fail "the next file of the type was not saved beside the first: $(ls "$saved")"
+  no_dialog "File Download" || fail "the next file of the type asked"
+  same_file "$saved/report (2).bin" 300000 || fail "the second file is not the server's"
+  same_file "$saved/report.bin" 300000 || fail "the first file was written over"
+  within 10 sh -c "/usr/bin/python3 '$here/a11y.py' status | grep -qF 'Saved as $saved/report (2).bin'" || fail "the status bar does not say where: $(status_text)"
+  # The page's own download of the same type: asked, never dropped into the folder.
+  printf '<html><head><title>By itself</title></head><body><a id="a" href="/file/get.bin?size=300000" download="own.bin">x</a><script>setTimeout(() => document.getElementById("a").click(), 300)</script></body></html>' > "$site/own.html"
+  go_to "http://127.0.0.1:$port/page/own.html"
+  within 30 has_dialog "File Download" || fail "the page's own download did not ask"
+  [ ! -e "$saved/own.bin" ] || fail "the page dropped a file into the folder"
+  ;;
 a-long-list-shows-at-once-sorts-and-deletes-the-row-chosen)
   # A list of 20,000 queued files, as years of use leave it: the tab shows it at once, a
   # click on the Priority caption sorts it, and Delete takes the row chosen (the next row is

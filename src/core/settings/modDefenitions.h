@@ -49,6 +49,10 @@ struct ProgramState {
     std::string HomePage;
     std::string SearchAddress; // %s stands for the words; empty: never search
     bool RestoreWindows = false; // start with the windows open when the program last ended
+    // Downloads the user starts that go into the download folder with no question: every
+    // one, or those whose names end in one of the endings (".zip .iso", lower case).
+    bool SaveWithoutAsking = false;
+    std::string SaveWithoutAskingTypes;
 
     // Run-time values, never stored.
     std::string ThemeSoundsPath;

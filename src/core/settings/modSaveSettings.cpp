@@ -11,7 +11,9 @@
 #include "modDefenitions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <set>
+#include <sstream>
 #include <unistd.h>
 #include <variant>
 
@@ -276,4 +278,40 @@ void LoadInternetOptions()
     State().HomePage = file.value("General", "HomePage", "");
     State().SearchAddress = file.value("General", "SearchAddress", DefaultSearchAddress);
     State().RestoreWindows = file.value("General", "RestoreWindows", "0") == "1";
+    State().SaveWithoutAsking = file.value("General", "SaveWithoutAsking", "0") == "1";
+    State().SaveWithoutAskingTypes = file.value("General", "SaveWithoutAskingTypes", "");
+}
+
+bool SaveInternetOptions(const std::vector<std::pair<std::string, std::string>> &values)
+{
+    IniFile file(InternetOptionsPath());
+    file.load();
+    for (const auto &[key, value] : values)
+        file.setValue("General", key, value);
+    return file.save();
+}
+
+std::string FileEnding(const std::string &name)
+{
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == name.size() || name.find('/', dot) != std::string::npos)
+        return std::string();
+    std::string ending = name.substr(dot);
+    for (char &c : ending)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ending;
+}
+
+bool SavesWithoutAsking(const std::string &name)
+{
+    if (State().SaveWithoutAsking)
+        return true;
+    const std::string ending = FileEnding(name);
+    if (ending.empty())
+        return false;
+    std::istringstream types(State().SaveWithoutAskingTypes);
+    for (std::string type; types >> type;)
+        if (type == ending)
+            return true;
+    return false;
 }

@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class SettingsStore;
 struct ProgramState;
@@ -28,4 +30,12 @@ void SaveDownloadList(SettingsStore &store, const std::optional<DownloadEntries>
 // The home page (empty when none was set) and the search address of Internet Options,
 // shared by every installation of this user, into the program-wide state.
 void LoadInternetOptions();
+// Writes keys of Internet Options (the state is the caller's to set); false when the file
+// could not be written.
+bool SaveInternetOptions(const std::vector<std::pair<std::string, std::string>> &values);
+// A file name's ending, lower case (".zip"), or empty when it has none.
+std::string FileEnding(const std::string &name);
+// Whether a download the user started, of that name, goes into the download folder with no
+// question.
+bool SavesWithoutAsking(const std::string &name);
 std::string InternetOptionsPath();
