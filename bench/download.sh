@@ -4,7 +4,9 @@
 #   - a 100 MB file, from the Save answer (after a click on a download link, and after Enter
 #     on a typed address) to the complete file under its name; median of 5, alternating;
 #   - the program's resident memory during a 1 GB transfer;
-#   - a 1 KB file: the time over curl's for the same file.
+#   - a 1 KB file: the time over curl's for the same file;
+#   - a 100 MB file saved without asking (Internet Options), from the click on its link to
+#     the complete file, against curl -o; median of 5, alternating.
 # Usage: bench/download.sh [build folder]   (as root: it needs unshare -n)
 repo=$(cd "$(dirname "$0")/.." && pwd)
 if [ "${KV_DESKTOP_INNER:-}" != 1 ]; then
@@ -113,3 +115,35 @@ read -r t _ <<<"$(program_run typed huge.bin huge.bin 1000000000)"
 touch "$XDG_CACHE_HOME/stop"
 peak=$(cat "$XDG_CACHE_HOME/peak")
 echo "1 GB in ${t} ms: resident memory ${before} kB before, at most ${peak} kB during: grew $(( (peak - before) / 1024 )) MB (target < 50)"
+
+# Saving without asking: the program starts again with the switch on; from the click on the
+# link to the complete file under its name, nothing asked.
+xdotool windowactivate --sync "$window" key ctrl+q
+within 30 program_ended || fail "Ctrl+Q did not end the program"
+mkdir -p "$XDG_CONFIG_HOME/kestrova-vantorell"
+printf '[General]\nSaveWithoutAsking=1\n' > "$XDG_CONFIG_HOME/kestrova-vantorell/Internet Options.ini"
+start_program "http://127.0.0.1:$port/page/link.html"
+window=$(wait_window "Links" 60) || fail "the page did not open again"
+timed_click() { # TARGET SIZE
+  read -r x y w h <<<"$(outer_geometry "$window")"
+  xdotool mousemove $((x + w / 2)) $((y + h * 2 / 3))
+  python3 - "$1" "$2" <<'PY'
+import os, subprocess, sys, time
+target, size = sys.argv[1], int(sys.argv[2])
+t0 = time.monotonic()
+subprocess.run(["xdotool", "click", "1"])
+while not (os.path.exists(target) and os.path.getsize(target) == size):
+    if time.monotonic() - t0 > 120: sys.exit("timed out")
+    time.sleep(0.0005)
+print(f"{(time.monotonic() - t0) * 1000:.1f}")
+PY
+}
+c=(); q=()
+for i in $(seq ${KV_BENCH_RUNS:-5}); do
+  c+=("$(curl_run big.bin)")
+  q+=("$(timed_click "$saved/big.bin" 100000000)")
+  no_dialog "File Download" || fail "saving without asking asked"
+  rm -f "$saved/big.bin"
+done
+cm=$(printf '%s\n' "${c[@]}" | median); qm=$(printf '%s\n' "${q[@]}" | median)
+echo "100 MB saved without asking, from the click: ${qm} ms; curl ${cm} ms: $(awk -v c="$cm" -v p="$qm" 'BEGIN {printf "%.2f", p / c}')x curl (target <= 1.3)"

@@ -88,7 +88,11 @@ frmTabs::frmTabs(bool privateWindow, HtmlView *opener)
     if (!opener) {
         const std::string start = txtURL.get_text();
         const bool typing = start.empty() || start == "about:blank" || start == BrowserSession::StartPageAddress();
-        set_focus(typing ? static_cast<Gtk::Widget &>(txtURL) : WB.widget());
+        auto once = std::make_shared<sigc::connection>();
+        *once = signal_map().connect([this, typing, once] {
+            once->disconnect();
+            (typing ? static_cast<Gtk::Widget &>(txtURL) : WB.widget()).grab_focus();
+        });
     }
     // The first banner comes once the page is in (or after FirstBannerDelayMs at the
     // latest): the page the user asked for is not kept waiting for an advertisement.
