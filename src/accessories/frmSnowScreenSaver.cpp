@@ -154,7 +154,7 @@ frmSnowScreenSaver::frmSnowScreenSaver()
 
 frmSnowScreenSaver::~frmSnowScreenSaver()
 {
-    m_ticks.disconnect();
+    tmrSnow.disconnect();
     m_repaints.disconnect();
     m_directStart.disconnect();
 }
@@ -167,7 +167,7 @@ void frmSnowScreenSaver::start(int width, int height)
     m_model = std::make_unique<SnowModel>(int(PixelsToTwips(width)), int(PixelsToTwips(height)), std::random_device{}());
     // The flakes' speeds were made for the system's timer tick of about 16 ms; the screen
     // shows what moved thirty times a second.
-    m_ticks = Glib::signal_timeout().connect([this] {
+    tmrSnow = Glib::signal_timeout().connect([this] {
         tick();
         return true;
     }, TickMs);
@@ -261,7 +261,7 @@ void frmSnowScreenSaver::End()
     if (m_ending)
         return;
     m_ending = true;
-    m_ticks.disconnect();
+    tmrSnow.disconnect();
     m_repaints.disconnect();
     m_directStart.disconnect();
     m_direct.reset();

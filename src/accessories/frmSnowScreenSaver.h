@@ -56,5 +56,5 @@ private:
     std::vector<uint32_t> m_dirty;       // pixels changed since the screen last showed them
     std::vector<uint8_t> m_dirtyMark;
     bool m_ending = false;
-    sigc::connection m_ticks, m_repaints, m_directStart;
+    sigc::connection tmrSnow, m_repaints, m_directStart;
 };

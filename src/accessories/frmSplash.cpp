@@ -179,12 +179,12 @@ void frmSplash::connectClosing()
 
     // Three seconds from when it shows.
     signal_map().connect([this] {
-        if (::State().SplashAutoClose && !m_timer1.connected())
+        if (::State().SplashAutoClose && !Timer1.connected())
             startOffTimer();
     });
     DeleteWhenHidden(*this, [this] {
-        m_tmrOff.disconnect();
-        m_timer1.disconnect();
+        tmrOff.disconnect();
+        Timer1.disconnect();
         m_creditsBuilt = false;
         m_position = 0;
         if (shared == this)
@@ -214,8 +214,8 @@ void frmSplash::closeOnClick(Gtk::Widget &widget, std::function<void()> action)
 
 void frmSplash::startOffTimer()
 {
-    m_tmrOff.disconnect();
-    m_tmrOff = Glib::signal_timeout().connect([this] {
+    tmrOff.disconnect();
+    tmrOff = Glib::signal_timeout().connect([this] {
         close();
         return false;
     }, 3000);
@@ -224,12 +224,12 @@ void frmSplash::startOffTimer()
 void frmSplash::ShowCredits()
 {
     lblCredits.set_visible(true);
-    if (!m_timer1.connected())
-        m_timer1 = Glib::signal_timeout().connect([this] {
+    if (!Timer1.connected())
+        Timer1 = Glib::signal_timeout().connect([this] {
             creditsTick();
             return true;
         }, 700);
-    m_tmrOff.disconnect(); // no closing by itself while the credits run
+    tmrOff.disconnect(); // no closing by itself while the credits run
 }
 
 void frmSplash::creditsTick()

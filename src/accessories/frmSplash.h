@@ -26,7 +26,7 @@ public:
     static std::vector<std::string> CreditBlocks();
     void ShowCredits();
     void OpenMakerSite();
-    bool ClosesByItself() const { return m_tmrOff.connected(); }
+    bool ClosesByItself() const { return tmrOff.connected(); }
 
     Gtk::Label lblCompanyProduct{"Kestrova"};
     Gtk::Label lblProductName{"Vantorell"};
@@ -52,7 +52,7 @@ private:
     bool m_creditsBuilt = false;
     size_t m_position = 0;
     bool m_forBrowser = false;
-    sigc::connection m_tmrOff, m_timer1;
+    sigc::connection tmrOff, Timer1;
 };
 
 // Shows the first browser window, or a new one in its place when it has closed.

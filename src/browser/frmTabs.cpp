@@ -102,7 +102,7 @@ frmTabs::frmTabs(bool privateWindow, HtmlView *opener)
         m_bannerStarted = true;
         m_firstBannerTimer.disconnect();
         BannerCycle();
-        m_bannerTimer = Glib::signal_timeout().connect([this] { BannerCycle(); return true; }, 60000);
+        tmrBanner = Glib::signal_timeout().connect([this] { BannerCycle(); return true; }, 60000);
     };
     WB.DocumentComplete.connect([runFirstBanner](const std::string &) { runFirstBanner(); });
     m_firstBannerTimer = Glib::signal_timeout().connect([runFirstBanner] {
@@ -113,9 +113,9 @@ frmTabs::frmTabs(bool privateWindow, HtmlView *opener)
 
 frmTabs::~frmTabs()
 {
-    m_bannerTimer.disconnect();
+    tmrBanner.disconnect();
     m_firstBannerTimer.disconnect();
-    m_refreshTimer.disconnect();
+    tmrRefresh.disconnect();
     m_placementTimer.disconnect();
     m_fullScreenNoticeTimer.disconnect();
     m_focusWatch.disconnect(); // the focus goes when the window's widgets go, after its members
@@ -549,9 +549,9 @@ void frmTabs::CloseBrowserWindow()
     // What waits on the window (a chooser, a preview on its way) ends now, not only once
     // the window is destroyed a turn later.
     GuardOf(*this).End();
-    m_bannerTimer.disconnect();
+    tmrBanner.disconnect();
     m_firstBannerTimer.disconnect();
-    m_refreshTimer.disconnect();
+    tmrRefresh.disconnect();
     BrowserSession::instance().WindowClosed(this);
     set_visible(false);
     auto app = get_application();

@@ -190,8 +190,8 @@ private:
     sigc::connection m_visitToRecord;
     std::vector<std::pair<Gtk::Widget *, bool>> m_shownBeforeFullScreen;
     std::unique_ptr<class PageCommandHelper> m_pageCommandHelper;
-    sigc::connection m_bannerTimer;
-    sigc::connection m_refreshTimer;
+    sigc::connection tmrBanner;
+    sigc::connection tmrRefresh;
     sigc::connection m_placementTimer;
     sigc::connection m_maximiseOnMap;
     sigc::connection m_firstBannerTimer;

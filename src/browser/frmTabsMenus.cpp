@@ -392,7 +392,7 @@ void frmTabs::StopAutomaticRefresh()
     m_refreshEntry = "NotAutomaticly";
     if (auto a = action("refresh"))
         a->change_state(Glib::Variant<Glib::ustring>::create(m_refreshEntry));
-    m_refreshTimer.disconnect();
+    tmrRefresh.disconnect();
 }
 
 void frmTabs::StartAutomaticRefresh(const std::string &entry, const RefreshCountdown &countdown)
@@ -401,8 +401,8 @@ void frmTabs::StartAutomaticRefresh(const std::string &entry, const RefreshCount
     if (auto a = action("refresh"))
         a->change_state(Glib::Variant<Glib::ustring>::create(entry));
     m_refresh = countdown;
-    m_refreshTimer.disconnect();
-    m_refreshTimer = Glib::signal_timeout().connect([this] { return onRefreshTick(); }, unsigned(m_refresh.tickMs()));
+    tmrRefresh.disconnect();
+    tmrRefresh = Glib::signal_timeout().connect([this] { return onRefreshTick(); }, unsigned(m_refresh.tickMs()));
 }
 
 bool frmTabs::onRefreshTick()
