@@ -1,10 +1,13 @@
-// The baseline: a bare GTK window with one WebKitGTK view, loading a file. It prints the
-// wall clock at its document-complete; with --stay it then waits to be measured and ended.
+// The baseline: a bare GTK window with one WebKitGTK view, loading a file, drawn the way the
+// program draws (the same GTK renderer, pages drawn without OpenGL). It prints the wall
+// clock at its document-complete; with --stay it then waits to be measured and ended.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include "ui/Renderer.h"
+
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
@@ -26,7 +29,10 @@ void openWindow(GtkApplication *app)
 {
     GtkWidget *window = gtk_application_window_new(app);
     gtk_window_set_default_size(GTK_WINDOW(window), 1024, 768);
-    GtkWidget *view = webkit_web_view_new();
+    WebKitSettings *settings = webkit_settings_new_with_settings("hardware-acceleration-policy",
+                                                                 WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
+    GtkWidget *view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "settings", settings, nullptr));
+    g_object_unref(settings);
     gtk_window_set_child(GTK_WINDOW(window), view);
     g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView *, WebKitLoadEvent event, gpointer data) {
                          if (event != WEBKIT_LOAD_FINISHED || ++completed < windows)
@@ -43,6 +49,7 @@ void openWindow(GtkApplication *app)
 
 void activate(GtkApplication *app, gpointer)
 {
+    ChooseRenderer();
     for (int i = 0; i < windows; ++i)
         openWindow(app);
 }

@@ -6,6 +6,7 @@
 #include "browser/AddressCompletion.h"
 #include "core/history/HistoryService.h"
 #include "browser/BrowserSession.h"
+#include "ui/Renderer.h"
 
 #include <algorithm>
 #include <chrono>

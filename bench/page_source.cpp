@@ -5,6 +5,7 @@
 // Usage: bench_page_source <page.html> [MB] (a generated page is written there first,
 // the same one release 1.0.6's bench made), or bench_page_source --real <page.html>.
 #include "browser/BrowserSession.h"
+#include "ui/Renderer.h"
 #include "web/HtmlView.h"
 #include "source/PageSourceTab.h"
 #include "core/settings/modDefenitions.h"

@@ -14,9 +14,6 @@
 
 class frmTabs;
 
-// Picks how GTK draws windows on this display; called before the first window is made.
-void ChooseRenderer();
-
 class BrowserSession : public BrowserWindows {
 public:
     static BrowserSession &instance();

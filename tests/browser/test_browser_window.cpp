@@ -6,6 +6,7 @@
 
 #include "core/desktop/AppPath.h"
 #include "browser/BrowserSession.h"
+#include "ui/Renderer.h"
 #include "web/CertificateError.h"
 #include "ui/MessageBox.h"
 #include "browser/OpenDialog.h"
