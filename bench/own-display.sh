@@ -10,3 +10,14 @@ if [ -z "${KV_BENCH_DISPLAY_INNER:-}" ]; then
   DISPLAY=":$(tr -dc 0-9 <"$displayfile")" KV_BENCH_DISPLAY_INNER=1 "$0" "$@"
   exit $?
 fi
+
+# Removes a throwaway home, first letting go of what was mounted in it (the desktop's
+# document portal mounts a folder of its own there): what cannot go is left, and the
+# script's own status stands.
+remove_home() {
+  local mount
+  awk -v h="$1" 'index($2, h) == 1 {print $2}' /proc/mounts | sort -r | while read -r mount; do
+    fusermount -uz "$mount" 2>/dev/null || umount -l "$mount" 2>/dev/null || true
+  done
+  rm -rf "$1" 2>/dev/null || true
+}

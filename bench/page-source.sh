@@ -11,7 +11,7 @@ build=${1:-build}
 source "$(dirname "$0")/own-display.sh"
 export GDK_BACKEND=x11
 home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
+trap 'remove_home "$home"' EXIT
 export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache"
 baselines="$(cd "$(dirname "$0")" && pwd)/baselines/qt-1.0.6"
 ours="$build/bench/bench_page_source"

@@ -9,7 +9,7 @@ build=${1:-build}
 source "$(dirname "$0")/own-display.sh"
 export GDK_BACKEND=x11
 home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
+trap 'remove_home "$home"' EXIT
 export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache"
 old=$(cat "$(cd "$(dirname "$0")" && pwd)/baselines/qt-1.0.6/pagetools.txt")
 new=$("$build/bench/bench_page_tools" 2>/dev/null)

@@ -10,7 +10,7 @@ median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 source "$(dirname "$0")/own-display.sh"
 export GDK_BACKEND=x11 NO_AT_BRIDGE=1
 home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
+trap 'remove_home "$home"' EXIT
 export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache"
 page="$here/fixtures/start-page.html"
 bare="$build/bench/bench_bare_webkitgtk"

@@ -9,7 +9,7 @@ source "$(dirname "$0")/own-display.sh"
 export GDK_BACKEND=x11 NO_AT_BRIDGE=1
 home=$(mktemp -d)
 server=
-trap '[ -n "$server" ] && kill $server 2>/dev/null; rm -rf "$home"' EXIT
+trap '[ -n "$server" ] && kill $server 2>/dev/null; remove_home "$home"' EXIT
 serve="$home/serve"; mkdir -p "$serve"
 head -c 31457280 /dev/urandom > "$serve/release.bin"
 openssl genpkey -algorithm ed25519 -out "$home/key.pem" 2>/dev/null
