@@ -35,41 +35,54 @@ case "$case_name" in
 every-window-reads-plainly-to-a-screen-reader)
   # The window and the dialogs, as a screen reader reads them: every control has a name, no
   # name is said twice or is the toolkit's class, each tab is named after its caption, and
-  # options read as options.
+  # options read as options; at the desktop's smallest and largest fonts alike.
   plain() { # WINDOW-TITLE
     local faults
     faults=$(KV_A11Y_WINDOW="$1" a11y faults 2>&1) || fail "\"$1\" reads wrongly: $(paste -sd';' <<<"$faults")"
   }
-  start_program "$page"
-  w=$(wait_window "First page" 60) || fail "the first window did not open"
-  within 10 active "Kestrova Vantorell - First page" || fail "the window did not get the focus"
-  plain "Kestrova Vantorell - First page"
-  KV_A11Y_WINDOW="Kestrova Vantorell - First page" a11y find "page tab" "Download Manager" || fail "the tool tabs are not named after their captions: $(a11y dump | grep -i 'tab ' | head -8 | paste -sd';')"
-  xdotool key ctrl+b
-  within 20 find_window "$settings" || fail "Ctrl+B did not open the settings"
-  within 10 active "$settings" || fail "the settings did not get the focus"
-  within 10 a11y find "check box" "Toggle Sounds On/Off" || fail "the dialog did not open on General Settings / System"
-  plain "$settings"
-  for tab in "Page Source" "Launch Options" "Download Manager" "Themes"; do
-    click "$settings" "page tab" "$tab"
-    within 10 sh -c "KV_A11Y_WINDOW='$settings' /usr/bin/python3 '$here/a11y.py' faults >/dev/null" || plain "$settings"
+  heights=()
+  for points in 9 18; do
+    mkdir -p "$XDG_CONFIG_HOME/gtk-4.0"
+    printf '[Settings]\ngtk-font-name=Sans %s\n' "$points" > "$XDG_CONFIG_HOME/gtk-4.0/settings.ini"
+    start_program "$page"
+    w=$(wait_window "First page" 60) || fail "the first window did not open"
+    within 10 active "Kestrova Vantorell - First page" || fail "the window did not get the focus"
+    plain "Kestrova Vantorell - First page"
+    within 20 sh -c "KV_A11Y_WINDOW='Kestrova Vantorell - First page' /usr/bin/python3 '$here/a11y.py' box label 'Document complete.' >/dev/null" \
+      || fail "the page did not complete at $points pt"
+    read -r _ _ _ status_height <<<"$(KV_A11Y_WINDOW="Kestrova Vantorell - First page" a11y box label "Document complete.")"
+    heights+=("${status_height:-0}")
+    KV_A11Y_WINDOW="Kestrova Vantorell - First page" a11y find "page tab" "Download Manager" || fail "the tool tabs are not named after their captions: $(a11y dump | grep -i 'tab ' | head -8 | paste -sd';')"
+    xdotool key ctrl+b
+    within 20 find_window "$settings" || fail "Ctrl+B did not open the settings"
+    within 10 active "$settings" || fail "the settings did not get the focus"
+    within 10 a11y find "check box" "Toggle Sounds On/Off" || fail "the dialog did not open on General Settings / System"
+    plain "$settings"
+    for tab in "Page Source" "Launch Options" "Download Manager" "Themes"; do
+      click "$settings" "page tab" "$tab"
+      within 10 sh -c "KV_A11Y_WINDOW='$settings' /usr/bin/python3 '$here/a11y.py' faults >/dev/null" || plain "$settings"
+    done
+    click "$settings" "page tab" "Download Manager"
+    within 10 a11y find "radio button" "Never queue downloads" || fail "the queue options do not read as options"
+    xdotool key Escape
+    within 10 no_dialog "$settings" || fail "Esc did not close the settings"
+    xdotool key F1
+    within 20 has_dialog "Kestrova Vantorell Help" || fail "F1 did not open the help"
+    within 10 a11y find "page tab" "Index" || fail "the help's tabs are not named"
+    plain "Kestrova Vantorell Help"
+    xdotool windowactivate --sync "$w" key ctrl+d
+    within 20 has_dialog "Add Favorite" || fail "Ctrl+D did not open Add Favorite"
+    within 10 active "Add Favorite" || fail "Add Favorite did not get the focus"
+    plain "Add Favorite"
+    xdotool key alt+f
+    within 20 has_dialog "New Folder" || fail "Alt+F did not ask for a new folder"
+    within 10 active "New Folder" || fail "the folder name was not asked with the focus"
+    plain "New Folder"
+    xdotool key Escape Escape
+    xdotool windowactivate --sync "$w" key ctrl+q
+    within 30 program_ended || fail "Ctrl+Q did not end the program at $points pt"
   done
-  click "$settings" "page tab" "Download Manager"
-  within 10 a11y find "radio button" "Never queue downloads" || fail "the queue options do not read as options"
-  xdotool key Escape
-  within 10 no_dialog "$settings" || fail "Esc did not close the settings"
-  xdotool key F1
-  within 20 has_dialog "Kestrova Vantorell Help" || fail "F1 did not open the help"
-  within 10 a11y find "page tab" "Index" || fail "the help's tabs are not named"
-  plain "Kestrova Vantorell Help"
-  xdotool windowactivate --sync "$w" key ctrl+d
-  within 20 has_dialog "Add Favorite" || fail "Ctrl+D did not open Add Favorite"
-  within 10 active "Add Favorite" || fail "Add Favorite did not get the focus"
-  plain "Add Favorite"
-  xdotool key alt+f
-  within 20 has_dialog "New Folder" || fail "Alt+F did not ask for a new folder"
-  within 10 active "New Folder" || fail "the folder name was not asked with the focus"
-  plain "New Folder"
+  [ "${heights[1]}" -gt "${heights[0]}" ] || fail "the font size did not change the window (its status line ${heights[*]} px high)"
   ;;
 the-keyboard-works-the-settings)
   # The dialog opens with the focus on its first setting and no file type chosen (the stored
