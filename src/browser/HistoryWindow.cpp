@@ -15,6 +15,7 @@
 #include <gtkmm/listbox.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/searchentry.h>
+#include <gtkmm/sizegroup.h>
 
 namespace {
 constexpr size_t MaxShown = 500; // the search narrows the rest
@@ -43,7 +44,12 @@ public:
         gtk_accessible_update_property(GTK_ACCESSIBLE(m_list.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, "Visited pages", -1);
         auto *scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
         scroller->set_vexpand(true);
+        // The rows fit the window's width: the title and the address give way (shortened at
+        // their ends), the time and the visits never do.
+        scroller->set_policy(Gtk::PolicyType::NEVER, Gtk::PolicyType::AUTOMATIC);
         scroller->set_child(m_list);
+        for (auto &column : m_columns)
+            column = Gtk::SizeGroup::create(Gtk::SizeGroup::Mode::HORIZONTAL);
         content->append(*scroller);
 
         m_count.set_xalign(0);
@@ -166,10 +172,11 @@ private:
                 label->set_single_line_mode(true);
                 if (column < 2) {
                     label->set_ellipsize(Pango::EllipsizeMode::END);
-                    label->set_width_chars(24);
+                    label->set_width_chars(8);
                     label->set_max_width_chars(40);
                     label->set_hexpand(true);
                 }
+                m_columns[column]->add_widget(*label); // one column, one width, in every row
                 if (column > 0)
                     label->add_css_class("dim-label");
                 line->append(*label);
@@ -225,6 +232,7 @@ private:
     std::vector<std::string> m_shown; // the addresses of the list's rows
     Glib::ustring m_filledFor;        // the search the list shows
     Gtk::Label m_count;
+    Glib::RefPtr<Gtk::SizeGroup> m_columns[4];
     unsigned m_asked = 0;        // the searches asked for
     unsigned m_shownAnswer = 0;  // the one the list shows
     bool m_listWhenShown = false; // Enter came before the list: the focus goes to it once shown

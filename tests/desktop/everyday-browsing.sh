@@ -391,6 +391,53 @@ history-records-completes-and-forgets)
   within 20 program_ended || fail "the program did not end"
   [ "$(visits recipes.html)" = 3 ] || fail "the history after a crash: $(sqlite3 "$database" 'SELECT * FROM pages' 2>&1)"
   ;;
+the-history-window-keeps-its-columns-whole-and-in-line-at-14-pt)
+  # At 14 pt, pages of long and short titles: the time and visits columns stand whole inside
+  # the window, each at one place in every row; the titles and addresses give way.
+  mkdir -p "$XDG_CONFIG_HOME/gtk-4.0" "$XDG_DATA_HOME/kestrova-vantorell"
+  printf '[Settings]\ngtk-font-name=Sans 14\n' > "$XDG_CONFIG_HOME/gtk-4.0/settings.ini"
+  database="$XDG_DATA_HOME/kestrova-vantorell/History.sqlite"
+  now=$(($(date +%s) * 1000000))
+  {
+    echo "CREATE TABLE pages(address TEXT PRIMARY KEY, bare TEXT NOT NULL, title TEXT NOT NULL DEFAULT '', last_visit INTEGER NOT NULL, visits INTEGER NOT NULL);"
+    echo "CREATE TABLE visits(address TEXT NOT NULL, time INTEGER NOT NULL);"
+    for i in 1 2 3 4 5 6; do
+      title=$([ $((i % 2)) = 0 ] && echo "Short $i" || echo "A page with a very long title that goes on and on about recipes number $i")
+      echo "INSERT INTO pages VALUES('http://127.0.0.1:9/a/rather/long/path/to/page$i.html', '127.0.0.1:9/a/rather/long/path/to/page$i.html', '$title', $((now - i * 1000000)), $((i * 3)));"
+    done
+  } | sqlite3 "$database" || fail "the history could not be written"
+  start_program
+  w=$(wait_window "Welcome to Kestrova Vantorell" 90) || fail "no window"
+  xdotool key ctrl+h
+  within 20 sh -c 'xdotool search --onlyvisible --name "^History$" >/dev/null' || fail "Ctrl+H showed no History window"
+  within 10 sh -c "KV_A11Y_WINDOW=History /usr/bin/python3 '$here/a11y.py' find label '18 visits'" || fail "the History window does not list the pages"
+  PYTHONPATH="$here" KV_A11Y_WINDOW=History /usr/bin/python3 - <<'PY' || fail "the History window's columns are cut or ragged"
+import os, re, sys, pyatspi, a11y
+window = [w for w in a11y.program() if w is not None and w.name == "History"][0]
+lists = [n for _, n in a11y.walk(window) if n.name == "Visited pages"]
+lx, ly, lw, lh = lists[0].queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+visits, times = [], []
+for _, n in a11y.walk(window):
+    if n.getRoleName() != "label" or "visible" not in a11y.states(n):
+        continue
+    x, y, w, h = n.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+    if re.fullmatch(r"\d+ visits?", n.name or ""):
+        visits.append((x, w, n.name))
+    elif re.search(r"\d:\d\d", n.name or ""):
+        times.append((x, w, n.name))
+faults = []
+if len(visits) != 6 or len(times) != 6:
+    faults.append(f"{len(visits)} visit and {len(times)} time labels shown")
+for column, name in ((visits, "visits"), (times, "time")):
+    if len({x for x, _, _ in column}) > 1:
+        faults.append(f"the {name} column is ragged: {sorted({x for x, _, _ in column})}")
+    for x, w, text in column:
+        if x + w > lx + lw:
+            faults.append(f"'{text}' ends at {x + w}, past the list's edge at {lx + lw}")
+print("; ".join(faults), file=sys.stderr)
+sys.exit(1 if faults else 0)
+PY
+  ;;
 a-history-another-program-holds-keeps-the-window-going)
   # The history database held by another program (a second copy, a backup tool) holds up
   # nothing: the program waits for it on the history's own thread, never on the window's
