@@ -1,6 +1,8 @@
 // The pieces the settings dialog's tabs are made of.
 #pragma once
 
+#include "ui/AccessibleNames.h"
+
 #include <gtkmm/box.h>
 #include <gtkmm/frame.h>
 #include <gtkmm/label.h>
@@ -42,10 +44,8 @@ inline Gtk::ListBoxRow &textRow(const std::string &text)
     return *row;
 }
 
-// The name a screen reader reads, once: not also the label the toolkit relates it to.
 inline void name(Gtk::Widget &widget, const char *label)
 {
-    gtk_accessible_reset_relation(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_RELATION_LABELLED_BY);
-    gtk_accessible_update_property(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, label, -1);
+    ReadAs(widget, label);
 }
 } // namespace OptionsParts

@@ -5,6 +5,12 @@
 
 #include <cctype>
 
+void ReadAs(GtkAccessible *accessible, const std::string &name)
+{
+    gtk_accessible_reset_relation(accessible, GTK_ACCESSIBLE_RELATION_LABELLED_BY);
+    gtk_accessible_update_property(accessible, GTK_ACCESSIBLE_PROPERTY_LABEL, name.c_str(), -1);
+}
+
 void NameNotebookTabs(Gtk::Notebook &notebook)
 {
     for (int i = 0; i < notebook.get_n_pages(); ++i) {
@@ -21,8 +27,7 @@ void NameNotebookTabs(Gtk::Notebook &notebook)
         // The page itself, which the toolkit names after its own class.
         if (auto *stack = GTK_IS_STACK(page->get_parent() ? page->get_parent()->gobj() : nullptr) ? GTK_STACK(page->get_parent()->gobj()) : nullptr)
             if (GtkStackPage *stackPage = gtk_stack_get_page(stack, page->gobj())) {
-                gtk_accessible_reset_relation(GTK_ACCESSIBLE(stackPage), GTK_ACCESSIBLE_RELATION_LABELLED_BY);
-                gtk_accessible_update_property(GTK_ACCESSIBLE(stackPage), GTK_ACCESSIBLE_PROPERTY_LABEL, text.c_str(), -1);
+                ReadAs(GTK_ACCESSIBLE(stackPage), text);
             }
     }
 }
@@ -62,8 +67,7 @@ std::string GiveAccessKeys(const std::vector<Gtk::Widget *> &controls, std::stri
             check->set_label(marked);
             check->set_use_underline(true);
         }
-        gtk_accessible_reset_relation(GTK_ACCESSIBLE(control->gobj()), GTK_ACCESSIBLE_RELATION_LABELLED_BY);
-        gtk_accessible_update_property(GTK_ACCESSIBLE(control->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, caption.c_str(), -1);
+        ReadAs(*control, caption);
     }
     return taken;
 }
@@ -71,8 +75,7 @@ std::string GiveAccessKeys(const std::vector<Gtk::Widget *> &controls, std::stri
 void NameDropDown(Gtk::DropDown &list, const std::string &name)
 {
     if (Gtk::Widget *opener = list.get_first_child()) {
-        gtk_accessible_reset_relation(GTK_ACCESSIBLE(opener->gobj()), GTK_ACCESSIBLE_RELATION_LABELLED_BY);
-        gtk_accessible_update_property(GTK_ACCESSIBLE(opener->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, name.c_str(), -1);
+        ReadAs(*opener, name);
     }
 }
 
@@ -80,8 +83,7 @@ void NameParts(Gtk::Widget &root, GType kind, const std::string &name)
 {
     for (Gtk::Widget *child = root.get_first_child(); child; child = child->get_next_sibling()) {
         if (G_TYPE_CHECK_INSTANCE_TYPE(child->gobj(), kind)) {
-            gtk_accessible_reset_relation(GTK_ACCESSIBLE(child->gobj()), GTK_ACCESSIBLE_RELATION_LABELLED_BY);
-            gtk_accessible_update_property(GTK_ACCESSIBLE(child->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, name.c_str(), -1);
+            ReadAs(*child, name);
         }
         NameParts(*child, kind, name);
     }

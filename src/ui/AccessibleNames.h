@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+// The name a screen reader reads for it, once: not also the label the toolkit relates it to.
+void ReadAs(GtkAccessible *accessible, const std::string &name);
+inline void ReadAs(Gtk::Widget &widget, const std::string &name) { ReadAs(GTK_ACCESSIBLE(widget.gobj()), name); }
+
 // Names each tab of the notebook after its caption (GTK names them all "Tab"); call once
 // its pages are in.
 void NameNotebookTabs(Gtk::Notebook &notebook);

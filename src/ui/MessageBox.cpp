@@ -1,4 +1,5 @@
 #include "MessageBox.h"
+#include "ui/AccessibleNames.h"
 #include "ui/Lifetime.h"
 
 #include <glibmm/main.h>
@@ -63,8 +64,7 @@ void PlainAccessibleNames(std::initializer_list<Gtk::Button *> buttons)
             }
             plain += caption[i];
         }
-        gtk_accessible_reset_relation(GTK_ACCESSIBLE(button->gobj()), GTK_ACCESSIBLE_RELATION_LABELLED_BY);
-        gtk_accessible_update_property(GTK_ACCESSIBLE(button->gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL, plain.c_str(), -1);
+        ReadAs(*button, plain);
     }
 }
 
